@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QVector>
+
+#include <string>
+
+class QWidget;
+
+// Process-wide values shared by several windows (GUI thread only).
+extern QVector<int> g_recentlyUsedLangs;
+extern int g_languageType; // LanguageType: 1 Chinese, 2 English
+
+enum LanguageType { LanguageTypeZh = 1, LanguageTypeEn = 2 };
+
+// Small shared services: data folder, fonts, list and text helpers, time, network, process, scale.
+class Common
+{
+public:
+    // Files and folders
+    static QString getAppDataPath();
+    static bool ensureDirExists(const QString &path);
+    static QVector<QString> readAllLines(const QString &path);
+    static QString readFirstLine(const QString &path);
+    static QString getCurrentLogoPath(bool full);
+    static QString getTmpLogoPath(bool full);
+    static QString getDefaultLogoPath(bool full);
+
+    // Time
+    static qint64 getCurrentSeconds();
+    static qint64 getCurrentMilliseconds();
+    static std::string formatDuration(qint64 seconds, int type);
+    static std::string formatDate(qint64 seconds);
+    static qint64 stringToSeconds(const std::string &text);
+    static qint64 waitWithEvents(int milliseconds);
+
+    // Lists and text
+    static bool containsInt(const QVector<int> &list, int value);
+    static bool containsString(const QVector<QString> &list, const QString &value);
+    static bool isSameIntList(const QVector<int> &a, const QVector<int> &b);
+    static bool isSameStringList(const QVector<QString> &a, const QVector<QString> &b);
+    static QString joinIntVector(const QVector<int> &list, const QString &separator);
+    static QString joinStringVector(const QVector<QString> &list, const QString &separator);
+    static QVector<QString> splitToStringVector(const QString &text, const QString &separator);
+    static QVector<int> splitToIntVector(const QString &text, const QString &separator);
+    static std::string urlEncode(const std::string &text);
+    static bool isValidEmail(const QString &address);
+    static QString getRandomDigits(int count);
+
+    // Keeps the first and last few characters of a secret (token, key, signature, password) so that a log
+    // line still tells two values apart without giving either away.
+    static QString maskSecret(const QString &secret);
+
+    // Fonts
+    static QString getDefaultFontFamily();
+    static void setWidgetFont(QWidget *widget, const QFont &font);
+    static QFont getLangFont(int langId);
+    static QString getLangFontName(int langId, int languageType);
+
+    // System
+    static void getLocalMacAndIp(QString &mac, QString &ip);
+    static bool isProcessRunning(const QString &exeName);
+
+    // Scale factors of the main window's screen
+    static double getCurScaleFactor();
+    static void setCurScaleFactor(double factor);
+    static double getCurCeilScaleFactor();
+    static void setCurCeilScaleFactor(double factor);
+
+    // Languages
+    static bool isUnSupportDetectLang(int langId);
+};

@@ -1,0 +1,249 @@
+#include "config.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+QString &pathOverride()
+{
+    static QString path;
+    return path;
+}
+
+QString overridePath()
+{
+    if (!pathOverride().isEmpty())
+        return pathOverride();
+    return QString::fromLocal8Bit(qgetenv("VARNOLT_CONFIG"));
+}
+
+// The settings object lives only for the read: pool and recognition threads run no event loop, so a
+// deferred delete would keep one object per call until the thread ends.
+QVariant readValue(const QString &path, const QString &key, const QVariant &def = QVariant())
+{
+    QSettings settings(path, QSettings::IniFormat);
+    return settings.value(key, def);
+}
+
+QVariant readKey(const QString &key, const QVariant &def = QVariant())
+{
+    return readValue(Config::GetConfigPath(), key, def);
+}
+
+} // namespace
+
+void Config::setPathOverride(const QString &path)
+{
+    pathOverride() = path;
+}
+
+QString Config::GetConfigPath()
+{
+    const QString o = overridePath();
+    if (!o.isEmpty())
+        return o;
+    return QCoreApplication::applicationDirPath() + "/config.ini";
+}
+
+QString Config::GetAPIHost()
+{
+    return readKey("api/host").toString();
+}
+
+int Config::GetAPITimeout()
+{
+    return readKey("api/timeout", 0).toInt();
+}
+
+QString Config::GetAPIWebsocketURL()
+{
+    const QString v = readKey("api/websocketurl").toString();
+    qDebug() << "Config::GetAPIWebsocketURL:" << v;
+    return v;
+}
+
+QString Config::GetDefaultLanguage()
+{
+    const QString v = readKey("app/defaultLanguage").toString();
+    qDebug() << "Config::GetDefaultLanguage:" << v;
+    return v;
+}
+
+int Config::SetDefaultLanguage(const QString &value)
+{
+    {
+        QSettings settings(GetConfigPath(), QSettings::IniFormat);
+        settings.setValue("app/defaultLanguage", value);
+    }
+    qDebug() << "Config::SetDefaultLanguage:" << value;
+    return 0;
+}
+
+bool Config::GetHighDpiScalingEnable(const QString &appDir)
+{
+    QString path = overridePath();
+    if (path.isEmpty()) {
+        QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        if (dir.isEmpty())
+            dir = appDir;
+        path = dir + "/config.ini";
+    }
+    const bool v = readValue(path, "app/highDpiScalingEnable", true).toBool();
+    qDebug() << "Config::GetHighDpiScalingEnable:" << v;
+    return v;
+}
+
+int Config::GetKeySource()
+{
+    const int v = readKey("app/keysource", 1).toInt();
+    qDebug() << "Config::GetKeySource:" << v;
+    return v;
+}
+
+bool Config::GetRecognizingEnable()
+{
+    const bool v = readKey("app/recognizingEnable", true).toBool();
+    qDebug() << "Config::GetRecognizingEnable:" << v;
+    return v;
+}
+
+QString Config::GetReservationWebURL()
+{
+    const QString v = readKey("app/reservationurl").toString();
+    qDebug() << "Config::GetReservationWebURL:" << v;
+    return v;
+}
+
+QString Config::GetSegmentationStrategy()
+{
+    const QString v = readKey("app/segmentationStrategy").toString();
+    qDebug() << "Config::GetSegmentationStrategy:" << v;
+    return v;
+}
+
+int Config::GetSpeechMaxReConnectNum()
+{
+    const int v = readKey("app/speechmaxreconnectnum", 0).toInt();
+    qDebug() << "Config::GetSpeechMaxReConnectNum:" << v;
+    return v;
+}
+
+QString Config::GetSpeechMediaSource()
+{
+    const QString v = readKey("app/speechMediaSource").toString();
+    qDebug() << "Config::GetSpeechMediaSource:" << v;
+    return v;
+}
+
+int Config::GetSpeechPhraseWeight()
+{
+    const int v = readKey("app/speechPhraseWeight", 2).toInt();
+    qDebug() << "Config::GetSpeechPhraseWeight:" << v;
+    return v;
+}
+
+QString Config::GetSpeechProfanityOption()
+{
+    const QString v = readKey("app/speechProfanityOption").toString();
+    qDebug() << "Config::GetSpeechProfanityOption:" << v;
+    return v;
+}
+
+bool Config::GetSpeechTarLangsIncrementEnable()
+{
+    const bool v = readKey("app/speechTarLangsIncrementEnable", false).toBool();
+    qDebug() << "Config::GetSpeechTarLangsIncrementEnable:" << v;
+    return v;
+}
+
+bool Config::GetSpeechWasMediaEnable()
+{
+    const bool v = readKey("app/speechWasMediaEnable", true).toBool();
+    qDebug() << "Config::GetSpeechWasMediaEnable:" << v;
+    return v;
+}
+
+QString Config::GetStuWebCodeURL()
+{
+    const QString v = readKey("app/stuwebcodeurl").toString();
+    qDebug() << "Config::GetStuWebCodeURL:" << v;
+    return v;
+}
+
+QString Config::GetUnSupportDetectLangs()
+{
+    const QString v = readKey("app/unsupportDetectLangs", "57,92,98,104").toString();
+    qDebug() << "Config::GetUnSupportDetectLangs:" << v;
+    return v;
+}
+
+bool Config::IsUnSupportDetectLang(int langId)
+{
+    const QStringList parts = GetUnSupportDetectLangs().split(",", Qt::KeepEmptyParts, Qt::CaseSensitive);
+    for (const QString &part : parts) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty() && t.toInt(nullptr, 10) == langId)
+            return true;
+    }
+    return false;
+}
+
+QString Config::GetVersion()
+{
+    const QString v = readKey("app/version").toString();
+    qDebug() << "Config::GetVersion:" << v;
+    return v;
+}
+
+QString Config::GetWebURL()
+{
+    const QString v = readKey("app/weburl").toString();
+    qDebug() << "Config::GetWebURL:" << v;
+    return v;
+}
+
+bool Config::GetClearHttpCache()
+{
+    const bool v = readKey("debug/clearHttpCache", true).toBool();
+    qDebug() << "Config::GetClearHttpCache:" << v;
+    return v;
+}
+
+bool Config::GetLogEnable()
+{
+    const bool v = readKey("debug/log", false).toBool();
+    qDebug() << "Config::GetLogEnable:" << v;
+    return v;
+}
+
+int Config::GetLogLevel()
+{
+    const int v = readKey("debug/logLevel", 0).toInt();
+    qDebug() << "Config::GetLogLevel:" << v;
+    return v;
+}
+
+bool Config::GetTestEnable()
+{
+    const bool v = readKey("debug/test", false).toBool();
+    qDebug() << "Config::GetTestEnable:" << v;
+    return v;
+}
+
+bool Config::GetWebEngineDisableGpu()
+{
+    const bool v = readKey("debug/webEngineDisableGpu", false).toBool();
+    qDebug() << "Config::GetWebEngineDisableGpu:" << v;
+    return v;
+}
+
+bool Config::GetWebURLPreLoad()
+{
+    const bool v = readKey("debug/weburlpreload", true).toBool();
+    qDebug() << "Config::GetWebURLPreLoad:" << v;
+    return v;
+}

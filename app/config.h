@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// Read access to config.ini beside the executable. Every getter opens the file afresh, so an edit takes
+// effect at the next read of that key; nothing is cached.
+class Config
+{
+public:
+    static QString GetConfigPath();
+
+    static QString GetAPIHost();
+    static int GetAPITimeout();
+    static QString GetAPIWebsocketURL();
+    static QString GetDefaultLanguage();
+    static int SetDefaultLanguage(const QString &value);
+    static bool GetHighDpiScalingEnable(const QString &appDir);
+    static int GetKeySource();
+    static bool GetRecognizingEnable();
+    static QString GetReservationWebURL();
+    static QString GetSegmentationStrategy();
+    static int GetSpeechMaxReConnectNum();
+    static QString GetSpeechMediaSource();
+    static int GetSpeechPhraseWeight();
+    static QString GetSpeechProfanityOption();
+    static bool GetSpeechTarLangsIncrementEnable();
+    static bool GetSpeechWasMediaEnable();
+    static QString GetStuWebCodeURL();
+    static QString GetUnSupportDetectLangs();
+    static bool IsUnSupportDetectLang(int langId);
+    static QString GetVersion();
+    static QString GetWebURL();
+    static bool GetClearHttpCache();
+    static bool GetLogEnable();
+    static int GetLogLevel();
+    static bool GetTestEnable();
+    static bool GetWebEngineDisableGpu();
+    static bool GetWebURLPreLoad();
+
+    // For tests and for running several copies from one build: a config.ini elsewhere than beside the
+    // executable. The environment variable VARNOLT_CONFIG does the same for a whole process.
+    static void setPathOverride(const QString &path);
+};

@@ -1,0 +1,7 @@
+#include "deskshow2.h"
+
+DeskShow2::DeskShow2(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName("DeskShow2");
+}

@@ -1,0 +1,44 @@
+# Shared by scripts/run and scripts/test: configure and build, and a private PulseAudio.
+# shellcheck shell=bash
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+
+build_all() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_WERROR=OFF >/dev/null
+  cmake --build "$BUILD_DIR" -j "$jobs"
+}
+
+# Starts a private PulseAudio with a null sink "speakers" (48 kHz stereo) and a virtual microphone "mic"
+# fed through the null sink "micfeed". Exports PA_RT, XDG_RUNTIME_DIR and PULSE_SERVER.
+start_pulse() {
+  PA_RT=$(mktemp -d /tmp/varnolt-pulse.XXXXXX)
+  export PA_RT
+  cat > "$PA_RT/test.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$PA_RT/native
+load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers rate=48000 channels=2
+load-module module-null-sink sink_name=micfeed sink_properties=device.description=MicFeed rate=16000 channels=1
+load-module module-remap-source source_name=mic master=micfeed.monitor source_properties=device.description=VirtualMic
+set-default-sink speakers
+set-default-source mic
+PA
+  XDG_RUNTIME_DIR=$PA_RT HOME=$PA_RT pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 \
+    --disallow-exit --disallow-module-loading=no -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
+    || { echo "pulseaudio failed to start"; cat "$PA_RT/pulse.log" 2>/dev/null; return 1; }
+  export PULSE_SERVER="unix:$PA_RT/native"
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-sink-volume speakers 100% >/dev/null 2>&1 || true
+  pactl set-sink-mute speakers 0 >/dev/null 2>&1 || true
+}
+
+stop_pulse() {
+  if [ -n "${PA_RT:-}" ] && [ -d "$PA_RT" ]; then
+    local pidfile
+    pidfile=$(ls "$PA_RT"/pulse/pid "$PA_RT"/*/pid 2>/dev/null | head -n 1)
+    if [ -n "$pidfile" ]; then kill -TERM "$(cat "$pidfile")" 2>/dev/null || true; fi
+    pkill -TERM -f "pulseaudio.*$PA_RT" 2>/dev/null || true
+    rm -rf "$PA_RT"
+  fi
+}

@@ -1,0 +1,245 @@
+#include "clouddouble.h"
+
+#include "defaultmodules.h"
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <chrono>
+#include <cstdio>
+
+// Resources of a static library must be registered by hand.
+static void initDoubleResources()
+{
+    Q_INIT_RESOURCE(clouddouble);
+}
+
+namespace cd {
+
+CloudDouble::CloudDouble(Options options)
+    : m_options(std::move(options))
+    , m_http(std::make_unique<httplib::Server>())
+{
+    loadFixtures();
+}
+
+CloudDouble::~CloudDouble()
+{
+    stop();
+}
+
+void CloudDouble::addModule(std::unique_ptr<Module> module)
+{
+    m_modules.push_back(std::move(module));
+}
+
+void CloudDouble::addDefaultModules()
+{
+    cd::addDefaultModules(*this);
+}
+
+void CloudDouble::loadFixtures()
+{
+    QByteArray data;
+    if (!m_options.fixturesPath.empty()) {
+        QFile f(QString::fromStdString(m_options.fixturesPath));
+        if (f.open(QIODevice::ReadOnly))
+            data = f.readAll();
+        else
+            std::fprintf(stderr, "clouddouble: cannot read fixtures %s, using the built-in ones\n",
+                         m_options.fixturesPath.c_str());
+    }
+    if (data.isEmpty()) {
+        initDoubleResources();
+        QFile f(":/clouddouble/fixtures.json");
+        if (f.open(QIODevice::ReadOnly))
+            data = f.readAll();
+    }
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (!data.isEmpty() && !doc.isObject())
+        std::fprintf(stderr, "clouddouble: fixtures are not a JSON object (%s)\n",
+                     err.errorString().toUtf8().constData());
+    m_fixtures = doc.object();
+}
+
+bool CloudDouble::start()
+{
+    if (m_running)
+        return true;
+
+    m_http->Get("/_control/ping", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("{\"ok\":true}", "application/json");
+    });
+
+    m_wsThread = new QThread;
+    m_wsThread->setObjectName("clouddouble-ws");
+    m_wsThread->start();
+    m_wsContext = new QObject;
+    m_wsContext->moveToThread(m_wsThread);
+
+    for (auto &m : m_modules)
+        m->install(*this);
+
+    // The websocket server lives on its own thread.
+    bool wsOk = false;
+    runOnWsThread([&] {
+        m_wsServer = new QWebSocketServer("clouddouble", QWebSocketServer::NonSecureMode);
+        const QHostAddress host(QString::fromStdString(m_options.host));
+        wsOk = m_wsServer->listen(host, static_cast<quint16>(m_options.wsPort));
+        if (wsOk) {
+            m_wsPort = m_wsServer->serverPort();
+            QObject::connect(m_wsServer, &QWebSocketServer::newConnection, [this] { acceptWs(); });
+        }
+    });
+    if (!wsOk) {
+        std::fprintf(stderr, "clouddouble: cannot listen for websockets on %s:%d\n", m_options.host.c_str(),
+                     m_options.wsPort);
+        stop();
+        return false;
+    }
+
+    if (m_options.httpPort == 0)
+        m_httpPort = m_http->bind_to_any_port(m_options.host.c_str());
+    else
+        m_httpPort = m_http->bind_to_port(m_options.host.c_str(), m_options.httpPort) ? m_options.httpPort : -1;
+    if (m_httpPort <= 0) {
+        std::fprintf(stderr, "clouddouble: cannot listen for HTTP on %s:%d\n", m_options.host.c_str(),
+                     m_options.httpPort);
+        stop();
+        return false;
+    }
+    m_httpThread = std::make_unique<std::thread>([this] { m_http->listen_after_bind(); });
+    while (!m_http->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_running = true;
+    return true;
+}
+
+void CloudDouble::acceptWs()
+{
+    while (QWebSocket *socket = m_wsServer->nextPendingConnection()) {
+        const QString path = socket->requestUrl().path();
+        bool handled = false;
+        for (auto &route : m_wsRoutes) {
+            if (path.startsWith(route.first)) {
+                route.second(socket);
+                handled = true;
+                break;
+            }
+        }
+        if (!handled)
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "no such endpoint");
+    }
+}
+
+void CloudDouble::stop()
+{
+    if (m_httpThread) {
+        while (!m_http->is_running() && m_httpPort > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_http->stop();
+        m_httpThread->join();
+        m_httpThread.reset();
+    }
+    if (m_wsThread) {
+        runOnWsThread([this] {
+            for (auto &m : m_modules)
+                m->shutdownWs();
+            if (m_wsServer) {
+                m_wsServer->close();
+                delete m_wsServer; // its sockets are its children
+                m_wsServer = nullptr;
+            }
+        });
+        m_wsThread->quit();
+        m_wsThread->wait();
+        delete m_wsContext; // its thread has finished
+        m_wsContext = nullptr;
+        delete m_wsThread;
+        m_wsThread = nullptr;
+    }
+    m_running = false;
+}
+
+bool CloudDouble::isRunning() const
+{
+    return m_running;
+}
+
+int CloudDouble::httpPort() const
+{
+    return m_httpPort;
+}
+
+int CloudDouble::wsPort() const
+{
+    return m_wsPort;
+}
+
+QString CloudDouble::httpBase() const
+{
+    return QString("http://%1:%2").arg(QString::fromStdString(m_options.host)).arg(m_httpPort);
+}
+
+QString CloudDouble::wsBase() const
+{
+    return QString("ws://%1:%2").arg(QString::fromStdString(m_options.host)).arg(m_wsPort);
+}
+
+const Options &CloudDouble::options() const
+{
+    return m_options;
+}
+
+const QJsonObject &CloudDouble::fixtures() const
+{
+    return m_fixtures;
+}
+
+httplib::Server &CloudDouble::http()
+{
+    return *m_http;
+}
+
+void CloudDouble::addWsRoute(const QString &pathPrefix, WsHandler handler)
+{
+    // Longest prefix first, so "/v1/ws" and "/v1/ws/speech" can live side by side.
+    auto it = m_wsRoutes.begin();
+    while (it != m_wsRoutes.end() && it->first.size() >= pathPrefix.size())
+        ++it;
+    m_wsRoutes.insert(it, {pathPrefix, std::move(handler)});
+}
+
+QThread *CloudDouble::wsThread() const
+{
+    return m_wsThread;
+}
+
+void CloudDouble::runOnWsThread(const std::function<void()> &fn)
+{
+    if (!m_wsThread || QThread::currentThread() == m_wsThread) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(m_wsContext, fn, Qt::BlockingQueuedConnection);
+}
+
+Credentials &CloudDouble::credentials()
+{
+    return m_credentials;
+}
+
+Hub &CloudDouble::hub()
+{
+    return m_hub;
+}
+
+} // namespace cd
