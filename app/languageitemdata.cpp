@@ -1,0 +1,3 @@
+#include "languageitemdata.h"
+
+QVector<LanguageItemData> g_langList;
