@@ -463,3 +463,13 @@ bool Common::isUnSupportDetectLang(int langId)
 {
     return Config::IsUnSupportDetectLang(langId);
 }
+
+int Common::normalizeLanguageType(int value)
+{
+    return value == LanguageTypeEn ? LanguageTypeEn : LanguageTypeZh;
+}
+
+int Common::readLanguageType()
+{
+    return normalizeLanguageType(Config::GetDefaultLanguage().toInt());
+}
