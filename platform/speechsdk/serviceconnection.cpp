@@ -155,7 +155,8 @@ void ServiceConnection::onDisconnected()
         return;
     }
     failConnection(static_cast<int>(CancellationErrorCode::ConnectionFailure),
-                   "the connection to the speech service was lost");
+                   m_state == State::Connecting ? "cannot connect to the speech service"
+                                                : "the connection to the speech service was lost");
 }
 
 void ServiceConnection::failConnection(int errorCode, const std::string &details)
