@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QAbstractSocket>
 #include <QWebSocket>
 
 #include <stdexcept>
@@ -137,6 +138,9 @@ void ServiceConnection::onConnected()
     if (m_state != State::Connecting)
         return;
     m_timeout.stop();
+    // Small frames (the last bytes of an utterance, a stop) must not wait for the peer's delayed ACK.
+    for (QAbstractSocket *tcp : m_socket->findChildren<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_state = State::Idle;
     sendJson(m_core->configMessage());
     process();
