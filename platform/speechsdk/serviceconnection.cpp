@@ -21,11 +21,6 @@ namespace {
 // How long the service may take to accept a connection or answer a start or stop.
 constexpr int AnswerTimeoutMs = 10000;
 
-uint64_t toTicks(const QJsonValue &v)
-{
-    const double d = v.toDouble(0);
-    return d > 0 ? static_cast<uint64_t>(d) : 0;
-}
 } // namespace
 
 ServiceConnection::ServiceConnection(RecognizerCore *core)
@@ -221,16 +216,14 @@ void ServiceConnection::endRecognition()
 
 void ServiceConnection::onText(const QString &text)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-    if (!doc.isObject()) {
-        qCWarning(lcSpeechSdk) << "speech service sent a frame that is not a JSON object, ignored:"
+    WireEvent e;
+    std::string error;
+    if (!parseWireEvent(text.toStdString(), e, error)) {
+        qCWarning(lcSpeechSdk) << "speech service sent a frame that was ignored:" << QString::fromStdString(error)
                                << text.left(200);
         return;
     }
-    const QJsonObject o = doc.object();
-    const QString type = o.value("type").toString();
-    if (type == "started") {
+    if (e.type == "started") {
         if (m_state != State::StartSent)
             return;
         m_timeout.stop();
@@ -242,7 +235,7 @@ void ServiceConnection::onText(const QString &text)
         process();
         return;
     }
-    if (type == "stopped") {
+    if (e.type == "stopped") {
         if (m_state != State::StopSent)
             return;
         m_timeout.stop();
@@ -251,29 +244,8 @@ void ServiceConnection::onText(const QString &text)
         process();
         return;
     }
-    static const QStringList events{"sessionStarted", "sessionStopped", "speechStart", "speechEnd",
-                                    "recognizing",    "recognized",     "canceled"};
-    if (!events.contains(type)) {
-        qCWarning(lcSpeechSdk) << "speech service sent an unknown frame type, ignored:" << type;
-        return;
-    }
-    WireEvent e;
-    e.type = type.toStdString();
-    e.sessionId = o.value("sessionId").toString().toStdString();
-    e.resultId = o.value("resultId").toString().toStdString();
-    e.text = o.value("text").toString().toStdString();
-    e.language = o.value("language").toString().toStdString();
-    e.speakerId = o.value("speakerId").toString().toStdString();
-    e.details = o.value("details").toString().toStdString();
-    e.offset = toTicks(o.value("offset"));
-    e.duration = toTicks(o.value("duration"));
-    e.reason = o.value("reason").toInt(0);
-    e.errorCode = o.value("errorCode").toInt(0);
-    const QJsonObject tr = o.value("translations").toObject();
-    for (auto it = tr.begin(); it != tr.end(); ++it)
-        e.translations[it.key().toStdString()] = it.value().toString().toStdString();
     m_core->deliver(e);
-    if (type == "canceled")
+    if (e.type == "canceled")
         endRecognition();
 }
 
