@@ -18,9 +18,14 @@ namespace speechsdk {
 namespace detail {
 
 namespace {
-// How long the service may take to accept a connection or answer a start or stop.
-constexpr int AnswerTimeoutMs = 10000;
-
+// How long the service may take to accept a connection or answer a start or stop; tests shorten it
+// with SPEECHSDK_ANSWER_TIMEOUT_MS.
+int answerTimeoutMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("SPEECHSDK_ANSWER_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? ms : 10000;
+}
 } // namespace
 
 ServiceConnection::ServiceConnection(RecognizerCore *core)
@@ -84,7 +89,7 @@ void ServiceConnection::process()
                     sendJson(msg);
                 }
                 m_state = State::StartSent;
-                m_timeout.start(AnswerTimeoutMs);
+                m_timeout.start(answerTimeoutMs());
                 return;
             }
         } else {
@@ -102,7 +107,7 @@ void ServiceConnection::process()
                 flushAudio();
                 sendJson(QJsonObject{{"type", "stop"}});
                 m_state = State::StopSent;
-                m_timeout.start(AnswerTimeoutMs);
+                m_timeout.start(answerTimeoutMs());
                 return;
             }
         }
@@ -124,7 +129,7 @@ void ServiceConnection::connectSocket()
     connect(m_socket, &QWebSocket::textMessageReceived, this, &ServiceConnection::onText);
     connect(m_socket, &QWebSocket::bytesWritten, this, [this](qint64 n) { m_core->noteWritten(n); });
     m_state = State::Connecting;
-    m_timeout.start(AnswerTimeoutMs);
+    m_timeout.start(answerTimeoutMs());
     m_socket->open(QUrl(endpointUrl()));
 }
 

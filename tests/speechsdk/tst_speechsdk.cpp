@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocket>
 
 #include <atomic>
 #include <thread>
@@ -92,6 +93,32 @@ QByteArray wavFile(const QByteArray &pcm)
     le32(pcm.size());
     return h + pcm;
 }
+// A service that misbehaves: garbage between good frames, or no answer at all.
+class RogueModule : public cd::Module
+{
+public:
+    const char *name() const override { return "rogue"; }
+    void install(cd::CloudDouble &d) override
+    {
+        d.addWsRoute("/rogue", [](QWebSocket *s) {
+            const bool silent = s->requestUrl().path().endsWith("/silent");
+            QObject::connect(s, &QWebSocket::textMessageReceived, s, [s, silent](const QString &m) {
+                if (silent || !m.contains("\"start\""))
+                    return;
+                s->sendTextMessage("{\"type\":\"started\",\"sessionId\":\"r\"}");
+                s->sendTextMessage("not json at all");
+                s->sendTextMessage("[1,2,3]");
+                s->sendTextMessage("{\"type\":\"launchMissiles\"}");
+                s->sendTextMessage("{\"type\":\"recognized\",\"offset\":-40,\"duration\":\"long\",\"text\":7,"
+                                   "\"translations\":[\"x\"],\"reason\":3,\"language\":\"en-US\"}");
+                s->sendTextMessage("{\"type\":\"recognized\",\"offset\":320000,\"duration\":3200000,\"text\":\"fine\","
+                                   "\"translations\":{\"de\":\"gut\"},\"reason\":7,\"language\":\"en-US\"}");
+                s->sendBinaryMessage(QByteArray("\x01\x02", 2));
+                s->sendTextMessage("{\"type\":\"stopped\"}"); // an answer to nothing
+            });
+        });
+    }
+};
 } // namespace
 
 class TestSpeechSdk : public QObject
@@ -125,6 +152,7 @@ private slots:
         auto speech = std::make_unique<cd::SpeechService>();
         m_speech = speech.get();
         m_double->addModule(std::move(speech));
+        m_double->addModule(std::make_unique<RogueModule>());
         QVERIFY(m_double->start());
         qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/speech/v1").toUtf8());
     }
@@ -693,6 +721,43 @@ private slots:
         // It cannot translate: the target is left out, never invented.
         QVERIFY(!log.of("recognized").front().translations.count("de"));
 #endif
+    }
+
+    void badFramesFromTheServiceAreIgnored()
+    {
+        qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/rogue").toUtf8());
+        auto stream = Audio::PushAudioInputStream::create();
+        auto rec = makeRecognizer(stream, {"de"});
+        EventLog log;
+        log.attach(*rec);
+        rec->startContinuousRecognitionAsync().get();
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("recognized"), 2, 3000);
+        const auto bad = log.of("recognized")[0];
+        QCOMPARE(bad.offset, uint64_t(0));
+        QCOMPARE(bad.duration, uint64_t(0));
+        QCOMPARE(bad.text, std::string());
+        QVERIFY(bad.translations.empty());
+        const auto good = log.of("recognized")[1];
+        QCOMPARE(good.offset, uint64_t(320000));
+        QCOMPARE(good.text, std::string("fine"));
+        QCOMPARE(good.translations.at("de"), std::string("gut"));
+        push(stream, silence(100)); // still accepted
+        QCOMPARE(log.count("canceled"), 0);
+    }
+
+    void silentServiceTimesOut()
+    {
+        qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/rogue/silent").toUtf8());
+        qputenv("SPEECHSDK_ANSWER_TIMEOUT_MS", "200");
+        auto stream = Audio::PushAudioInputStream::create();
+        auto rec = makeRecognizer(stream);
+        EventLog log;
+        log.attach(*rec);
+        rec->startContinuousRecognitionAsync().get();
+        qunsetenv("SPEECHSDK_ANSWER_TIMEOUT_MS");
+        QCOMPARE(log.count("canceled"), 1);
+        QCOMPARE(log.of("canceled").front().errorCode, int(CancellationErrorCode::ServiceTimeout));
+        QVERIFY(!stream->isForwarding());
     }
 };
 
