@@ -2,6 +2,7 @@
 
 #include "clouddouble.h"
 #include "meetingapi.h"
+#include "speechservice.h"
 
 // One line per service. Each service lives in its own files and registers its routes in install().
 
@@ -10,6 +11,7 @@ namespace cd {
 void addDefaultModules(CloudDouble &cd)
 {
     cd.addModule(std::make_unique<MeetingApi>());
+    cd.addModule(std::make_unique<SpeechService>());
 }
 
 } // namespace cd
