@@ -356,13 +356,15 @@ int record_audio_pulse::init_render()
         }
         pa_stream_set_state_callback(_render_stream, &record_audio_pulse::on_stream_state, this);
         pa_stream_set_write_callback(_render_stream, &record_audio_pulse::on_render_write, this);
+        // A short buffer: the server sizes the sink's latency (and the monitor's block size) from the
+        // streams on it, and a long one would make the captured sound arrive in seconds-long blocks.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(10 * PA_USEC_PER_SEC, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(100 * PA_USEC_PER_MSEC, &spec));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
-        int flags = PA_STREAM_START_CORKED;
+        int flags = PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY;
         if (!_use_default_device)
             flags |= PA_STREAM_DONT_MOVE;
         if (pa_stream_connect_playback(_render_stream, sinkName.c_str(), &attr, pa_stream_flags_t(flags), nullptr,
