@@ -513,7 +513,7 @@ void TstAmRecorder::lowVolumeAndOwnMuteGiveSilence()
         r->stop();
     }
     {
-        // Our own mute silences frames until the once-a-second check restores the endpoint's state.
+        // Our own mute lasts until lifted, past the once-a-second check of the endpoint's state.
         pactl({"set-sink-volume", sink.name, "100%"});
         TonePlayer tone(sink.name, 0.5, 4);
         auto probe = makeRecorder();
@@ -528,18 +528,15 @@ void TstAmRecorder::lowVolumeAndOwnMuteGiveSilence()
         QCOMPARE(r->init("am_quiet", sink.name.toStdString(), false), 0);
         QCOMPARE(r->setMute(true), 0);
         QCOMPARE(r->start(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(c.count() > 10, 2000);
-        const auto early = c.snapshot();
-        for (const auto &f : early) {
-            if (f.calledAt - r->get_start_time() < 900000)
-                QCOMPARE(f.peak, 0.0f);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.4f, 3000);
-        const auto all = c.snapshot();
-        for (const auto &f : all) {
-            if (f.peak > 0.0f)
-                QVERIFY(f.calledAt - r->get_start_time() >= 900000);
-        }
+        auto lastCall = [&c] {
+            const auto f = c.snapshot();
+            return f.empty() ? int64_t(0) : f.back().calledAt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastCall() - r->get_start_time() > 1300000, 3000);
+        QCOMPARE(c.maxPeak(), 0.0f);
+        const int muted = c.count();
+        QCOMPARE(r->setMute(false), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak(muted) > 0.4f, 3000);
         r->stop();
         probe->stop();
     }
@@ -553,9 +550,18 @@ void TstAmRecorder::startStopEdges()
     QCOMPARE(r->init("Default", "Default", true), 0);
     QCOMPARE(r->init("again", "other", false), 0); // already open: nothing redone
     QVERIFY(r->is_input());
+    Collector c;
+    c.attach(r.get());
     QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 2, 3000);
     QCOMPARE(r->stop(), 0);
     QCOMPARE(r->stop(), 0);
+    // Started again after a stop, it delivers again (rather than reporting success and staying quiet).
+    const int before = c.count();
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 2, 3000);
+    QCOMPARE(r->stop(), 0);
+    verifyMonotonic(c.snapshot());
 }
 
 void TstAmRecorder::defaultFollowsServer()
