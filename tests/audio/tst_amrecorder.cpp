@@ -1,4 +1,5 @@
 #include "device_audios.h"
+#include "device_watcher.h"
 #include "error_code.h"
 #include "record_audio.h"
 #include "record_audio_pulse.h"
@@ -235,6 +236,7 @@ private slots:
     void volumeMuteAndPeak();
     void lowVolumeAndOwnMuteGiveSilence();
     void startStopEdges();
+    void watcherReportsAddedAndRemoved();
     void defaultFollowsServer();
     void ffmpegPulseInput();
     void microphonePermission();
@@ -564,6 +566,41 @@ void TstAmRecorder::startStopEdges()
     verifyMonotonic(c.snapshot());
 }
 
+namespace {
+struct WatchLog
+{
+    std::mutex mutex;
+    QStringList events;
+    void add(int e, bool input, const std::string &id)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        events << QString("%1 %2 %3").arg(e).arg(input ? "in" : "out").arg(QString::fromStdString(id));
+    }
+    bool has(const QString &s)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return events.contains(s);
+    }
+};
+} // namespace
+
+void TstAmRecorder::watcherReportsAddedAndRemoved()
+{
+    device_watcher w;
+    WatchLog log;
+    QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
+    std::unique_ptr<TestMic> mic(new TestMic("am_watch"));
+    const QString sinkName = mic->feed.name;
+    const QString micName = mic->name;
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("0 out " + sinkName), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("0 in " + micName), 3000);
+    QVERIFY(!log.has("0 in " + sinkName + ".monitor")); // monitors are not microphones
+    mic.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("1 in " + micName), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("1 out " + sinkName), 3000);
+    w.stop();
+}
+
 void TstAmRecorder::defaultFollowsServer()
 {
     // Changing the server's default would disturb tests sharing the server: use one of our own.
@@ -607,6 +644,9 @@ void TstAmRecorder::defaultFollowsServer()
     } restore{oldServer, &daemon};
     QVERIFY(up);
 
+    device_watcher w;
+    WatchLog log;
+    QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
     auto r = makeRecorder();
     auto *pr = static_cast<record_audio_pulse *>(r.get());
     Collector c;
@@ -617,6 +657,7 @@ void TstAmRecorder::defaultFollowsServer()
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > 3, 3000);
     pactl({"set-default-sink", "two"});
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(pr->current_device()), QString("two"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 out two"), 3000);
     const int before = c.count();
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 5, 3000);
     QVERIFY(c.errorsSnapshot().empty());
