@@ -423,8 +423,8 @@ void SpeechTrans::closePushStream(bool diarization)
     }
 }
 
-void SpeechTrans::runTranslationCommandLoop(RecognitionControl &ctl, int &runStat, bool &bContinueRecog,
-                                            bool &bStopRecog)
+void SpeechTrans::runTranslationCommandLoop(RecognitionControl &ctl, bool useSpeechToken, int &runStat,
+                                            bool &bContinueRecog, bool &bStopRecog)
 {
     const QString tag = cmdTag(m_auditTypeName);
     while (runStat < SpeechRunCmd_Exit) {
@@ -457,7 +457,7 @@ void SpeechTrans::runTranslationCommandLoop(RecognitionControl &ctl, int &runSta
             }
             break;
         case SpeechRunCmd_UpdateSpeechToken: {
-            if (!m_useSpeechToken) {
+            if (!useSpeechToken) {
                 qInfo().noquote() << "obj=" << this << tag + "] not use speech token, skip update token.";
                 break;
             }
@@ -551,8 +551,8 @@ void SpeechTrans::runTranslationCommandLoop(RecognitionControl &ctl, int &runSta
     }
 }
 
-void SpeechTrans::runDiarizationCommandLoop(RecognitionControl &ctl, int &runStat, bool &bContinueRecog,
-                                            bool &bStopRecog)
+void SpeechTrans::runDiarizationCommandLoop(RecognitionControl &ctl, bool useSpeechToken, int &runStat,
+                                            bool &bContinueRecog, bool &bStopRecog)
 {
     const QString tag = cmdTag(m_auditTypeName);
     for (;;) {
@@ -588,7 +588,7 @@ void SpeechTrans::runDiarizationCommandLoop(RecognitionControl &ctl, int &runSta
             bContinueRecog = true;
             return;
         case SpeechRunCmd_UpdateSpeechToken: {
-            if (!m_diarizationUseSpeechToken) {
+            if (!useSpeechToken) {
                 qInfo().noquote() << "obj=" << this << tag + "] not use speech token, skip update token.";
                 break;
             }

@@ -123,8 +123,11 @@ public:
     bool takeCmd(bool diarization, int &cmd, int &remaining, int waitMs);
 
     // The command loops. They return when a command ends the session; SDK failures propagate.
-    void runTranslationCommandLoop(RecognitionControl &ctl, int &runStat, bool &bContinueRecog, bool &bStopRecog);
-    void runDiarizationCommandLoop(RecognitionControl &ctl, int &runStat, bool &bContinueRecog, bool &bStopRecog);
+    // useSpeechToken: the session signed in with the authorisation token (UpdateSpeechToken applies).
+    void runTranslationCommandLoop(RecognitionControl &ctl, bool useSpeechToken, int &runStat, bool &bContinueRecog,
+                                   bool &bStopRecog);
+    void runDiarizationCommandLoop(RecognitionControl &ctl, bool useSpeechToken, int &runStat, bool &bContinueRecog,
+                                   bool &bStopRecog);
 
     // Push streams: created under the lock (so that no write races the creation), closed under the lock.
     // create() runs with the lock held and returns the session's stream; streamBaseByte receives the cache
