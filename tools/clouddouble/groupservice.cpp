@@ -201,6 +201,10 @@ QJsonObject GroupService::handle(QWebSocket *socket, const QJsonObject &frame)
             return answer(InvalidParams, "group id is required");
         auto &members = m_groups[groupId];
         if (op == "join") {
+            if (m_failJoins > 0) {
+                --m_failJoins;
+                return answer(m_failJoinCode, "join refused");
+            }
             if (!members.insert(s.userId).second)
                 return answer(AlreadyMember, "already a member");
             return answer(Ok, "ok");
@@ -409,6 +413,14 @@ void GroupService::setNetworkUp(bool up)
             kv.first->abort();
             kv.first->deleteLater();
         }
+    });
+}
+
+void GroupService::failJoins(int count, int code)
+{
+    onWs([=] {
+        m_failJoins = count;
+        m_failJoinCode = code;
     });
 }
 

@@ -66,6 +66,8 @@ public:
     void expireUserSig(const QString &userId);
     // Down: every connection is dropped and new ones are refused until the network is up again.
     void setNetworkUp(bool up);
+    // The next count joins are refused with code (e.g. 10010, group not found).
+    void failJoins(int count, int code);
 
     // Translations after a final: delays, and which users have refined translation (default: the account's
     // "accurateTrans" flag in the fixtures).
@@ -113,6 +115,8 @@ private:
     std::map<QString, QJsonArray> m_outbox; // group -> messages, oldest first
     bool m_flushQueued = false;
     bool m_networkUp = true;
+    int m_failJoins = 0;
+    int m_failJoinCode = 0;
     qint64 m_seq = 0;
     int m_machineDelayMs = 0;
     int m_refinedDelayMs = 200;
