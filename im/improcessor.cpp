@@ -185,6 +185,11 @@ void IMProcessor::login()
         group = groupId;
         sig = userSig;
     }
+    if (sig.isEmpty()) {
+        // The signature reply failed: a log-in without one cannot succeed.
+        requestUserSig("no user signature");
+        return;
+    }
     bLogining = true;
     qInfo().noquote() << tag() + ", IM login user=" + user + ", groupId=" + group + ", userSig=" + maskSig(sig);
     const int rc = TIMLogin(utf8(user).constData(), utf8(sig).constData(), &IMProcessor::loginCallback, this);

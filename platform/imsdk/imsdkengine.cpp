@@ -59,7 +59,9 @@ void ImSdkEngine::shutdown()
         m_pingTimer->stop();
     if (m_ws) {
         m_ws->disconnect(this);
-        m_ws->abort();
+        // A group quit or log-out posted just before the shutdown must still reach the service.
+        m_ws->flush();
+        m_ws->close();
         m_ws->deleteLater();
         m_ws = nullptr;
     }
