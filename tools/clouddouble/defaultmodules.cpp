@@ -2,6 +2,7 @@
 
 #include "clouddouble.h"
 #include "groupservice.h"
+#include "meetingapi.h"
 
 // One line per service. Each service lives in its own files and registers its routes in install().
 
@@ -9,6 +10,7 @@ namespace cd {
 
 void addDefaultModules(CloudDouble &cd)
 {
+    cd.addModule(std::make_unique<MeetingApi>());
     cd.addModule(std::make_unique<GroupService>());
 }
 
