@@ -1,5 +1,7 @@
 #include "improcessor.h"
 
+#include "logmask.h"
+
 #include <json/json.h>
 
 #include <QDebug>
@@ -13,12 +15,7 @@ namespace {
 // A signature is a credential: the log keeps only enough of it to tell two apart.
 QString maskSig(const QString &secret)
 {
-    if (secret.isEmpty())
-        return secret;
-    const int keep = secret.size() >= 16 ? 4 : (secret.size() >= 8 ? 2 : 0);
-    if (keep == 0)
-        return QString("***");
-    return secret.left(keep) + "***" + secret.right(keep) + QString("(%1)").arg(secret.size());
+    return LogMask::maskSecret(secret);
 }
 
 QByteArray utf8(const QString &s)

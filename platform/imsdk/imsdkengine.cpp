@@ -60,8 +60,12 @@ void ImSdkEngine::shutdown()
     if (m_ws) {
         m_ws->disconnect(this);
         // A group quit or log-out posted just before the shutdown must still reach the service.
-        m_ws->flush();
-        m_ws->close();
+        if (m_ws->state() == QAbstractSocket::ConnectedState) {
+            m_ws->flush();
+            m_ws->close();
+        } else {
+            m_ws->abort();
+        }
         m_ws->deleteLater();
         m_ws = nullptr;
     }

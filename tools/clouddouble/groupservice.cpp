@@ -346,7 +346,7 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
             text = QString("[%1] %2").arg(lang, src);
         if (type == 4)
             text += " (refined)";
-        trans.append(QJsonObject{{"tarLang", lang}, {"tarContent", text}});
+        trans.append(QJsonObject{{"tarLang", t.value("tar_lang")}, {"tarContent", text}});
     }
     const QJsonObject msg{{"userId", userId},
                           {"groupId", groupId},
@@ -364,11 +364,11 @@ bool GroupService::refinedFor(const QString &userId) const
 {
     if (m_refinedLookup)
         return m_refinedLookup(userId);
-    for (const QJsonValue &v : m_cd->fixtures().value("accounts").toArray()) {
+    // The meeting API's accounts: "translationSwitch" other than "0" turns refined translation on.
+    for (const QJsonValue &v : m_cd->fixtures().value("meeting").toObject().value("accounts").toArray()) {
         const QJsonObject a = v.toObject();
-        const QString id = a.value("id").toVariant().toString();
-        if (id == userId || a.value("userId").toVariant().toString() == userId || a.value("userName").toString() == userId)
-            return truthy(a.value("accurateTrans"));
+        if (a.value("id").toVariant().toString() == userId)
+            return truthy(a.value("translationSwitch"));
     }
     return false;
 }
