@@ -1,6 +1,7 @@
 #include "defaultmodules.h"
 
 #include "clouddouble.h"
+#include "groupservice.h"
 #include "meetingapi.h"
 #include "speechservice.h"
 
@@ -12,6 +13,7 @@ void addDefaultModules(CloudDouble &cd)
 {
     cd.addModule(std::make_unique<MeetingApi>());
     cd.addModule(std::make_unique<SpeechService>());
+    cd.addModule(std::make_unique<GroupService>());
 }
 
 } // namespace cd
