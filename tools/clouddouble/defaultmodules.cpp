@@ -1,6 +1,7 @@
 #include "defaultmodules.h"
 
 #include "clouddouble.h"
+#include "uploadservice.h"
 
 // One line per service. Each service lives in its own files and registers its routes in install().
 
@@ -8,7 +9,7 @@ namespace cd {
 
 void addDefaultModules(CloudDouble &cd)
 {
-    (void)cd;
+    cd.addModule(std::make_unique<UploadService>());
 }
 
 } // namespace cd
