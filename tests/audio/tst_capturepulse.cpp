@@ -1,7 +1,8 @@
-// The recorder-layer back end on the private PulseAudio ("mic" fed by the sink "micfeed", "speakers"),
-// with the double's upload endpoint.
+// Both capture back ends on the private PulseAudio ("mic" fed by the sink "micfeed", "speakers"), with the
+// double's upload endpoint.
 
 #include "config.h"
+#include "media.h"
 #include "mediaupload.h"
 #include "mediawas.h"
 
@@ -129,7 +130,7 @@ QByteArray wavData(const QString &path, bool *headerOk)
 
 } // namespace
 
-class TestMediaWas : public QObject
+class TestCapturePulse : public QObject
 {
     Q_OBJECT
 
@@ -296,6 +297,31 @@ private slots:
                  qPrintable(QString("440:%1 1000:%2 700:%3").arg(p440).arg(p1000).arg(p700)));
     }
 
+    void qtBackEndRecordsTheDefaultInput()
+    {
+        if (!havePulse())
+            QSKIP("needs the private PulseAudio of scripts/test");
+        Media m(false);
+        m.setGroupId("gqt");
+        m.setRawFileRollBytes(16000);
+        QSignalSpy data(&m, &MediaBase::media_data);
+        QSignalSpy voice(&m, &MediaBase::audioInputStateChanged);
+        // Source and device ids are ignored: the default input ("mic") is recorded.
+        QCOMPARE(m.start(InputSoundSourceSpeaker, "whatever", "whatever"), 0);
+        audiotest::Player play("micfeed", audiotest::tone(440, 1.5, 16000, 1, 0.3), 16000, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!voice.isEmpty(), 5000);
+        QCOMPARE(voice.first().at(0).toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 24000, 5000);
+        QCOMPARE(m.stop(), 0);
+        const QByteArray captured = joined(data);
+        QVERIFY(audiotest::tonePower(captured, 440) > 20 * audiotest::tonePower(captured, 1000));
+        QVERIFY(m.getRawFiles().size() >= 1);
+        QVERIFY(m.FinishAndRawToWav(QString()));
+        bool ok = false;
+        QVERIFY(wavData(MediaBase::recordingsFolder() + "/gqt.wav", &ok) == captured);
+        QVERIFY(ok);
+    }
+
     void restartAndMute()
     {
         if (!havePulse())
@@ -334,5 +360,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaWas)
-#include "tst_mediawas.moc"
+QTEST_GUILESS_MAIN(TestCapturePulse)
+#include "tst_capturepulse.moc"
