@@ -1,6 +1,7 @@
 #include "defaultmodules.h"
 
 #include "clouddouble.h"
+#include "speechservice.h"
 #include "uploadservice.h"
 
 // One line per service. Each service lives in its own files and registers its routes in install().
@@ -9,6 +10,7 @@ namespace cd {
 
 void addDefaultModules(CloudDouble &cd)
 {
+    cd.addModule(std::make_unique<SpeechService>());
     cd.addModule(std::make_unique<UploadService>());
 }
 
