@@ -6,7 +6,12 @@
 #include "clouddouble.h"
 #include "uploadservice.h"
 
+#include <httplib.h>
+
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -305,6 +310,43 @@ private slots:
         QCOMPARE(conns[0].groupId, QString("g 1+2"));
         QCOMPARE(conns[0].user, QString("teacher2"));
         u.stop();
+    }
+
+    void controlRoutesScriptFaultsAndReportFrames()
+    {
+        httplib::Client c("127.0.0.1", m_double->httpPort());
+        auto bad = c.Post("/_control/upload/fault", R"({"mode":"explode"})", "application/json");
+        QVERIFY(bad);
+        QCOMPARE(bad->status, 400);
+        auto ok = c.Post("/_control/upload/fault", R"({"mode":"drop","afterFrames":1})", "application/json");
+        QVERIFY(ok);
+        QCOMPARE(ok->status, 200);
+
+        MediaUpload u;
+        u.setRetryDelays(30, 30);
+        u.start("group9", m_token);
+        QTRY_VERIFY(u.isConnected());
+        u.addMediaData(pcm(640, '1'));
+        QTRY_COMPARE(m_service->connections().size(), 2); // dropped after the first frame, then reopened
+        QCOMPARE(m_service->connections()[0].endedBy, QString("drop"));
+        QTRY_VERIFY(u.isConnected());
+        u.addMediaData(pcm(640, '2'));
+        QTRY_COMPARE(m_service->frames("group9").size(), 2);
+
+        auto res = c.Get("/_control/upload/frames?groupId=group9");
+        QVERIFY(res);
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+        const QJsonArray frames = body.value("frames").toArray();
+        QCOMPARE(frames.size(), 2);
+        for (const auto &f : frames) {
+            QCOMPARE(f.toObject().value("length").toInt(), 640);
+            QVERIFY(f.toObject().value("ok").toBool());
+        }
+        QCOMPARE(body.value("bytes").toString(), QString("1280"));
+        u.stop();
+        QTRY_COMPARE(m_service->openConnections(), 0);
+        QVERIFY(c.Post("/_control/upload/clear", "", "application/json"));
+        QVERIFY(m_service->frames().isEmpty());
     }
 
     void stopWhileConnectingLeavesNoSocketOpen()
