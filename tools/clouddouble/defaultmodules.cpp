@@ -4,6 +4,7 @@
 #include "groupservice.h"
 #include "meetingapi.h"
 #include "speechservice.h"
+#include "uploadservice.h"
 
 // One line per service. Each service lives in its own files and registers its routes in install().
 
@@ -14,6 +15,7 @@ void addDefaultModules(CloudDouble &cd)
     cd.addModule(std::make_unique<MeetingApi>());
     cd.addModule(std::make_unique<SpeechService>());
     cd.addModule(std::make_unique<GroupService>());
+    cd.addModule(std::make_unique<UploadService>());
 }
 
 } // namespace cd
