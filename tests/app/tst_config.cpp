@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
@@ -204,6 +205,18 @@ private slots:
         if (!raw.isNull())
             writeIni(QString("[app]\nunsupportDetectLangs=%1\n").arg(raw).toUtf8());
         QCOMPARE(Config::IsUnSupportDetectLang(langId), expected);
+    }
+
+    // The template in the repository names every key, and the build puts a copy beside the executable.
+    void templateHasEveryKey()
+    {
+        QSettings tpl(VARNOLT_CONFIG_TEMPLATE, QSettings::IniFormat);
+        QCOMPARE(tpl.status(), QSettings::NoError);
+        QStringList keys = tpl.allKeys();
+        for (const QString &key : getters().keys())
+            QVERIFY2(keys.removeAll(key) == 1, qPrintable(key));
+        QVERIFY2(keys.isEmpty(), qPrintable(keys.join(",")));
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/config.ini"));
     }
 
     void setDefaultLanguageRoundTrip()

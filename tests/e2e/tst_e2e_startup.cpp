@@ -11,10 +11,45 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Children must not outlive the test even when it hangs: a watchdog kills them and ends the test well
+// before CTest's own time-out would kill only the test itself.
+std::mutex s_pidsMutex;
+QList<qint64> s_pids;
+std::atomic<bool> s_finished{false};
+
+void registerChild(qint64 pid)
+{
+    std::lock_guard<std::mutex> lock(s_pidsMutex);
+    s_pids << pid;
+}
+
+void startWatchdog(int seconds)
+{
+    std::thread([seconds] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!s_finished.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (s_finished.load())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(s_pidsMutex);
+            for (qint64 pid : s_pids)
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        fprintf(stderr, "tst_e2e_startup: watchdog after %d s, children killed\n", seconds);
+        _exit(2);
+    }).detach();
+}
 
 // Top-level windows that a process has mapped, found through _NET_WM_PID.
 class XProbe
@@ -161,6 +196,8 @@ private:
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QString::fromUtf8(VARNOLT_BIN), QStringList());
+        if (p->waitForStarted(5000))
+            registerChild(p->processId());
         m_running << p;
         return p;
     }
@@ -174,6 +211,7 @@ private:
 private slots:
     void initTestCase()
     {
+        startWatchdog(150);
         QVERIFY(m_tmp.isValid());
         for (const char *d : {"data", "config", "runtime", "tmp"})
             QVERIFY(QDir().mkpath(m_tmp.filePath(d)));
@@ -181,6 +219,7 @@ private slots:
         // Our own X server, with a display big enough for the high-DPI switch.
         m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1440x24", "-nolisten", "tcp", "-noreset"});
         QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is not installed");
+        registerChild(m_xvfb.processId());
         QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine() || m_xvfb.state() != QProcess::Running, 10000);
         m_display = ":" + m_xvfb.readLine().trimmed();
         QVERIFY2(m_display.size() > 1, "Xvfb did not report its display");
@@ -206,7 +245,9 @@ private slots:
         if (shared.attach())
             shared.detach();
         m_xvfb.terminate();
-        m_xvfb.waitForFinished(5000);
+        if (!m_xvfb.waitForFinished(5000))
+            m_xvfb.kill();
+        s_finished.store(true);
     }
 
     void singleInstanceAndRecovery()
