@@ -27,12 +27,15 @@ __attribute__((noinline)) void crashOnPurpose()
     asm volatile("" ::: "memory");
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int overflowStack(int depth)
 {
     volatile char pad[1024];
     pad[0] = static_cast<char>(depth);
     return overflowStack(depth + 1) + pad[0];
 }
+#pragma GCC diagnostic pop
 
 __attribute__((noinline)) void divideByZero()
 {
