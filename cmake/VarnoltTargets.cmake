@@ -60,3 +60,16 @@ function(varnolt_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# varnolt_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with VARNOLT_BUILD_FUZZ on clang
+# (each layer puts its own under tests/fuzz/<layer>/). Run by hand: build/bin/<name> -max_total_time=60.
+function(varnolt_fuzz name)
+  if(NOT VARNOLT_BUILD_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
