@@ -759,6 +759,50 @@ private slots:
         QCOMPARE(log.of("canceled").front().errorCode, int(CancellationErrorCode::ServiceTimeout));
         QVERIFY(!stream->isForwarding());
     }
+
+    void transcriberFromAnEndpoint_data()
+    {
+        QTest::addColumn<QString>("credential"); // "token", "key", or "" for none
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("endpoint and token") << "token" << true;
+        QTest::newRow("endpoint and key") << "key" << true;
+        QTest::newRow("endpoint alone") << "" << false;
+    }
+    void transcriberFromAnEndpoint()
+    {
+        QFETCH(QString, credential);
+        QFETCH(bool, accepted);
+        m_speech->setScript(QJsonArray{line(0, 48000, "from the regional endpoint", "zh-CN", {}, "Guest-4")});
+        const std::string endpoint = "wss://chinaeast2.stt.example/stt/speech/universal/v2";
+        std::shared_ptr<SpeechConfig> config;
+        if (credential == "key")
+            config = SpeechConfig::fromEndpoint(endpoint, "2a4b6a47a6e46d92d99f6a9f3d3a5c82");
+        else
+            config = SpeechConfig::fromEndpoint(endpoint);
+        if (credential == "token")
+            config->setAuthorizationToken(m_double->credentials().issue(cd::Credentials::SpeechToken, "u").toStdString());
+        auto stream = Audio::PushAudioInputStream::create();
+        auto transcriber = Transcription::ConversationTranscriber::fromConfig(
+            config, AutoDetectSourceLanguageConfig::fromLanguages({"en-US", "zh-CN"}), Audio::AudioConfig::fromStreamInput(stream));
+        EventLog log;
+        log.attach(*transcriber);
+        transcriber->startTranscribingAsync().get();
+        if (!accepted) {
+            QCOMPARE(log.count("canceled"), 1);
+            QCOMPARE(log.of("canceled").front().errorCode, int(CancellationErrorCode::AuthenticationFailure));
+            return;
+        }
+        push(stream, tone(1500) + silence(200));
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("recognized"), 1, 5000);
+        const auto fin = log.of("recognized").front();
+        QCOMPARE(fin.speaker, std::string("Guest-4"));
+        QCOMPARE(fin.language, std::string("zh-CN"));
+        QCOMPARE(fin.duration, ticks(48000));
+        const QJsonObject auth = m_speech->journal("config").first().toObject().value("auth").toObject();
+        QCOMPARE(auth.value("kind").toString(), QString("endpoint"));
+        QCOMPARE(auth.value("endpoint").toString(), QString::fromStdString(endpoint));
+        transcriber->stopTranscribingAsync().get();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSpeechSdk)
