@@ -100,7 +100,8 @@ public:
     const char *name() const override { return "rogue"; }
     void install(cd::CloudDouble &d) override
     {
-        d.addWsRoute("/rogue", [](QWebSocket *s) {
+        d.addWsRoute("/rogue", [this](QWebSocket *s) {
+            m_sockets.push_back(s);
             const bool silent = s->requestUrl().path().endsWith("/silent");
             QObject::connect(s, &QWebSocket::textMessageReceived, s, [s, silent](const QString &m) {
                 if (silent || !m.contains("\"start\""))
@@ -118,6 +119,15 @@ public:
             });
         });
     }
+    void shutdownWs() override
+    {
+        for (QWebSocket *s : m_sockets)
+            delete s;
+        m_sockets.clear();
+    }
+
+private:
+    std::vector<QWebSocket *> m_sockets;
 };
 } // namespace
 

@@ -302,6 +302,14 @@ void SpeechSession::abortConnection()
     m_socket->abort();
 }
 
+void SpeechSession::closeAndDelete()
+{
+    QWebSocket *socket = m_socket;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    delete socket; // its child: this session
+}
+
 void SpeechSession::onBinary(const QByteArray &data)
 {
     m_service.countAudio(data.size());
