@@ -697,13 +697,36 @@ private slots:
         } catch (const std::runtime_error &e) {
             QSKIP(e.what());
         }
+        m_speech->setRecognizer("vad");
+        m_speech->setScript(QJsonArray{QJsonObject{{"text", "through the microphone"}}});
         auto config = SpeechTranslationConfig::fromSubscription(Key, Region);
         config->setSpeechRecognitionLanguage("en-US");
         auto rec = TranslationRecognizer::fromConfig(config, audio);
+        EventLog log;
+        log.attach(*rec);
         rec->startContinuousRecognitionAsync().get();
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->audioBytes() >= 6400, 3000); // a clocked source: silence flows
-        rec->stopContinuousRecognitionAsync().get();
         QCOMPARE(m_speech->journal("config").first().toObject().value("audioSource").toString(), QString("microphone"));
+
+        // The test PulseAudio's default source is fed by the sink "micfeed": play a tone burst into it.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("burst.wav");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wavFile(tone(700) + silence(700)));
+        f.close();
+        QProcess play;
+        play.start("paplay", {"-d", "micfeed", path});
+        if (!play.waitForStarted(2000) || (play.waitForFinished(300) && play.exitCode() != 0)) {
+            rec->stopContinuousRecognitionAsync().get();
+            QSKIP("no paplay or no sink micfeed: only the capture itself was checked");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(log.count("recognized") >= 1, 5000);
+        QCOMPARE(log.of("recognized").front().text, std::string("through the microphone"));
+        const uint64_t duration = log.of("recognized").front().duration;
+        QVERIFY2(duration >= ticks(19200) && duration <= ticks(25600), qPrintable(QString::number(duration)));
+        rec->stopContinuousRecognitionAsync().get();
+        play.waitForFinished(5000);
     }
 
     void pocketSphinxRecognisesEnglish()
