@@ -836,6 +836,64 @@ private slots:
         QCOMPARE(auth.value("endpoint").toString(), QString::fromStdString(endpoint));
         transcriber->stopTranscribingAsync().get();
     }
+
+    void releaseWhileStartIsPending()
+    {
+        m_speech->setStartDelayMs(300);
+        auto stream = Audio::PushAudioInputStream::create();
+        auto rec = makeRecognizer(stream);
+        auto started = rec->startContinuousRecognitionAsync();
+        QTRY_VERIFY_WITH_TIMEOUT(stream->isForwarding(), 2000);
+        rec.reset();
+        QVERIFY(!stream->isForwarding());
+        QVERIFY_EXCEPTION_THROWN(started.get(), std::exception); // never left hanging
+        push(stream, silence(100));
+        QCOMPARE(stream->position(), uint64_t(3200 + 0));
+    }
+
+    void startStopCyclesWhileAudioFlows()
+    {
+        auto stream = Audio::PushAudioInputStream::create();
+        auto rec = makeRecognizer(stream, {"de"});
+        EventLog log;
+        log.attach(*rec);
+        std::atomic<bool> stop{false};
+        std::atomic<int> refused{0};
+        std::thread writer([&] {
+            const QByteArray chunk = tone(20);
+            while (!stop) {
+                try {
+                    push(stream, chunk, chunk.size());
+                } catch (const std::exception &) {
+                    ++refused;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        for (int i = 0; i < 20; ++i) {
+            rec->startContinuousRecognitionAsync().get();
+            rec->addTargetLanguage(i % 2 ? "fr" : "ja");
+            rec->properties().setProperty(PropertyId::AuthorizationToken, "t" + std::to_string(i));
+            rec->removeTargetLanguage(i % 2 ? "ja" : "fr");
+            rec->stopContinuousRecognitionAsync().get();
+        }
+        stop = true;
+        writer.join();
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(m_speech->journal("start").size(), 20);
+        QCOMPARE(m_speech->journal("stop").size(), 20);
+        QCOMPARE(log.count("sessionStarted"), 20);
+        QCOMPARE(log.count("sessionStopped"), 20);
+        QCOMPARE(log.count("canceled"), 0);
+        // Every start position is where the stream stood: increasing, never beyond what was written.
+        double last = -1;
+        for (const QJsonValue &v : m_speech->journal("start")) {
+            const double pos = v.toObject().value("position").toDouble();
+            QVERIFY(pos >= last);
+            last = pos;
+        }
+        QVERIFY(last <= double(stream->position()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSpeechSdk)
