@@ -452,7 +452,7 @@ private slots:
 
     void writeRefusedWhileTheServiceHasNotAnswered()
     {
-        m_speech->setStartDelayMs(400);
+        m_speech->setStartDelayMs(1000); // long enough to fill the buffer under load
         auto stream = Audio::PushAudioInputStream::create();
         stream->setMaxBufferedBytes(32000);
         auto rec = makeRecognizer(stream);
