@@ -450,6 +450,10 @@ private slots:
         m_pool.start(st);
         QTRY_VERIFY_WITH_TIMEOUT(started("translation") && started("transcription"), 10000);
 
+        QThread *deletedOn = nullptr;
+        connect(st, &QObject::destroyed, st, [&deletedOn] { deletedOn = QThread::currentThread(); },
+                Qt::DirectConnection);
+
         // The capture back end: a timer on this thread that keeps sending 20 ms chunks, queued.
         QObject media;
         QTimer capture;
@@ -471,6 +475,7 @@ private slots:
         QTest::qWait(50);
         capture.stop();
         QVERIFY(sent == atDeletion);
+        QCOMPARE(deletedOn, QThread::currentThread());
         QVERIFY(owner.cancels.isEmpty());
     }
 
