@@ -4,7 +4,7 @@
 // Each operation is timed on its own, and the median and 99th percentile are reported as counters.
 
 #include "config.h"
-#include "sdkadapters.h"
+#include "sdkpushtarget.h"
 #include "speechtrans.h"
 
 #include <benchmark/benchmark.h>
