@@ -6,6 +6,10 @@
 #include "serviced.h"
 #include "servicei.h"
 #include "grouppostlane.h"
+#include "config.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -526,6 +530,34 @@ private slots:
             QVERIFY2(t.elapsed() < 1100, "the time-out did not end the call");
             QCOMPARE(logLines("netManager timeout...").size(), 1);
         }
+    }
+
+    void badTimeoutSettingsStillLetCallsThrough_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("missing") << QString();
+        QTest::newRow("not a number") << QString("timeout=ten\n");
+        QTest::newRow("zero") << QString("timeout=0\n");
+        QTest::newRow("negative") << QString("timeout=-5\n");
+    }
+    void badTimeoutSettingsStillLetCallsThrough()
+    {
+        QFETCH(QString, setting);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[api]\nhost=" + base() + "\n" + setting).toUtf8());
+        f.close();
+        Config::setPathOverride(f.fileName());
+        QCOMPARE(ServiceI::currentTimeoutMs(), 10000);
+        const QString tok = m_api->signIn("demo");
+        QByteArray params;
+        ServiceD::CommonRequestMarshal({tok}, params);
+        const QByteArray body = callOnce(API_IMInfo, params, SIGNAL(userIMInfoFinish(QByteArray)));
+        Config::setPathOverride(QString());
+        UserIMInfoReply reply;
+        QVERIFY2(ServiceD::UserIMInfoReplyUnmarshal(body, reply) && reply.ok, body.constData());
+        QVERIFY(logLines("netManager timeout...").isEmpty());
     }
 
     // ------------------------------------------------------------ 21001
