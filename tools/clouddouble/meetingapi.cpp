@@ -353,6 +353,12 @@ void MeetingApi::install(CloudDouble &cd)
         return QJsonObject{{"list", m_fixtures.value("voiceprints").toArray()}};
     });
 
+    // Operations the client builds but never sends; answered so that a caller that does send them gets the
+    // service's envelope rather than a 404.
+    addOp("POST", "/rabbitmq/send", false, true, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+    addOp("POST", "/mt/text", true, false, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+    addOp("POST", "/infra/textCompletion", true, false, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+
     installControl();
 }
 
