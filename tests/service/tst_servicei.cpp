@@ -9,6 +9,8 @@
 #include "config.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -394,6 +396,61 @@ private slots:
             QVERIFY(!l.contains("Content-Type"));
             QCOMPARE(l.contains("| Accesstoken: "), token);
         }
+    }
+
+    // The wire itself, as the service's HTTP layer reads it: the header lines in order.
+    void wireHeaderOrder_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("form POST") << API_Group_AddGroup << QByteArray("user_id=u&access_token=tok%2B1&group_id=g&")
+                                   << QByteArray("application/x-www-form-urlencoded;charset=UTF-8");
+        QTest::newRow("JSON POST") << API_Group_CompareSpeakerVoiceprint
+                                   << QByteArray(R"({"access_token":"tok+1","offset":"1"})")
+                                   << QByteArray("application/json;charset=UTF-8");
+    }
+    void wireHeaderOrder()
+    {
+        QFETCH(int, op);
+        QFETCH(QByteArray, params);
+        QFETCH(QByteArray, contentType);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray raw;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket *s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, &raw] {
+                raw += s->readAll();
+                if (raw.contains("\r\n\r\n")) {
+                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                    s->disconnectFromHost();
+                }
+            });
+        });
+        Receiver r;
+        auto *s = new ServiceI(QString("http://127.0.0.1:%1").arg(server.serverPort()), op, params, QByteArray());
+        connect(s, SIGNAL(groupAddGroupFinish(QByteArray)), &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        connect(s, SIGNAL(groupCompareSpeakerVoiceprintFinish(QByteArray, qulonglong, qulonglong, QString, QString, QString, QString, QString)),
+                &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        m_pool.start(s);
+        QTRY_COMPARE(r.bodies.size(), 1);
+        QCOMPARE(r.bodies.first(), QByteArray("{}"));
+        const QList<QByteArray> lines = raw.left(raw.indexOf("\r\n\r\n")).split('\n');
+        QVERIFY(lines.first().startsWith("POST /v1/group/"));
+        QList<QByteArray> names;
+        for (const QByteArray &l : lines.mid(1))
+            names << l.left(l.indexOf(':'));
+        const int ct = names.indexOf("Content-Type");
+        const int cl = names.indexOf("Content-Length");
+        const int at = names.indexOf("Accesstoken");
+        // The request lists Content-Type, Content-Length, Accesstoken (see the catalogue's log check); on the
+        // wire Qt's HTTP layer writes Content-Length itself, after the caller's headers.
+        QVERIFY2(ct >= 0 && at == ct + 1 && cl > at, raw.constData());
+        QVERIFY(raw.contains("Content-Length: " + QByteArray::number(params.size()) + "\r\n"));
+        QVERIFY(raw.contains("Content-Type: " + contentType + "\r\n"));
+        QVERIFY(raw.contains("Accesstoken: tok+1\r\n"));
+        QVERIFY(raw.endsWith(params));
     }
 
     void argumentsComeBack()
