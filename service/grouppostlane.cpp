@@ -98,6 +98,13 @@ void GroupPostLane::submit(quint64 ticket, Job job)
             e.second.superseded = true;
     }
     it->second.job = std::move(job);
+    // Requests may start out of order on the pool: a newer update may already be here.
+    if (it->second.job.partial) {
+        for (auto later = std::next(it); later != m_entries.end(); ++later)
+            if (later->second.state != Entry::Reserved && later->second.state != Entry::Released &&
+                later->second.job.key == it->second.job.key)
+                it->second.superseded = true;
+    }
     startQuery(ticket, lock);
 }
 
@@ -186,9 +193,14 @@ void GroupPostLane::pump(std::unique_lock<std::mutex> &lock)
 
 bool GroupPostLane::newerReady(quint64 ticket, const QString &key) const
 {
-    for (auto it = m_entries.upper_bound(ticket); it != m_entries.end(); ++it)
-        if (it->second.state == Entry::Ready && !it->second.skipped && it->second.job.key == key)
+    // A newer update ready to post, or the sentence's final on its way (a final is never dropped).
+    for (auto it = m_entries.upper_bound(ticket); it != m_entries.end(); ++it) {
+        const Entry &e = it->second;
+        if (e.state == Entry::Reserved || e.state == Entry::Released || e.job.key != key)
+            continue;
+        if ((e.state == Entry::Ready && !e.skipped) || !e.job.partial)
             return true;
+    }
     return false;
 }
 
