@@ -453,6 +453,20 @@ private slots:
         QVERIFY(raw.endsWith(params));
     }
 
+    // The main window connects by signature text, with the 64-bit names it uses.
+    void callersConnectBySignatureText()
+    {
+        ServiceI s(base(), API_Group_FindActiveGroup, QByteArray(), QByteArray());
+        Receiver r;
+        const char *sigs[] = {"2groupFindActiveGroupFinish(QByteArray,quint64,quint64)",
+                                 "2groupFindStudentTranLangFinish(QByteArray,quint64,quint64,bool,QString)",
+                                 "2groupCompareSpeakerVoiceprintFinish(QByteArray,quint64,quint64,QString,QString,QString,QString,QString)",
+                                 "2languageGetLangListFinish(QByteArray,qint64)"};
+        for (const char *sig : sigs)
+            QVERIFY2(connect(&s, sig, &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection), sig);
+        s.setAutoDelete(false);
+    }
+
     void argumentsComeBack()
     {
         const QString tok = m_api->signIn("demo");
