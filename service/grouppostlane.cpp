@@ -1,5 +1,6 @@
 #include "grouppostlane.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -22,6 +23,14 @@ std::map<QString, GroupPostLane *> &registry()
 {
     static auto *lanes = new std::map<QString, GroupPostLane *>;
     return *lanes;
+}
+
+// When the application object goes, the posts still in flight get a moment to finish, so that no network
+// call outlives the objects it needs.
+void drainAtExit()
+{
+    if (!GroupPostLane::waitForAllIdle(3000))
+        qWarning() << "GroupPostLane: posts still pending at exit:" << GroupPostLane::pendingCount();
 }
 
 std::atomic<int> s_queryThreads{8};
@@ -64,6 +73,11 @@ GroupPostLane &GroupPostLane::forGroup(const QString &groupId)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     auto &lanes = registry();
+    static bool drainRegistered = false;
+    if (!drainRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(drainAtExit);
+        drainRegistered = true;
+    }
     auto it = lanes.find(groupId);
     if (it == lanes.end())
         it = lanes.emplace(groupId, new GroupPostLane).first;

@@ -494,6 +494,29 @@ private slots:
         QCOMPARE(r.findLang[0].at(3).toString(), base() + "/v1/group/findStudentTranToLang?" + QString::fromUtf8(params));
     }
 
+    void aBadBaseAddressFailsOnce_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("op");
+        QTest::newRow("empty, GET") << QString() << API_IMInfo;
+        QTest::newRow("empty, POST") << QString() << API_Group_LeaveGroup;
+        QTest::newRow("nothing listening") << QString("http://127.0.0.1:9") << API_IMInfo;
+    }
+    void aBadBaseAddressFailsOnce()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, op);
+        Receiver r;
+        auto *s = new ServiceI(host, op, "access_token=t&", QByteArray());
+        connect(s, SIGNAL(userIMInfoFinish(QByteArray)), &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        connect(s, SIGNAL(groupLeaveGroupFinish(QByteArray)), &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        m_pool.start(s);
+        QTRY_COMPARE(r.bodies.size(), 1);
+        QTest::qWait(30);
+        QCOMPARE(r.bodies.size(), 1);
+        QVERIFY(r.bodies.first().isEmpty());
+    }
+
     void codesThatSendNothing_data()
     {
         QTest::addColumn<int>("op");
