@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -224,6 +225,7 @@ class TstAmRecorder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void deviceListsBeginWithDefault();
     void defaultEndpoints();
     void unknownDeviceFails();
@@ -242,8 +244,39 @@ private slots:
     void microphonePermission();
 
 private:
-    bool m_hasServer = false;
+    // Endpoints of the test's own, made once: a fresh null sink delivers its first block only after the
+    // server's longest block time (2 s), and again whenever no stream holds its latency down, so each
+    // one keeps a recorder open on it for the whole run.
+    TestSink *sink(const QString &base, const QString &format = "s16le");
+    TestMic *mic(const QString &base);
+    void keep(const QString &device, bool input);
+    std::map<QString, std::unique_ptr<TestSink>> m_sinks;
+    std::map<QString, std::unique_ptr<TestMic>> m_mics;
+    std::vector<std::unique_ptr<record_audio>> m_keepers;
 };
+
+void TstAmRecorder::keep(const QString &device, bool input)
+{
+    auto r = makeRecorder();
+    if (r->init("keeper", device.toStdString(), input) == 0 && r->start() == 0)
+        m_keepers.push_back(std::move(r));
+}
+
+TestSink *TstAmRecorder::sink(const QString &base, const QString &format)
+{
+    auto &p = m_sinks[base];
+    if (!p)
+        p.reset(new TestSink(base, format, 48000, 2));
+    return p.get();
+}
+
+TestMic *TstAmRecorder::mic(const QString &base)
+{
+    auto &p = m_mics[base];
+    if (!p)
+        p.reset(new TestMic(base));
+    return p.get();
+}
 
 void TstAmRecorder::initTestCase()
 {
@@ -251,7 +284,27 @@ void TstAmRecorder::initTestCase()
     pactl({"info"}, &ok);
     if (!ok)
         QSKIP("no sound server (run through scripts/test)");
-    m_hasServer = true;
+    for (const char *name : {"am_loop", "am_vol", "am_quiet"})
+        keep(sink(name, "float32le")->name, false);
+    for (const char *name : {"am_stall", "am_gone"})
+        keep(sink(name)->name, false);
+    for (const char *name : {"am_speech", "am_gonemic", "am_volmic", "am_ffmic"})
+        keep(mic(name)->name, true);
+    // All were made together: once one delivers, the others do.
+    auto probe = makeRecorder();
+    Collector c;
+    c.attach(probe.get());
+    QCOMPARE(probe->init("probe", sink("am_loop")->name.toStdString(), false), 0);
+    QCOMPARE(probe->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 0, 5000);
+    probe->stop();
+}
+
+void TstAmRecorder::cleanupTestCase()
+{
+    m_keepers.clear();
+    m_mics.clear();
+    m_sinks.clear();
 }
 
 void TstAmRecorder::deviceListsBeginWithDefault()
@@ -316,7 +369,7 @@ void TstAmRecorder::unknownDeviceFails()
 
 void TstAmRecorder::loopbackDeliversTone()
 {
-    TestSink sink("am_loop", "float32le", 48000, 2);
+    TestSink &sink = *this->sink("am_loop");
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
@@ -352,7 +405,7 @@ void TstAmRecorder::loopbackDeliversTone()
 
 void TstAmRecorder::microphoneDeliversSpeech()
 {
-    TestMic mic("am_speech");
+    TestMic &mic = *this->mic("am_speech");
     QTemporaryDir dir;
     const QString wav = dir.filePath("speech.wav");
     QCOMPARE(QProcess::execute("espeak-ng", {"-v", "en-us", "-s", "170", "-w", wav, "testing one two three"}), 0);
@@ -396,10 +449,8 @@ void TstAmRecorder::deviceRemovalReported_data()
 void TstAmRecorder::deviceRemovalReported()
 {
     QFETCH(bool, input);
-    TestSink sink("am_gone", "s16le", 48000, 2);
-    std::unique_ptr<TestMic> mic;
-    if (input)
-        mic.reset(new TestMic("am_gonemic"));
+    TestSink &sink = *this->sink("am_gone");
+    TestMic *mic = input ? this->mic("am_gonemic") : nullptr;
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
@@ -421,7 +472,7 @@ void TstAmRecorder::deviceRemovalReported()
 
 void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
 {
-    TestSink sink("am_stall", "s16le", 48000, 2);
+    TestSink &sink = *this->sink("am_stall");
     std::unique_ptr<record_audio_pulse> r(new record_audio_pulse());
     Collector c;
     c.attach(r.get());
@@ -457,10 +508,8 @@ void TstAmRecorder::volumeMuteAndPeak_data()
 void TstAmRecorder::volumeMuteAndPeak()
 {
     QFETCH(bool, input);
-    TestSink sink("am_vol", "float32le", 48000, 2);
-    std::unique_ptr<TestMic> mic;
-    if (input)
-        mic.reset(new TestMic("am_volmic"));
+    TestSink &sink = *this->sink("am_vol");
+    TestMic *mic = input ? this->mic("am_volmic") : nullptr;
     const QString kind = input ? "source" : "sink";
     const QString device = input ? mic->name : sink.name;
     auto r = makeRecorder();
@@ -497,7 +546,7 @@ void TstAmRecorder::volumeMuteAndPeak()
 
 void TstAmRecorder::lowVolumeAndOwnMuteGiveSilence()
 {
-    TestSink sink("am_quiet", "float32le", 48000, 2);
+    TestSink &sink = *this->sink("am_quiet");
     {
         // Endpoint volume at 4 %: delivered as silence of the same length.
         pactl({"set-sink-volume", sink.name, "4%"});
@@ -549,7 +598,7 @@ void TstAmRecorder::startStopEdges()
     auto r = makeRecorder();
     QCOMPARE(r->stop(), 0); // never started: a warning
     QCOMPARE(r->start(), 4);
-    QCOMPARE(r->init("Default", "Default", true), 0);
+    QCOMPARE(r->init("am_speech", mic("am_speech")->name.toStdString(), true), 0);
     QCOMPARE(r->init("again", "other", false), 0); // already open: nothing redone
     QVERIFY(r->is_input());
     Collector c;
@@ -644,6 +693,13 @@ void TstAmRecorder::defaultFollowsServer()
     } restore{oldServer, &daemon};
     QVERIFY(up);
 
+    // Both sinks are fresh: hold their latency down from the start so neither waits for a long block.
+    std::vector<std::unique_ptr<record_audio>> keepers;
+    for (const char *name : {"one", "two"}) {
+        keepers.push_back(makeRecorder());
+        QCOMPARE(keepers.back()->init("keeper", name, false), 0);
+        QCOMPARE(keepers.back()->start(), 0);
+    }
     device_watcher w;
     WatchLog log;
     QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
@@ -670,7 +726,7 @@ void TstAmRecorder::defaultFollowsServer()
 
 void TstAmRecorder::ffmpegPulseInput()
 {
-    TestMic mic("am_ffmic");
+    TestMic &mic = *this->mic("am_ffmic");
     auto r = makeRecorder(3);
     Collector c;
     c.attach(r.get());
