@@ -270,6 +270,9 @@ int record_audio_pulse::init(const std::string &device_name, const std::string &
         AM_LOG_ERROR("obj=%p, pulse initialize failed,%s,error:%s", (void *)this, error_text(ret),
                      reason.empty() ? _loop.lastError().c_str() : reason.c_str());
         release_resources();
+        // Like the connection made at construction, which the failed attempt gives up: a later init
+        // on this object returns 7 and the owner builds a new recorder.
+        _co_inited = false;
         return ret;
     }
 

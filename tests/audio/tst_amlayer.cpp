@@ -1,5 +1,6 @@
 #include "am_log.h"
 #include "error_code.h"
+#include "device_audios.h"
 #include "record_audio.h"
 
 #include <QtTest>
@@ -31,7 +32,34 @@ private slots:
     void logLevels();
     void longMessageIsCut();
     void recorderDefaults();
+    void directoryWithoutServer();
+    void textConversions();
 };
+
+void TstAmLayer::directoryWithoutServer()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/varnolt-test");
+    std::list<DEVICE_AUDIOS> devices{DEVICE_AUDIOS()};
+    QCOMPARE(device_audios::get_capture_devices(devices), 8);
+    QVERIFY(devices.empty());
+    devices.push_back(DEVICE_AUDIOS());
+    QCOMPARE(device_audios::get_render_devices(devices), 8);
+    QVERIFY(devices.empty());
+    std::string id = "keep", name = "keep";
+    QCOMPARE(device_audios::get_default_capture(id, name), 8);
+    QCOMPARE(QString::fromStdString(id), QString("keep"));
+    QCOMPARE(QString::fromStdString(name), QString("keep"));
+}
+
+void TstAmLayer::textConversions()
+{
+    const std::string utf8 = "Micr\xc3\xb3fono \xe9\xba\xa6\xe5\x85\x8b\xe9\xa3\x8e";
+    const std::wstring wide = am::wide_from_utf8(utf8);
+    QCOMPARE(int(wide.size()), 13);
+    QCOMPARE(am::utf8_from_wide(wide), utf8);
+    QCOMPARE(am::utf8_from_ansi("Default"), std::string("Default"));
+    QCOMPARE(am::utf8_from_wide(std::wstring()), std::string());
+}
 
 void TstAmLayer::errorTexts_data()
 {

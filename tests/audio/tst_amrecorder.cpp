@@ -363,6 +363,9 @@ void TstAmRecorder::unknownDeviceFails()
     auto r = makeRecorder();
     QCOMPARE(r->init("nothing", "no_such_device_here", true), 9);
     QCOMPARE(r->start(), 4);
+    QCOMPARE(r->get_peak_value(), -1.0f);
+    // A failed init gave up the recorder's connection; the owner makes a new recorder instead.
+    QCOMPARE(r->init("Default", "Default", true), 7);
     auto out = makeRecorder();
     QCOMPARE(out->init("nothing", "no_such_sink_here", false), 9);
 }
