@@ -53,7 +53,7 @@ void TstAmLayer::directoryWithoutServer()
 
 void TstAmLayer::textConversions()
 {
-    const std::string utf8 = "Micr\xc3\xb3fono \xe9\xba\xa6\xe5\x85\x8b\xe9\xa3\x8e";
+    const std::string utf8 = "Micr\xc3\xb3" "fono \xe9\xba\xa6\xe5\x85\x8b\xe9\xa3\x8e";
     const std::wstring wide = am::wide_from_utf8(utf8);
     QCOMPARE(int(wide.size()), 13);
     QCOMPARE(am::utf8_from_wide(wide), utf8);
