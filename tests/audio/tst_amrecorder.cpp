@@ -229,7 +229,9 @@ private slots:
     void deviceListsBeginWithDefault();
     void defaultEndpoints();
     void unknownDeviceFails();
+    void loopbackDeliversTone_data();
     void loopbackDeliversTone();
+    void microphoneDeliversSpeech_data();
     void microphoneDeliversSpeech();
     void deviceRemovalReported_data();
     void deviceRemovalReported();
@@ -370,35 +372,47 @@ void TstAmRecorder::unknownDeviceFails()
     QCOMPARE(out->init("nothing", "no_such_sink_here", false), 9);
 }
 
+void TstAmRecorder::loopbackDeliversTone_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("sink of the test's own") << false;
+    QTest::newRow("default sink: the shared speakers") << true;
+}
+
 void TstAmRecorder::loopbackDeliversTone()
 {
-    TestSink &sink = *this->sink("am_loop");
+    QFETCH(bool, shared);
+    // The shared "speakers" (server default, 16-bit) may carry other tests' sound as well.
+    const QString playTo = shared ? QString("speakers") : sink("am_loop")->name;
+    const int fmt = shared ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
-    QCOMPARE(r->init("am_loop", sink.name.toStdString(), false), 0);
+    QCOMPARE(r->init("speakers", shared ? "Default" : playTo.toStdString(), false), 0);
+    QCOMPARE(QString::fromStdString(static_cast<record_audio_pulse *>(r.get())->current_device()), playTo);
     QCOMPARE(r->_sample_rate, 48000);
     QCOMPARE(r->_channel_num, 2);
-    QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_FLT));
+    QCOMPARE(r->_sample_fmt, fmt);
     QCOMPARE(r->_channel_layout, quint64(0x3));
-    QCOMPARE(r->_bit_rate, 3072000);
+    QCOMPARE(r->_bit_rate, shared ? 1536000 : 3072000);
     QCOMPARE(r->start(), 0);
     QCOMPARE(r->start(), 0); // already running: a warning, nothing else
     {
-        TonePlayer tone(sink.name, 0.5);
+        TonePlayer tone(playTo, 0.5);
         QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.4f, 5000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > 20, 2000);
     QCOMPARE(r->stop(), 0);
     const auto frames = c.snapshot();
     for (const auto &f : frames) {
-        QCOMPARE(f.format, int(AV_SAMPLE_FMT_FLT));
+        QCOMPARE(f.format, fmt);
         QCOMPARE(f.rate, 48000);
         QCOMPARE(f.channels, 2);
     }
     verifyMonotonic(frames);
     QVERIFY(frames.front().pts >= r->get_start_time() - 100000);
-    QVERIFY(c.maxPeak() < 0.6f);
+    if (!shared)
+        QVERIFY(c.maxPeak() < 0.6f);
     QVERIFY(c.errorsSnapshot().empty());
     // After stop no callback runs.
     const int n = c.count();
@@ -406,9 +420,18 @@ void TstAmRecorder::loopbackDeliversTone()
     QCOMPARE(c.count(), n);
 }
 
+void TstAmRecorder::microphoneDeliversSpeech_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("microphone of the test's own") << false;
+    QTest::newRow("default microphone: the shared mic") << true;
+}
+
 void TstAmRecorder::microphoneDeliversSpeech()
 {
-    TestMic &mic = *this->mic("am_speech");
+    QFETCH(bool, shared);
+    const QString micName = shared ? QString("mic") : mic("am_speech")->name;
+    const QString feed = shared ? QString("micfeed") : mic("am_speech")->feed.name;
     QTemporaryDir dir;
     const QString wav = dir.filePath("speech.wav");
     QCOMPARE(QProcess::execute("espeak-ng", {"-v", "en-us", "-s", "170", "-w", wav, "testing one two three"}), 0);
@@ -416,13 +439,14 @@ void TstAmRecorder::microphoneDeliversSpeech()
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
-    QCOMPARE(r->init("am_speech", mic.name.toStdString(), true), 0);
+    QCOMPARE(r->init("mic", shared ? "Default" : micName.toStdString(), true), 0);
+    QCOMPARE(QString::fromStdString(static_cast<record_audio_pulse *>(r.get())->current_device()), micName);
     QCOMPARE(r->_sample_rate, 16000);
     QCOMPARE(r->_channel_num, 1);
     QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_S16));
     QCOMPARE(r->start(), 0);
     QProcess play;
-    play.start("paplay", {"-d", mic.feed.name, wav});
+    play.start("paplay", {"-d", feed, wav});
     QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.05f, 5000);
     play.kill();
     play.waitForFinished(2000);
