@@ -61,7 +61,7 @@ int filter_amix::init(const FILTER_CTX &ctx_in0, const FILTER_CTX &ctx_in1, cons
     int error = AE_NO;
     int ret = 0;
     do {
-        _filter_graph = avfilter_graph_alloc();
+        _filter_graph = alloc_graph();
         if (!_filter_graph) {
             error = AE_FILTER_ALLOC_GRAPH_FAILED;
             break;

@@ -55,7 +55,7 @@ int filter_aresample::init(const FILTER_CTX &ctx_in, const FILTER_CTX &ctx_out, 
     int error = AE_NO;
     int ret = 0;
     do {
-        _filter_graph = avfilter_graph_alloc();
+        _filter_graph = alloc_graph();
         if (!_filter_graph) {
             error = AE_FILTER_ALLOC_GRAPH_FAILED;
             break;

@@ -34,7 +34,21 @@ private slots:
     void recorderDefaults();
     void directoryWithoutServer();
     void textConversions();
+    void noMicrophoneWithoutServer();
 };
+
+void TstAmLayer::noMicrophoneWithoutServer()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/varnolt-test");
+    g_messages.clear();
+    QtMessageHandler old = qInstallMessageHandler(captureHandler);
+    const bool granted = device_audios::get_microphone_permissions();
+    qInstallMessageHandler(old);
+    QVERIFY(!granted);
+    QVERIFY2(g_messages.join('|').contains("Qt: No audio input device found")
+                 || g_messages.join('|').contains("Qt: Microphone access denied, state:"),
+             qPrintable(g_messages.join('|')));
+}
 
 void TstAmLayer::directoryWithoutServer()
 {
