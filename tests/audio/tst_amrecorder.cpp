@@ -517,12 +517,20 @@ void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
     QCOMPARE(r->stop(), 0);
     const auto frames = c.snapshot();
     verifyMonotonic(frames);
-    // The frame after the stalled one is not its successor: the oldest queued ones were dropped.
+    // The frame after the stalled one is not its successor: exactly the oldest queued ones were dropped,
+    // and the stamps say how much audio went missing.
     const FrameInfo &stalled = frames[size_t(c.blockedAt)];
     const FrameInfo &next = frames[size_t(c.blockedAt) + 1];
-    const int64_t frameUs = int64_t(stalled.samples) * 1000000 / 48000;
-    QVERIFY2(next.pts - stalled.pts > 4 * frameUs,
-             qPrintable(QString("gap %1 us, frame %2 us").arg(next.pts - stalled.pts).arg(frameUs)));
+    // Chunk sizes vary a little; bound the missing audio by the smallest and largest chunk seen.
+    int minSamples = INT32_MAX, maxSamples = 0;
+    for (const auto &f : frames) {
+        minSamples = std::min(minSamples, f.samples);
+        maxSamples = std::max(maxSamples, f.samples);
+    }
+    const int64_t chunks = r->dropped_frames() + 1;
+    const int64_t gap = next.pts - stalled.pts;
+    QVERIFY2(gap >= chunks * minSamples * 1000000 / 48000 - 1000 && gap <= chunks * maxSamples * 1000000 / 48000 + 1000,
+             qPrintable(QString("gap %1 us for %2 chunks of %3..%4 samples").arg(gap).arg(chunks).arg(minSamples).arg(maxSamples)));
 }
 
 void TstAmRecorder::volumeMuteAndPeak_data()
