@@ -235,7 +235,7 @@ private slots:
         MediaWas w(false);
         w.setGroupId("gmic");
         w.setToken(m_token);
-        w.setRawFileRollBytes(16000); // half a second: the recording crosses several raw files
+        w.setRawFileRollBytes(8000); // a quarter second: the recording crosses several raw files
         QSignalSpy data(&w, &MediaBase::media_data);
         QSignalSpy voice(&w, &MediaBase::audioInputStateChanged);
         QCOMPARE(w.start(InputSoundSourceMicrophone, "", ""), 0);
