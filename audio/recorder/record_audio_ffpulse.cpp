@@ -3,6 +3,8 @@
 #include "am_log.h"
 #include "error_code.h"
 
+#include "devices.h"
+
 extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavutil/channel_layout.h>
@@ -39,14 +41,32 @@ int record_audio_ffpulse::init(const std::string &device_name, const std::string
         }
         _fmt_ctx = avformat_alloc_context();
         // The pulse device takes the source name as its URL; "default" is the server's default source.
+        // The device input opens what it is told at 48 kHz stereo unless asked otherwise; ask for the
+        // source's own rate and channel count so frames keep the endpoint's format.
         const bool useDefault = device_id.empty() || device_id == "Default";
-        std::string device;
-        if (is_input)
-            device = useDefault ? "default" : device_id;
-        else // the computer's sound: the monitor source of the sink
-            device = useDefault ? "@DEFAULT_MONITOR@" : device_id + ".monitor";
+        std::string device = is_input ? (useDefault ? "default" : device_id)
+                                      : (useDefault ? "@DEFAULT_MONITOR@" : device_id + ".monitor");
         AVDictionary *options = nullptr;
         av_dict_set(&options, "fragment_size", "1920", 0); // about 10 ms at 48 kHz stereo s16
+        {
+            pulse::Mainloop loop;
+            pulse::ServerDefaults defaults;
+            pulse::DeviceInfo source;
+            pulse::DeviceInfo sink;
+            if (loop.connect("varnolt-recorder") && pulse::Devices::defaults(loop, defaults)) {
+                bool found;
+                if (is_input)
+                    found = pulse::Devices::find(loop, true, useDefault ? defaults.source : device_id, source);
+                else
+                    found = pulse::Devices::find(loop, false, useDefault ? defaults.sink : device_id, sink)
+                            && pulse::Devices::find(loop, true, sink.monitorSource, source);
+                if (found) {
+                    device = source.name;
+                    av_dict_set_int(&options, "sample_rate", source.spec.rate, 0);
+                    av_dict_set_int(&options, "channels", source.spec.channels, 0);
+                }
+            }
+        }
         fferr = avformat_open_input(&_fmt_ctx, device.c_str(), _input_fmt, &options);
         av_dict_free(&options);
         if (fferr != 0) {

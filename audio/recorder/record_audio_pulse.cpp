@@ -356,13 +356,15 @@ int record_audio_pulse::init_render()
         }
         pa_stream_set_state_callback(_render_stream, &record_audio_pulse::on_stream_state, this);
         pa_stream_set_write_callback(_render_stream, &record_audio_pulse::on_render_write, this);
+        // A short buffer: the server sizes the sink's latency (and the monitor's block size) from the
+        // streams on it, and a long one would make the captured sound arrive in seconds-long blocks.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(10 * PA_USEC_PER_SEC, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(100 * PA_USEC_PER_MSEC, &spec));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
-        int flags = PA_STREAM_START_CORKED;
+        int flags = PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY;
         if (!_use_default_device)
             flags |= PA_STREAM_DONT_MOVE;
         if (pa_stream_connect_playback(_render_stream, sinkName.c_str(), &attr, pa_stream_flags_t(flags), nullptr,
@@ -444,37 +446,49 @@ int record_audio_pulse::setVolume(float volume)
     return AE_NO;
 }
 
-float record_audio_pulse::getVolume()
+bool record_audio_pulse::query_endpoint(float *volume, bool *mute)
 {
     std::string name = current_device();
     if (name.empty())
-        return 0.0f;
+        return false;
     pulse::DeviceInfo d;
-    if (!pulse::Devices::find(_loop, _is_input, name, d)) {
-        AM_LOG_ERROR("obj=%p, Failed to get volume: %s", (void *)this, _loop.lastError().c_str());
+    if (!pulse::Devices::find(_loop, _is_input, name, d))
+        return false;
+    if (volume)
+        *volume = float(d.volume);
+    if (mute)
+        *mute = d.mute;
+    return true;
+}
+
+float record_audio_pulse::getVolume()
+{
+    float volume = 0.0f;
+    if (!query_endpoint(&volume, nullptr)) {
+        if (!current_device().empty())
+            AM_LOG_ERROR("obj=%p, Failed to get volume: %s", (void *)this, _loop.lastError().c_str());
         return 0.0f;
     }
-    return float(d.volume);
+    return volume;
 }
 
 int record_audio_pulse::setMute(bool mute)
 {
-    _is_muted = mute;
+    // Kept apart from the endpoint's state, so the periodic check cannot undo what the owner asked for.
+    _muted_by_owner = mute;
     AM_LOG_INFO("obj=%p, set mute:%d, _is_input=%d", (void *)this, int(mute), int(_is_input));
     return AE_NO;
 }
 
 bool record_audio_pulse::getMute()
 {
-    std::string name = current_device();
-    if (name.empty())
-        return false;
-    pulse::DeviceInfo d;
-    if (!pulse::Devices::find(_loop, _is_input, name, d)) {
-        AM_LOG_ERROR("obj=%p, Failed to get mute state: %s", (void *)this, _loop.lastError().c_str());
+    bool mute = false;
+    if (!query_endpoint(nullptr, &mute)) {
+        if (!current_device().empty())
+            AM_LOG_ERROR("obj=%p, Failed to get mute state: %s", (void *)this, _loop.lastError().c_str());
         return false;
     }
-    return d.mute;
+    return mute;
 }
 
 std::string record_audio_pulse::current_device() const
@@ -507,6 +521,14 @@ int record_audio_pulse::start()
     }
     if (!_inited)
         return AE_NEED_INIT;
+    // A stopped recorder may run again: clear what stop raised, so the threads do not end at once.
+    {
+        std::lock_guard<std::mutex> g(_event_mutex);
+        _stop_event = false;
+        _ready_event = false;
+        _render_event = false;
+    }
+    _processing_stop = false;
     {
         pulse::Locker lock(_loop);
         auto uncork = [this](pa_stream *s) {
@@ -547,17 +569,23 @@ void record_audio_pulse::record_loop()
         auto now = std::chrono::steady_clock::now();
         if (now - lastCheck >= std::chrono::seconds(1)) {
             lastCheck = now;
-            bool muted = getMute();
-            if (muted != _is_muted) {
-                AM_LOG_WARN("obj=%p, getMute status changed, _is_input=%d, old_is_muted=%d, new_is_muted=%d",
-                            (void *)this, int(_is_input), int(_is_muted.load()), int(muted));
-                _is_muted = muted;
-            }
-            float volume = getVolume();
-            if (volume != _volume) {
-                AM_LOG_WARN("obj=%p, getVolume value changed, _is_input=%d, old_volume=%.3f, new_volume=%.3f",
-                            (void *)this, int(_is_input), double(_volume.load()), double(volume));
-                _volume = volume;
+            // A failed query keeps the last state: a server hiccup must not silence (or unmute) capture.
+            float volume = 0.0f;
+            bool muted = false;
+            if (query_endpoint(&volume, &muted)) {
+                if (muted != _is_muted) {
+                    AM_LOG_WARN("obj=%p, getMute status changed, _is_input=%d, old_is_muted=%d, new_is_muted=%d",
+                                (void *)this, int(_is_input), int(_is_muted.load()), int(muted));
+                    _is_muted = muted;
+                }
+                if (volume != _volume) {
+                    AM_LOG_WARN("obj=%p, getVolume value changed, _is_input=%d, old_volume=%.3f, new_volume=%.3f",
+                                (void *)this, int(_is_input), double(_volume.load()), double(volume));
+                    _volume = volume;
+                }
+            } else {
+                AM_LOG_WARN("obj=%p, endpoint state not read, keeping _is_muted=%d, _volume=%.3f", (void *)this,
+                            int(_is_muted.load()), double(_volume.load()));
             }
         }
         ret = do_record();
@@ -704,7 +732,7 @@ void record_audio_pulse::pre_process_data(const uint8_t *data, uint32_t sample_c
     while (peak > prev && !_peak.compare_exchange_weak(prev, peak)) {
     }
 
-    if (_volume <= 0.05f || _is_muted)
+    if (_volume <= 0.05f || _is_muted || _muted_by_owner)
         std::memset(frame->data[0], _sample_fmt == AV_SAMPLE_FMT_U8 ? 0x80 : 0, size_t(bytes));
     else
         std::memcpy(frame->data[0], data, size_t(bytes));

@@ -55,6 +55,7 @@ private:
     int do_record();
     void pre_process_data(const uint8_t *data, uint32_t sample_count, int64_t ts);
     void release_resources();
+    bool query_endpoint(float *volume, bool *mute);
     int64_t stamp_packet(uint32_t sample_count);
 
     // Events from the loop thread.
@@ -110,7 +111,8 @@ private:
     int64_t _queue_peak = 0;
     std::atomic<int64_t> _dropped{0};
 
-    std::atomic_bool _is_muted{false};
+    std::atomic_bool _is_muted{false};     // the endpoint's own mute, as last seen
+    std::atomic_bool _muted_by_owner{false}; // setMute: lasts until setMute(false)
     std::atomic<float> _volume{1.0f};
     std::atomic<float> _peak{0.0f};
 };
