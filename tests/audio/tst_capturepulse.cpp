@@ -246,8 +246,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 32000, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_upload->frames("gmic").size() >= 10, 5000);
         QCOMPARE(w.stop(), 0);
-        QCoreApplication::processEvents();
+        // stop delivers what the filter had handed over; nothing comes after it.
         const QByteArray captured = joined(data);
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QCOMPARE(joined(data).size(), captured.size());
         QVERIFY(w.getRawFiles().size() >= 2);
 
         // Upload: in order, each frame well formed, times not going back, the PCM a prefix of what was captured.
