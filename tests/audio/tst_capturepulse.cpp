@@ -343,7 +343,8 @@ private slots:
         audiotest::Player spk("speakers", audiotest::tone(1000, 1.5, 48000, 2, 0.3), 48000, 2);
         data.clear();
         QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 16000, 5000);
-        QVERIFY(audiotest::tonePower(joined(data), 1000) > 0);
+        // Now the computer sound alone: its tone, not the microphone's silence.
+        QVERIFY(audiotest::tonePower(joined(data), 1000) > 20 * audiotest::tonePower(joined(data), 440));
 
         // Muted: nothing leaves the back end, nothing is recorded.
         w.setMute(true);
