@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QAbstractSocket>
 #include <QWebSocket>
 
 #include <stdexcept>
@@ -17,13 +18,13 @@ namespace speechsdk {
 namespace detail {
 
 namespace {
-// How long the service may take to accept a connection or answer a start or stop.
-constexpr int AnswerTimeoutMs = 10000;
-
-uint64_t toTicks(const QJsonValue &v)
+// How long the service may take to accept a connection or answer a start or stop; tests shorten it
+// with SPEECHSDK_ANSWER_TIMEOUT_MS.
+int answerTimeoutMs()
 {
-    const double d = v.toDouble(0);
-    return d > 0 ? static_cast<uint64_t>(d) : 0;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("SPEECHSDK_ANSWER_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? ms : 10000;
 }
 } // namespace
 
@@ -88,7 +89,7 @@ void ServiceConnection::process()
                     sendJson(msg);
                 }
                 m_state = State::StartSent;
-                m_timeout.start(AnswerTimeoutMs);
+                m_timeout.start(answerTimeoutMs());
                 return;
             }
         } else {
@@ -106,7 +107,7 @@ void ServiceConnection::process()
                 flushAudio();
                 sendJson(QJsonObject{{"type", "stop"}});
                 m_state = State::StopSent;
-                m_timeout.start(AnswerTimeoutMs);
+                m_timeout.start(answerTimeoutMs());
                 return;
             }
         }
@@ -128,7 +129,7 @@ void ServiceConnection::connectSocket()
     connect(m_socket, &QWebSocket::textMessageReceived, this, &ServiceConnection::onText);
     connect(m_socket, &QWebSocket::bytesWritten, this, [this](qint64 n) { m_core->noteWritten(n); });
     m_state = State::Connecting;
-    m_timeout.start(AnswerTimeoutMs);
+    m_timeout.start(answerTimeoutMs());
     m_socket->open(QUrl(endpointUrl()));
 }
 
@@ -137,6 +138,9 @@ void ServiceConnection::onConnected()
     if (m_state != State::Connecting)
         return;
     m_timeout.stop();
+    // Small frames (the last bytes of an utterance, a stop) must not wait for the peer's delayed ACK.
+    for (QAbstractSocket *tcp : m_socket->findChildren<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_state = State::Idle;
     sendJson(m_core->configMessage());
     process();
@@ -217,16 +221,14 @@ void ServiceConnection::endRecognition()
 
 void ServiceConnection::onText(const QString &text)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-    if (!doc.isObject()) {
-        qCWarning(lcSpeechSdk) << "speech service sent a frame that is not a JSON object, ignored:"
+    WireEvent e;
+    std::string error;
+    if (!parseWireEvent(text.toStdString(), e, error)) {
+        qCWarning(lcSpeechSdk) << "speech service sent a frame that was ignored:" << QString::fromStdString(error)
                                << text.left(200);
         return;
     }
-    const QJsonObject o = doc.object();
-    const QString type = o.value("type").toString();
-    if (type == "started") {
+    if (e.type == "started") {
         if (m_state != State::StartSent)
             return;
         m_timeout.stop();
@@ -238,7 +240,7 @@ void ServiceConnection::onText(const QString &text)
         process();
         return;
     }
-    if (type == "stopped") {
+    if (e.type == "stopped") {
         if (m_state != State::StopSent)
             return;
         m_timeout.stop();
@@ -247,29 +249,8 @@ void ServiceConnection::onText(const QString &text)
         process();
         return;
     }
-    static const QStringList events{"sessionStarted", "sessionStopped", "speechStart", "speechEnd",
-                                    "recognizing",    "recognized",     "canceled"};
-    if (!events.contains(type)) {
-        qCWarning(lcSpeechSdk) << "speech service sent an unknown frame type, ignored:" << type;
-        return;
-    }
-    WireEvent e;
-    e.type = type.toStdString();
-    e.sessionId = o.value("sessionId").toString().toStdString();
-    e.resultId = o.value("resultId").toString().toStdString();
-    e.text = o.value("text").toString().toStdString();
-    e.language = o.value("language").toString().toStdString();
-    e.speakerId = o.value("speakerId").toString().toStdString();
-    e.details = o.value("details").toString().toStdString();
-    e.offset = toTicks(o.value("offset"));
-    e.duration = toTicks(o.value("duration"));
-    e.reason = o.value("reason").toInt(0);
-    e.errorCode = o.value("errorCode").toInt(0);
-    const QJsonObject tr = o.value("translations").toObject();
-    for (auto it = tr.begin(); it != tr.end(); ++it)
-        e.translations[it.key().toStdString()] = it.value().toString().toStdString();
     m_core->deliver(e);
-    if (type == "canceled")
+    if (e.type == "canceled")
         endRecognition();
 }
 

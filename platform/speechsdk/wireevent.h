@@ -26,5 +26,9 @@ struct WireEvent
     std::map<std::string, std::string> translations;
 };
 
+// Reads one text frame of the service. False (with the reason) for a frame that is not a JSON object or
+// has no known type; numbers out of range read as 0.
+bool parseWireEvent(const std::string &frame, WireEvent &event, std::string &error);
+
 } // namespace detail
 } // namespace speechsdk

@@ -1,6 +1,8 @@
 #include "defaultmodules.h"
 
 #include "clouddouble.h"
+#include "groupservice.h"
+#include "meetingapi.h"
 #include "speechservice.h"
 #include "uploadservice.h"
 
@@ -10,7 +12,9 @@ namespace cd {
 
 void addDefaultModules(CloudDouble &cd)
 {
+    cd.addModule(std::make_unique<MeetingApi>());
     cd.addModule(std::make_unique<SpeechService>());
+    cd.addModule(std::make_unique<GroupService>());
     cd.addModule(std::make_unique<UploadService>());
 }
 

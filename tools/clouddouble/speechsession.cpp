@@ -6,6 +6,7 @@
 #include "speechservice.h"
 #include "vadrecognizer.h"
 
+#include <QAbstractSocket>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -56,6 +57,9 @@ SpeechSession::SpeechSession(CloudDouble &cd, SpeechService &service, QWebSocket
     , m_index(index)
     , m_sessionId(newId())
 {
+    // Results are small frames: send them without waiting for the client's delayed ACK.
+    for (QAbstractSocket *tcp : socket->findChildren<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QWebSocket::textMessageReceived, this, &SpeechSession::onText);
     connect(socket, &QWebSocket::binaryMessageReceived, this, &SpeechSession::onBinary);
     connect(socket, &QWebSocket::disconnected, this, [this] {
