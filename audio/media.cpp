@@ -94,6 +94,9 @@ int Media::stop()
 {
     MD_LOG(Info) << ", Media::stop, m_bStarted=" << m_bStarted;
     if (m_bStarted) {
+        // What the device already holds was captured before the stop: hand it on rather than drop it.
+        for (int i = 0; i < 64 && m_audioDevice && m_audioDevice->bytesAvailable() > 0; ++i)
+            slot_readyRead();
         m_audioInput->stop();
         m_bStarted = false;
     }

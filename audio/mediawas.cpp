@@ -7,7 +7,9 @@
 #include "filter_aresample.h"
 #include "record_audio.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 
 #include <atomic>
 
@@ -394,6 +396,9 @@ int MediaWas::stop()
         m_filter_amix->stop();
         MW_LOG(Info) << ", m_filter_amix stop completed.";
     }
+    // Chunks the filter handed over before it stopped are still queued: deliver them now, so that a
+    // saveLastWavFile or FinishAndRawToWav right after stop holds every captured byte.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     MW_LOG(Info) << ", MediaWas stop completed.";
     m_mediaUpload->stop();
     m_lastPts = 0;

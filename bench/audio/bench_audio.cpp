@@ -145,17 +145,21 @@ void BM_chunkOnGuiThread(benchmark::State &state)
         chunk[2 * i + 1] = char((s >> 8) & 0xff);
     }
 
-    std::vector<double> ns;
+    std::vector<double> ns, chunkOnly, tickOnly;
     ns.reserve(1 << 20);
     qint64 n = 0;
     for (auto _ : state) {
         emit backEnd->s_readyRead(chunk); // on the filter worker in the program: not the GUI thread's cost
         const auto t0 = std::chrono::steady_clock::now();
         QCoreApplication::sendPostedEvents(); // slot_readyRead, then the queued slot_pushStream
+        const auto t1 = std::chrono::steady_clock::now();
         if (++n % 5 == 0)
             backEnd->mediaUpload()->processDataQueue(); // the 100 ms tick, one in five chunks
-        const auto t1 = std::chrono::steady_clock::now();
-        ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        const auto t2 = std::chrono::steady_clock::now();
+        ns.push_back(std::chrono::duration<double, std::nano>(t2 - t0).count());
+        chunkOnly.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        if (n % 5 == 0)
+            tickOnly.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
         if (n % 50 == 0) {
             state.PauseTiming();
             QCoreApplication::processEvents(); // lets the socket write what was sent
@@ -163,6 +167,14 @@ void BM_chunkOnGuiThread(benchmark::State &state)
         }
     }
     percentiles(state, ns);
+    std::sort(chunkOnly.begin(), chunkOnly.end());
+    std::sort(tickOnly.begin(), tickOnly.end());
+    if (!chunkOnly.empty() && !tickOnly.empty()) {
+        state.counters["slots_median_ns"] = chunkOnly[chunkOnly.size() / 2];
+        state.counters["slots_p99_ns"] = chunkOnly[chunkOnly.size() * 99 / 100];
+        state.counters["tick_median_ns"] = tickOnly[tickOnly.size() / 2];
+        state.counters["tick_p99_ns"] = tickOnly[tickOnly.size() * 99 / 100];
+    }
     state.counters["pushed_bytes"] = double(driver->pcmReceivedBytes());
     state.counters["upload_queue"] = backEnd->mediaUpload()->queueSize();
     backEnd->stop();

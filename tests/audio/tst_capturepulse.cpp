@@ -235,7 +235,7 @@ private slots:
         MediaWas w(false);
         w.setGroupId("gmic");
         w.setToken(m_token);
-        w.setRawFileRollBytes(16000); // half a second: the recording crosses several raw files
+        w.setRawFileRollBytes(8000); // a quarter second: the recording crosses several raw files
         QSignalSpy data(&w, &MediaBase::media_data);
         QSignalSpy voice(&w, &MediaBase::audioInputStateChanged);
         QCOMPARE(w.start(InputSoundSourceMicrophone, "", ""), 0);
@@ -246,8 +246,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 32000, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_upload->frames("gmic").size() >= 10, 5000);
         QCOMPARE(w.stop(), 0);
-        QCoreApplication::processEvents();
+        // stop delivers what the filter had handed over; nothing comes after it.
         const QByteArray captured = joined(data);
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QCOMPARE(joined(data).size(), captured.size());
         QVERIFY(w.getRawFiles().size() >= 2);
 
         // Upload: in order, each frame well formed, times not going back, the PCM a prefix of what was captured.
@@ -340,7 +343,8 @@ private slots:
         audiotest::Player spk("speakers", audiotest::tone(1000, 1.5, 48000, 2, 0.3), 48000, 2);
         data.clear();
         QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 16000, 5000);
-        QVERIFY(audiotest::tonePower(joined(data), 1000) > 0);
+        // Now the computer sound alone: its tone, not the microphone's silence.
+        QVERIFY(audiotest::tonePower(joined(data), 1000) > 20 * audiotest::tonePower(joined(data), 440));
 
         // Muted: nothing leaves the back end, nothing is recorded.
         w.setMute(true);

@@ -130,7 +130,7 @@ private slots:
         QTRY_COMPARE(data.count(), 1);
     }
 
-    void readQueuedBeforeStopIsIgnored()
+    void stopDeliversWhatWasCapturedAndNothingAfter()
     {
         Media m(false);
         FifoDevice dev;
@@ -139,8 +139,10 @@ private slots:
         dev.write(constantPcm(320, 1));
         QCOMPARE(m.stop(), 0);
         QVERIFY(!m.isStarted());
-        QCoreApplication::processEvents();
-        QCOMPARE(data.count(), 0);
+        QCOMPARE(data.count(), 1); // read by stop itself
+        QCOMPARE(m.pendingPcmBytes(), qint64(640));
+        QCoreApplication::processEvents(); // the queued readyRead finds the back end stopped
+        QCOMPARE(data.count(), 1);
     }
 
     void setMuteBeforeStartWarnsAndKeepsTheFlag()

@@ -349,6 +349,18 @@ private slots:
         QVERIFY(m_service->frames().isEmpty());
     }
 
+    void baseAddressWithAPathOfItsOwn()
+    {
+        // config.ini may name the endpoint itself ("ws://host:port/v1/ws"); the address then repeats the path.
+        configure(m_double->wsBase() + "/v1/ws");
+        MediaUpload u;
+        u.start("group10", m_token);
+        QCOMPARE(u.url().path(), QString("/v1/ws/v1/ws"));
+        QTRY_VERIFY(u.isConnected());
+        u.stop();
+        configure(m_double->wsBase());
+    }
+
     void stopWhileConnectingLeavesNoSocketOpen()
     {
         MediaUpload u;

@@ -191,7 +191,13 @@ void UploadService::onBinary(QWebSocket *socket, int connection, const QByteArra
                 framesOnConnection = ++c.frames;
             }
         }
+        m_recordedBytes += f.pcm.size();
         m_frames.append(f);
+        int forget = 0;
+        while (m_recordedBytes > kMaxRecordedBytes && forget < m_frames.size() - 1)
+            m_recordedBytes -= m_frames.at(forget++).pcm.size();
+        if (forget > 0)
+            m_frames.remove(0, forget);
     }
 
     auto it = m_active.find(socket);
@@ -246,6 +252,7 @@ void UploadService::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frames.clear();
+    m_recordedBytes = 0;
     m_scripts.clear();
     QVector<Connection> stillOpen;
     for (const Connection &c : qAsConst(m_connections))

@@ -53,6 +53,10 @@ public:
         Fail,   // close with 1011 (internal error) after afterFrames frames
     };
 
+    // The recorded PCM is kept up to this many bytes (about 70 minutes); older frames are forgotten, so a
+    // double left running for a long demo does not grow without end.
+    static constexpr qint64 kMaxRecordedBytes = 128LL * 1024 * 1024;
+
     const char *name() const override { return "upload"; }
     void install(CloudDouble &cd) override;
     void shutdownWs() override;
@@ -90,6 +94,7 @@ private:
     QVector<QWebSocket *> m_open; // websocket thread only
     QHash<QWebSocket *, Script> m_active; // websocket thread only: the fault each connection carries
     int m_nextId = 1;
+    qint64 m_recordedBytes = 0;
 };
 
 } // namespace cd
