@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -109,6 +110,9 @@ void ImSdkEngine::connectNow()
 
 void ImSdkEngine::onConnected()
 {
+    // Messages are small and come one by one: do not let Nagle hold one back for an acknowledgement.
+    if (auto *tcp = m_ws->findChild<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // The transport is open; the service still has to take us (its hello).
     m_lastReceived.start();
 }
