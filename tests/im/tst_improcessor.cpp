@@ -319,6 +319,36 @@ private slots:
         c.im->uninit();
     }
 
+    void joiningAnotherGroupMovesToIt()
+    {
+        Client c = start();
+        QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
+        const QString next = c.group + "-next";
+        c.im->joinGroup(c.user, next); // quits, logs out, logs in again, joins the new group
+        QCOMPARE(c.im->currentGroupId(), next);
+        QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup() && c.im->isLogin(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(next), QStringList{c.user}, 5000);
+        QVERIFY(m_group->members(c.group).isEmpty());
+        m_group->sendText(c.group, "old");
+        m_group->sendText(next, "new");
+        QTRY_COMPARE_WITH_TIMEOUT(c.rx->events, QStringList{"T:new@" + c.user + "/" + next}, 5000);
+        c.im->uninit();
+    }
+
+    void reportsFromTheMeetingApiReachTheGroup()
+    {
+        Client c = start();
+        QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
+        m_double->hub().groupReport(c.group, QJsonObject{{"item", "CLEAN_SRT"}, {"value", "1"}, {"user_id", "u9"}});
+        QTRY_COMPARE_WITH_TIMEOUT(c.rx->events.size(), 1, 5000);
+        const QString e = c.rx->events.at(0);
+        QVERIFY(e.startsWith("R:"));
+        const QJsonObject report = QJsonDocument::fromJson(e.mid(2, e.lastIndexOf('@') - 2).toUtf8()).object();
+        QCOMPARE(report.value("item").toString(), QString("CLEAN_SRT"));
+        QCOMPARE(report.value("user_id").toString(), QString("u9"));
+        c.im->uninit();
+    }
+
     void quitLogoutUninitLeaveNothingRunning()
     {
         Client c = start();

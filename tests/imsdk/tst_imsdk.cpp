@@ -5,6 +5,8 @@
 #include "groupservice.h"
 #include "timsdk.h"
 
+#include <httplib.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,6 +122,14 @@ class TestImSdk : public QObject
         TIMSetLogCallback(onLog, nullptr);
     }
 
+    void clearEvents()
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        m_events.lines.clear();
+        m_events.batches.clear();
+        m_events.offThread = true;
+    }
+
     QString sigFor(const QString &user) { return m_double->credentials().issue(cd::Credentials::UserSig, user); }
 
     // Init, log in as user and join group (the join made from inside log-in's result).
@@ -159,10 +169,7 @@ private slots:
 
     void init()
     {
-        std::lock_guard<std::mutex> lock(m_events.mutex);
-        m_events.lines.clear();
-        m_events.batches.clear();
-        m_events.offThread = true;
+        clearEvents();
         m_group->setNetworkUp(true);
     }
 
@@ -311,6 +318,35 @@ private slots:
         QCOMPARE(TIMGetLoginStatus(), int(kTIMLoginStatus_UnLogined));
         QVERIFY(!m_group->isLoggedIn("hank"));
         QCOMPARE(m_group->members("g4"), QStringList{"hank"}); // membership outlives the log-in
+    }
+
+    void controlRoutesForOutsideTests()
+    {
+        QVERIFY(loginAndJoin("kim", "g7"));
+        httplib::Client http("127.0.0.1", m_double->httpPort());
+        auto post = [&](const char *path, const QJsonObject &body) {
+            auto res = http.Post(path, QJsonDocument(body).toJson().toStdString(), "application/json");
+            return res && res->status == 200;
+        };
+        QVERIFY(post("/_control/im/text", {{"groupId", "g7"}, {"content", "from outside"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
+        QVERIFY(post("/_control/im/report", {{"groupId", "g7"}, {"content", QJsonObject{{"item", "SRT_SWITCH"}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count("messages"), 2, 5000);
+        QVERIFY(m_events.batches.value(1).contains(R"(\"item\":\"SRT_SWITCH\")"));
+        auto state = http.Get("/_control/im/state");
+        QVERIFY(state && state->status == 200);
+        const QJsonObject st = QJsonDocument::fromJson(QByteArray::fromStdString(state->body)).object();
+        QCOMPARE(st.value("groups").toObject().value("g7").toArray(), QJsonArray{"kim"});
+        QVERIFY(post("/_control/im/network", {{"up", false}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("net:3"), 5000);
+        QVERIFY(post("/_control/im/network", {{"up", true}}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count("net:0"), 2, 5000);
+        QVERIFY(post("/_control/im/kick", {{"userId", "kim"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("kicked"), 5000);
+        clearEvents();
+        QVERIFY(loginAndJoin("kim", "g7"));
+        QVERIFY(post("/_control/im/expireSig", {{"userId", "kim"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("sigExpired"), 5000);
     }
 
     void uninitInsideACallback()
