@@ -143,7 +143,8 @@ class TestImSdk : public QObject
         const QByteArray u = user.toUtf8(), s = sigFor(user).toUtf8();
         if (TIMLogin(u.constData(), s.constData(), onLoginThenJoin, groupName.constData()) != 0)
             return false;
-        return QTest::qWaitFor([&] { return m_events.has("join:0"); }, 5000);
+        // A member from before (membership outlives a log-in) is told so.
+        return QTest::qWaitFor([&] { return m_events.has("join:0") || m_events.has("join:10013"); }, 5000);
     }
 
 private slots:
