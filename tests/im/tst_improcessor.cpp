@@ -335,6 +335,28 @@ private slots:
         c.im->uninit();
     }
 
+    void aStaleObjectNoLongerReceives()
+    {
+        Client a = start();
+        QTRY_VERIFY_WITH_TIMEOUT(a.im->isJoinedGroup(), 5000);
+        // The next class's object, while the previous one was never shut down.
+        auto b = std::make_unique<IMProcessor>(nullptr, "1400000001", issue(a.user));
+        Receiver rb;
+        rb.attach(b.get());
+        b->setDataPath(m_data.path());
+        b->init();
+        b->joinGroup(a.user, a.group);
+        QTRY_VERIFY_WITH_TIMEOUT(b->isJoinedGroup(), 5000);
+        m_group->sendText(a.group, "once");
+        QTRY_COMPARE_WITH_TIMEOUT(rb.events.size(), 1, 5000);
+        QTest::qWait(50);
+        QVERIFY(a.rx->events.isEmpty());
+        a.im.reset(); // deleting the stale one leaves the SDK running for the new one
+        m_group->sendText(a.group, "twice");
+        QTRY_COMPARE_WITH_TIMEOUT(rb.events.size(), 2, 5000);
+        b->uninit();
+    }
+
     void reportsFromTheMeetingApiReachTheGroup()
     {
         Client c = start();
