@@ -124,13 +124,16 @@ private slots:
 
     void logsInAndJoins()
     {
-        Client c = start();
-        QSignalSpy joined(c.im.get(), &IMProcessor::s_im_joinGroupSuccess);
+        Client c = start(false);
+        // Counted on this thread (queued), as the SDK thread emits it.
+        QStringList joined;
+        connect(c.im.get(), &IMProcessor::s_im_joinGroupSuccess, c.rx.get(),
+                [&](QString user, QString group) { joined << user + "/" + group; });
+        c.im->joinGroup(c.user, c.group);
         QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
         QVERIFY(c.im->isLogin());
         QVERIFY(!c.im->isLogining());
-        QTRY_COMPARE(joined.count(), 1);
-        QCOMPARE(joined.at(0).at(0).toString(), c.user);
+        QTRY_COMPARE(joined, QStringList{c.user + "/" + c.group});
         QCOMPARE(m_group->members(c.group), QStringList{c.user});
         QVERIFY(m_group->isLoggedIn(c.user));
         QVERIFY(!QDir(m_data.path() + "/imLog").entryList(QDir::Files).isEmpty()); // the SDK's own log
@@ -289,10 +292,10 @@ private slots:
     {
         Client c = start();
         QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
-        QSignalSpy kicked(c.im.get(), &IMProcessor::s_im_kickedOffline);
+        QStringList kicked;
+        connect(c.im.get(), &IMProcessor::s_im_kickedOffline, c.rx.get(), [&](QString user) { kicked << user; });
         m_group->kick(c.user);
-        QTRY_COMPARE_WITH_TIMEOUT(kicked.count(), 1, 5000);
-        QCOMPARE(kicked.at(0).at(0).toString(), c.user);
+        QTRY_COMPARE_WITH_TIMEOUT(kicked, QStringList{c.user}, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(TIMGetLoginStatus(), int(kTIMLoginStatus_UnLogined), 5000);
         for (int i = 0; i < 4; ++i)
             c.im->checkLoginStatus();

@@ -44,6 +44,11 @@ struct Events
         return lines;
     }
     bool has(const QString &line) { return snapshot().contains(line); }
+    QByteArray batch(int i)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return batches.value(i);
+    }
     int count(const QString &prefix) { return snapshot().filter(QRegExp("^" + QRegExp::escape(prefix))).size(); }
 };
 
@@ -186,7 +191,7 @@ private slots:
 
         m_group->sendText("g1", "hello", "bob");
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
-        const QJsonArray batch = QJsonDocument::fromJson(m_events.batches.value(0)).array();
+        const QJsonArray batch = QJsonDocument::fromJson(m_events.batch(0)).array();
         QCOMPARE(batch.size(), 1);
         const QJsonObject msg = batch.at(0).toObject();
         QCOMPARE(msg.value("message_conv_id").toString(), QString("g1"));
@@ -267,7 +272,7 @@ private slots:
                                   QJsonArray{cd::GroupService::reportElement("g2", "{\"item\":\"CLEAN_SRT\"}")},
                                   QJsonArray{cd::GroupService::textElement("third")}});
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
-        const QJsonArray batch = QJsonDocument::fromJson(m_events.batches.value(0)).array();
+        const QJsonArray batch = QJsonDocument::fromJson(m_events.batch(0)).array();
         QCOMPARE(batch.size(), 3);
         auto first = [&](int i) { return batch.at(i).toObject().value("message_elem_array").toArray().at(0).toObject(); };
         QCOMPARE(first(0).value("text_elem_content").toString(), QString("third"));
@@ -333,7 +338,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
         QVERIFY(post("/_control/im/report", {{"groupId", "g7"}, {"content", QJsonObject{{"item", "SRT_SWITCH"}}}}));
         QTRY_COMPARE_WITH_TIMEOUT(m_events.count("messages"), 2, 5000);
-        QVERIFY(m_events.batches.value(1).contains(R"(\"item\":\"SRT_SWITCH\")"));
+        QVERIFY(m_events.batch(1).contains(R"(\"item\":\"SRT_SWITCH\")"));
         auto state = http.Get("/_control/im/state");
         QVERIFY(state && state->status == 200);
         const QJsonObject st = QJsonDocument::fromJson(QByteArray::fromStdString(state->body)).object();
