@@ -355,6 +355,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("sigExpired"), 5000);
     }
 
+    void uninitForgetsEveryRegistration()
+    {
+        QVERIFY(loginAndJoin("lena", "g8"));
+        QCOMPARE(TIMUninit(), 0);
+        clearEvents();
+        const int before = m_events.callbacks.load();
+        QCOMPARE(TIMInit(7, "{}"), 0); // nothing registered this time
+        const QByteArray sig = sigFor("lena").toUtf8();
+        QCOMPARE(TIMLogin("lena", sig.constData(), onResult, "plain"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("plain:0"), 5000);
+        QCOMPARE(TIMGroupJoin("g8", "", onResult, "j"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("j:10013"), 5000);
+        m_group->sendText("g8", "unheard");
+        QTest::qWait(100);
+        // Only the two results: no network, log or message callback from the old registrations.
+        QCOMPARE(m_events.callbacks.load() - before, 2);
+    }
+
     void uninitInsideACallback()
     {
         QVERIFY(loginAndJoin("ivy", "g5"));
