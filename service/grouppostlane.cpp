@@ -1,5 +1,6 @@
 #include "grouppostlane.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -22,6 +23,14 @@ std::map<QString, GroupPostLane *> &registry()
 {
     static auto *lanes = new std::map<QString, GroupPostLane *>;
     return *lanes;
+}
+
+// When the application object goes, the posts still in flight get a moment to finish, so that no network
+// call outlives the objects it needs.
+void drainAtExit()
+{
+    if (!GroupPostLane::waitForAllIdle(3000))
+        qWarning() << "GroupPostLane: posts still pending at exit:" << GroupPostLane::pendingCount();
 }
 
 std::atomic<int> s_queryThreads{8};
@@ -64,6 +73,11 @@ GroupPostLane &GroupPostLane::forGroup(const QString &groupId)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     auto &lanes = registry();
+    static bool drainRegistered = false;
+    if (!drainRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(drainAtExit);
+        drainRegistered = true;
+    }
     auto it = lanes.find(groupId);
     if (it == lanes.end())
         it = lanes.emplace(groupId, new GroupPostLane).first;
@@ -98,6 +112,13 @@ void GroupPostLane::submit(quint64 ticket, Job job)
             e.second.superseded = true;
     }
     it->second.job = std::move(job);
+    // Requests may start out of order on the pool: a newer update may already be here.
+    if (it->second.job.partial) {
+        for (auto later = std::next(it); later != m_entries.end(); ++later)
+            if (later->second.state != Entry::Reserved && later->second.state != Entry::Released &&
+                later->second.job.key == it->second.job.key)
+                it->second.superseded = true;
+    }
     startQuery(ticket, lock);
 }
 
@@ -186,9 +207,14 @@ void GroupPostLane::pump(std::unique_lock<std::mutex> &lock)
 
 bool GroupPostLane::newerReady(quint64 ticket, const QString &key) const
 {
-    for (auto it = m_entries.upper_bound(ticket); it != m_entries.end(); ++it)
-        if (it->second.state == Entry::Ready && !it->second.skipped && it->second.job.key == key)
+    // A newer update ready to post, or the sentence's final on its way (a final is never dropped).
+    for (auto it = m_entries.upper_bound(ticket); it != m_entries.end(); ++it) {
+        const Entry &e = it->second;
+        if (e.state == Entry::Reserved || e.state == Entry::Released || e.job.key != key)
+            continue;
+        if ((e.state == Entry::Ready && !e.skipped) || !e.job.partial)
             return true;
+    }
     return false;
 }
 

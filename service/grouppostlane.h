@@ -6,7 +6,8 @@
 // lane's single post thread. Neither waits on the main window's pool, so other operations are not held up.
 //
 // A partial recognition is dropped when a newer update of its sentence makes it stale: before its query
-// if the newer one was already submitted, or at its turn to post if the newer one is ready to post. The
+// if the newer one was already submitted, or at its turn to post if the newer one is ready to post or is
+// the sentence's final. The
 // newer one carries the whole text so far; posting stale partials only makes the lane fall behind, and a
 // final is never dropped.
 

@@ -117,20 +117,24 @@ void run(benchmark::State &state, bool lane)
         probe->ran = &probeRan;
         pool.start(probe);
         while (!GroupPostLane::waitForAllIdle(50) || pool.activeThreadCount() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             maxQueue = std::max(maxQueue, s_queued.load());
             maxLane = std::max(maxLane, GroupPostLane::pendingCount());
         }
         pool.waitForDone();
 
         std::vector<double> latency;
+        std::vector<double> finalLatency;
         int finals = 0;
         int inversions = 0;
         qint64 lastOffsetPosted = -1;
         for (const auto &post : m->journal("/v1/group/sendMsg")) {
             const QString id = post.json.value("src_content").toString();
             latency.push_back(static_cast<double>(post.receivedAtMs - createdAt[id]));
-            if (post.json.value("type").toInt() == 2)
+            if (post.json.value("type").toInt() == 2) {
                 ++finals;
+                finalLatency.push_back(latency.back());
+            }
             const qint64 off = static_cast<qint64>(post.json.value("offset").toDouble());
             if (off < lastOffsetPosted)
                 ++inversions;
@@ -146,6 +150,8 @@ void run(benchmark::State &state, bool lane)
         state.counters["post_ms_p50"] = percentile(latency, 0.5);
         state.counters["post_ms_p99"] = percentile(latency, 0.99);
         state.counters["post_ms_max"] = percentile(latency, 1.0);
+        state.counters["final_ms_p50"] = percentile(finalLatency, 0.5);
+        state.counters["final_ms_max"] = percentile(finalLatency, 1.0);
         m->clearJournal();
     }
     d.stop();

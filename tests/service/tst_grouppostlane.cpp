@@ -81,6 +81,20 @@ private slots:
         QCOMPARE(m_done, 5); // every request is freed, posted or not
     }
 
+    void aPartialIsNotPostedWhileItsFinalIsOnTheWay()
+    {
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-final");
+        const quint64 partial = lane.reserve();
+        const quint64 fin = lane.reserve();
+        const quint64 later = lane.reserve();
+        lane.submit(later, job("next sentence", "t", true));
+        lane.submit(fin, job("final", "s", false, 60)); // a slow query: the partial is ready long before
+        QTest::qWait(5);
+        lane.submit(partial, job("partial", "s", true));
+        QVERIFY(GroupPostLane::waitForAllIdle(3000));
+        QCOMPARE(m_posted, QStringList({"final", "next sentence"}));
+    }
+
     void releasedTicketsPassTheirTurn()
     {
         GroupPostLane &lane = GroupPostLane::forGroup("lane-release");
