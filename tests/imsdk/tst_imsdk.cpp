@@ -302,6 +302,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
     }
 
+    void silentNetworkIsDetectedByKeepAlive()
+    {
+        // Short keep-alive and time-outs for this test only (read at TIMInit).
+        qputenv("IMSDK_PING_MS", "40");
+        qputenv("IMSDK_TIMEOUT_MS", "300");
+        const bool ok = loginAndJoin("nora", "g9");
+        qputenv("IMSDK_PING_MS", "5000");
+        qputenv("IMSDK_TIMEOUT_MS", "2000");
+        QVERIFY(ok);
+        m_group->setNetworkStalled(true);
+        // Nothing closes: only the missing answers tell the SDK the link is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("net:1"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("net:3"), 5000);
+        m_group->setNetworkStalled(false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count("net:0"), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_group->isLoggedIn("nora"), 5000);
+    }
+
     void requestsWhileDownFail()
     {
         registerAll();

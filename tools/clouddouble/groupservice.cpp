@@ -151,12 +151,13 @@ void GroupService::onConnection(QWebSocket *socket)
         m_sessions.erase(socket);
         socket->deleteLater();
     });
-    socket->sendTextMessage(R"({"op":"hello"})");
+    if (!m_stalled)
+        socket->sendTextMessage(R"({"op":"hello"})");
 }
 
 void GroupService::onFrame(QWebSocket *socket, const QString &text)
 {
-    if (m_sessions.find(socket) == m_sessions.end())
+    if (m_stalled || m_sessions.find(socket) == m_sessions.end())
         return;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
@@ -325,6 +326,8 @@ void GroupService::deliver(const QString &groupId, const QJsonArray &newestFirst
     const auto git = m_groups.find(groupId);
     if (git == m_groups.end())
         return;
+    if (m_stalled)
+        return; // lost on the way
     const QString frame = compact({{"op", op}, {"messages", newestFirst}});
     for (auto &kv : m_sessions)
         if (kv.second.loggedIn && git->second.count(kv.second.userId))
@@ -448,6 +451,11 @@ void GroupService::failJoins(int count, int code)
         m_failJoins = count;
         m_failJoinCode = code;
     });
+}
+
+void GroupService::setNetworkStalled(bool stalled)
+{
+    onWs([=] { m_stalled = stalled; });
 }
 
 void GroupService::setTranslationDelays(int machineMs, int refinedMs)
