@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimeZone>
-#include <QWidget>
 
 #include <chrono>
 #include <cmath>
@@ -315,18 +314,6 @@ QString Common::maskSecret(const QString &secret)
 QString Common::getDefaultFontFamily()
 {
     return QString::fromUtf8("微软雅黑");
-}
-
-void Common::setWidgetFont(QWidget *widget, const QFont &font)
-{
-    if (!widget)
-        return;
-    if (widget->font() != font)
-        widget->setFont(font);
-    for (QObject *child : widget->children()) {
-        if (auto *w = qobject_cast<QWidget *>(child))
-            setWidgetFont(w, font);
-    }
 }
 
 namespace {
