@@ -1,0 +1,18 @@
+#pragma once
+
+#include "filter_ctx.h"
+
+#include <string>
+
+namespace am {
+namespace filter_detail {
+
+// "time_base=1/1000000:sample_rate=48000:sample_fmt=flt:channel_layout=0x3"
+std::string buffer_source_args(const FILTER_CTX &end);
+// "mono", "stereo", ...: the default layout of a channel count.
+std::string default_layout_name(int channels);
+std::string float_text(float v);
+std::string graph_dump(AVFilterGraph *graph);
+
+} // namespace filter_detail
+} // namespace am

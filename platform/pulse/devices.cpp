@@ -1,0 +1,164 @@
+#include "devices.h"
+
+namespace pulse {
+
+namespace {
+
+std::string prop(pa_proplist *pl, const char *key)
+{
+    const char *v = pl ? pa_proplist_gets(pl, key) : nullptr;
+    return v ? std::string(v) : std::string();
+}
+
+std::string firstProp(pa_proplist *pl, std::initializer_list<const char *> keys)
+{
+    for (const char *k : keys) {
+        std::string v = prop(pl, k);
+        if (!v.empty())
+            return v;
+    }
+    return {};
+}
+
+double toScalar(const pa_cvolume &v)
+{
+    if (!pa_cvolume_valid(&v))
+        return 0.0;
+    return double(pa_cvolume_max(&v)) / double(PA_VOLUME_NORM);
+}
+
+struct ListState
+{
+    Mainloop *loop;
+    std::vector<DeviceInfo> *out;
+};
+
+void fillCommon(DeviceInfo &d, uint32_t index, const char *name, const char *desc, pa_proplist *pl,
+                const pa_sample_spec &spec, const pa_channel_map &map, const pa_cvolume &vol, int mute)
+{
+    d.index = index;
+    d.name = name ? name : "";
+    d.description = desc ? desc : "";
+    d.model = firstProp(pl, {PA_PROP_DEVICE_PRODUCT_NAME, PA_PROP_DEVICE_PROFILE_DESCRIPTION});
+    d.adapter = firstProp(pl, {"alsa.card_name", PA_PROP_DEVICE_VENDOR_NAME});
+    d.spec = spec;
+    d.map = map;
+    d.volume = toScalar(vol);
+    d.mute = mute != 0;
+}
+
+void onSource(pa_context *, const pa_source_info *i, int eol, void *userdata)
+{
+    auto *st = static_cast<ListState *>(userdata);
+    if (eol || !i)
+        return;
+    DeviceInfo d;
+    fillCommon(d, i->index, i->name, i->description, i->proplist, i->sample_spec, i->channel_map,
+               i->volume, i->mute);
+    d.isMonitor = i->monitor_of_sink != PA_INVALID_INDEX;
+    st->out->push_back(std::move(d));
+}
+
+void onSink(pa_context *, const pa_sink_info *i, int eol, void *userdata)
+{
+    auto *st = static_cast<ListState *>(userdata);
+    if (eol || !i)
+        return;
+    DeviceInfo d;
+    fillCommon(d, i->index, i->name, i->description, i->proplist, i->sample_spec, i->channel_map,
+               i->volume, i->mute);
+    d.monitorSource = i->monitor_source_name ? i->monitor_source_name : "";
+    st->out->push_back(std::move(d));
+}
+
+struct SuccessState
+{
+    bool ok = false;
+};
+
+void onSuccess(pa_context *, int success, void *userdata)
+{
+    static_cast<SuccessState *>(userdata)->ok = success != 0;
+}
+
+} // namespace
+
+bool Devices::defaultsLocked(Mainloop &m, ServerDefaults &out)
+{
+    if (!m.isConnected())
+        return false;
+    struct S { ServerDefaults *out; bool got = false; } s{&out};
+    bool ok = m.waitOperation(pa_context_get_server_info(m.context(),
+        [](pa_context *, const pa_server_info *i, void *userdata) {
+            auto *s = static_cast<S *>(userdata);
+            if (!i)
+                return;
+            s->out->sink = i->default_sink_name ? i->default_sink_name : "";
+            s->out->source = i->default_source_name ? i->default_source_name : "";
+            s->got = true;
+        }, &s));
+    return ok && s.got;
+}
+
+bool Devices::defaults(Mainloop &m, ServerDefaults &out)
+{
+    Locker l(m);
+    return defaultsLocked(m, out);
+}
+
+bool Devices::list(Mainloop &m, bool input, std::vector<DeviceInfo> &out)
+{
+    out.clear();
+    Locker l(m);
+    if (!m.isConnected())
+        return false;
+    ListState st{&m, &out};
+    pa_operation *op = input ? pa_context_get_source_info_list(m.context(), onSource, &st)
+                             : pa_context_get_sink_info_list(m.context(), onSink, &st);
+    return m.waitOperation(op);
+}
+
+bool Devices::findLocked(Mainloop &m, bool input, const std::string &name, DeviceInfo &out)
+{
+    if (!m.isConnected() || name.empty())
+        return false;
+    std::vector<DeviceInfo> found;
+    ListState st{&m, &found};
+    pa_operation *op = input ? pa_context_get_source_info_by_name(m.context(), name.c_str(), onSource, &st)
+                             : pa_context_get_sink_info_by_name(m.context(), name.c_str(), onSink, &st);
+    if (!m.waitOperation(op) || found.empty())
+        return false;
+    out = found.front();
+    return true;
+}
+
+bool Devices::find(Mainloop &m, bool input, const std::string &name, DeviceInfo &out)
+{
+    Locker l(m);
+    return findLocked(m, input, name, out);
+}
+
+bool Devices::setVolume(Mainloop &m, bool input, const std::string &name, double volume)
+{
+    Locker l(m);
+    DeviceInfo d;
+    if (!findLocked(m, input, name, d))
+        return false;
+    pa_cvolume v;
+    pa_cvolume_set(&v, d.spec.channels ? d.spec.channels : 1, pa_volume_t(volume * PA_VOLUME_NORM + 0.5));
+    SuccessState s;
+    pa_operation *op = input ? pa_context_set_source_volume_by_name(m.context(), name.c_str(), &v, onSuccess, &s)
+                             : pa_context_set_sink_volume_by_name(m.context(), name.c_str(), &v, onSuccess, &s);
+    return m.waitOperation(op) && s.ok;
+}
+
+bool Devices::setMute(Mainloop &m, bool input, const std::string &name, bool mute)
+{
+    Locker l(m);
+    SuccessState s;
+    pa_operation *op = input ? pa_context_set_source_mute_by_name(m.context(), name.c_str(), mute, onSuccess, &s)
+                             : pa_context_set_sink_mute_by_name(m.context(), name.c_str(), mute, onSuccess, &s);
+    return m.waitOperation(op) && s.ok;
+}
+
+} // namespace pulse

@@ -1,0 +1,326 @@
+#include "audiotestutil.h"
+#include "error_code.h"
+#include "filter_amix.h"
+#include "filter_aresample.h"
+
+#include <QtTest>
+
+#include <mutex>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+using namespace am;
+
+namespace {
+
+FILTER_CTX makeEnd(int rate, AVSampleFormat fmt, int channels, AVRational tb = {1, 1000000})
+{
+    FILTER_CTX c;
+    c.time_base = tb;
+    c.sample_rate = rate;
+    c.sample_fmt = fmt;
+    c.nb_channel = channels;
+    AVChannelLayout l;
+    av_channel_layout_default(&l, channels);
+    c.channel_layout = l.u.mask;
+    return c;
+}
+
+FILTER_CTX outputEnd()
+{
+    return makeEnd(16000, AV_SAMPLE_FMT_S16, 1);
+}
+
+// Collects what a graph hands to its data callback.
+struct Sink
+{
+    std::mutex mutex;
+    std::vector<int16_t> samples;
+    int frames = 0;
+    bool formatOk = true;
+    int lastIndex = -100;
+    int errors = 0;
+
+    void take(AVFrame *f, int index)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        ++frames;
+        lastIndex = index;
+        if (f->format != AV_SAMPLE_FMT_S16 || f->sample_rate != 16000 || f->ch_layout.nb_channels != 1)
+            formatOk = false;
+        const int16_t *p = reinterpret_cast<const int16_t *>(f->data[0]);
+        samples.insert(samples.end(), p, p + f->nb_samples);
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return samples.size();
+    }
+};
+
+} // namespace
+
+class TstAmFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void descriptions();
+    void aresampleConverts_data();
+    void aresampleConverts();
+    void amixConverts_data();
+    void amixConverts();
+    void aresampleInitFailures_data();
+    void aresampleInitFailures();
+    void amixInitFailures_data();
+    void amixInitFailures();
+    void addFrameFailures();
+    void lifecycle();
+    void frameWhileWaitingIsDeliveredAtOnce();
+};
+
+void TstAmFilters::descriptions()
+{
+    filter_aresample r;
+    QCOMPARE(r.init(makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), outputEnd(), 0), 0);
+    QCOMPARE(QString::fromStdString(r.description()),
+             QString("afftdn=nf=-25:nr=16:nt=w,volume=2.5,aresample=16000,aformat=sample_fmts=s16:channel_layouts=mono"));
+    filter_amix m;
+    QCOMPARE(m.init(makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), outputEnd()), 0);
+    QCOMPARE(QString::fromStdString(m.description()),
+             QString("[in0]volume=2.5,afftdn=nf=-25:nr=16:nt=w[in0proc];[in1]volume=2.5,afftdn=nf=-25:nr=16:nt=w[in1proc];"
+                     "[in0proc][in1proc]amix=inputs=2:duration=longest:dropout_transition=0:normalize=0,volume=2.5,"
+                     "alimiter=limit=0.95,aresample=16000,aformat=sample_fmts=s16:channel_layouts=mono:sample_rates=16000[out]"));
+}
+
+void TstAmFilters::aresampleConverts_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("fmt");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("48k stereo float") << 48000 << int(AV_SAMPLE_FMT_FLT) << 2;
+    QTest::newRow("44.1k mono s16") << 44100 << int(AV_SAMPLE_FMT_S16) << 1;
+}
+
+void TstAmFilters::aresampleConverts()
+{
+    QFETCH(int, rate);
+    QFETCH(int, fmt);
+    QFETCH(int, channels);
+    filter_aresample r;
+    Sink sink;
+    QCOMPARE(r.init(makeEnd(rate, AVSampleFormat(fmt), channels), outputEnd(), 0), 0);
+    r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, [&](int, int) { ++sink.errors; });
+    QCOMPARE(r.start(), 0);
+    // Two seconds in 10 ms frames, then the end of the stream so every sample comes out.
+    const int per = rate / 100;
+    for (int k = 0; k < 200; ++k) {
+        AVFrame *f = audiotest::makeTone(rate, channels, AVSampleFormat(fmt), per, int64_t(k) * per, 440.0, 0.2);
+        QCOMPARE(r.add_frame(f), 0);
+        av_frame_free(&f); // the graph keeps its own reference
+    }
+    QCOMPARE(r.add_frame(nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 31900, 5000);
+    QTest::qWait(50);
+    r.stop();
+    QVERIFY(sink.formatOk);
+    QCOMPARE(sink.lastIndex, 0);
+    QCOMPARE(sink.errors, 0);
+    // 2 s at 16 kHz; the resampler may hold back a few samples of its filter.
+    QVERIFY2(qAbs(int(sink.samples.size()) - 32000) <= 64, qPrintable(QString::number(sink.samples.size())));
+    // Gain 2.5 on a 0.2 tone: clearly louder than the input (0.2 * 32767 / sqrt 2 = 4634 rms).
+    QVERIFY(audiotest::rmsS16(sink.samples, 8000) > 6000);
+}
+
+void TstAmFilters::amixConverts_data()
+{
+    aresampleConverts_data();
+}
+
+void TstAmFilters::amixConverts()
+{
+    QFETCH(int, rate);
+    QFETCH(int, fmt);
+    QFETCH(int, channels);
+    filter_amix m;
+    Sink sink;
+    const FILTER_CTX in = makeEnd(rate, AVSampleFormat(fmt), channels);
+    QCOMPARE(m.init(in, in, outputEnd()), 0);
+    m.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, [&](int, int) { ++sink.errors; });
+    QCOMPARE(m.start(), 0);
+    const int per = rate / 100;
+    for (int k = 0; k < 200; ++k) {
+        AVFrame *a = audiotest::makeTone(rate, channels, AVSampleFormat(fmt), per, int64_t(k) * per, 440.0, 0.1);
+        AVFrame *b = audiotest::makeTone(rate, channels, AVSampleFormat(fmt), per, int64_t(k) * per, 0.0, 0.0);
+        QCOMPARE(m.add_frame(a, 0), 0);
+        QCOMPARE(m.add_frame(b, 1), 0);
+        av_frame_free(&a);
+        av_frame_free(&b);
+    }
+    QCOMPARE(m.add_frame(nullptr, 0), 0);
+    QCOMPARE(m.add_frame(nullptr, 1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 31900, 5000);
+    QTest::qWait(50);
+    m.stop();
+    QVERIFY(sink.formatOk);
+    QCOMPARE(sink.lastIndex, -1);
+    QCOMPARE(sink.errors, 0);
+    QVERIFY2(qAbs(int(sink.samples.size()) - 32000) <= 64, qPrintable(QString::number(sink.samples.size())));
+    // The limiter keeps the amplified mix under 0.95 of full scale.
+    int peak = 0;
+    for (size_t i = 8000; i < sink.samples.size(); ++i)
+        peak = qMax(peak, qAbs(int(sink.samples[i])));
+    QVERIFY2(peak <= int(0.95 * 32768) + 200, qPrintable(QString::number(peak)));
+    QVERIFY(audiotest::rmsS16(sink.samples, 8000) > 3000);
+}
+
+void TstAmFilters::aresampleInitFailures_data()
+{
+    QTest::addColumn<int>("inFmt");
+    QTest::addColumn<int>("inRate");
+    QTest::addColumn<int>("outFmt");
+    QTest::addColumn<int>("outRate");
+    QTest::addColumn<int>("outChannels");
+    QTest::addColumn<int>("code");
+    QTest::newRow("source refuses format") << int(AV_SAMPLE_FMT_NONE) << 48000 << int(AV_SAMPLE_FMT_S16) << 16000 << 1 << 49;
+    QTest::newRow("description cannot be parsed") << int(AV_SAMPLE_FMT_FLT) << 48000 << int(AV_SAMPLE_FMT_NONE) << 16000 << 1 << 50;
+    QTest::newRow("output rate zero") << int(AV_SAMPLE_FMT_FLT) << 48000 << int(AV_SAMPLE_FMT_S16) << 0 << 1 << 51;
+    QTest::newRow("output layout cannot be negotiated") << int(AV_SAMPLE_FMT_FLT) << 48000 << int(AV_SAMPLE_FMT_S16) << 16000 << 9 << 51;
+}
+
+void TstAmFilters::aresampleInitFailures()
+{
+    QFETCH(int, inFmt);
+    QFETCH(int, inRate);
+    QFETCH(int, outFmt);
+    QFETCH(int, outRate);
+    QFETCH(int, outChannels);
+    QFETCH(int, code);
+    filter_aresample r;
+    FILTER_CTX out = makeEnd(outRate, AVSampleFormat(outFmt), outChannels);
+    QCOMPARE(r.init(makeEnd(inRate, AVSampleFormat(inFmt), 2), out, 0), code);
+    QCOMPARE(r.start(), 4); // nothing to run
+    // A failed init leaves the object ready for another one.
+    QCOMPARE(r.init(makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), outputEnd(), 0), 0);
+    QCOMPARE(r.start(), 0);
+}
+
+void TstAmFilters::amixInitFailures_data()
+{
+    QTest::addColumn<int>("in1Fmt");
+    QTest::addColumn<int>("outFmt");
+    QTest::addColumn<int>("outChannels");
+    QTest::addColumn<int>("code");
+    QTest::newRow("second source refuses format") << int(AV_SAMPLE_FMT_NONE) << int(AV_SAMPLE_FMT_S16) << 1 << 49;
+    QTest::newRow("description cannot be parsed") << int(AV_SAMPLE_FMT_FLT) << int(AV_SAMPLE_FMT_NONE) << 1 << 50;
+    QTest::newRow("output layout cannot be negotiated") << int(AV_SAMPLE_FMT_FLT) << int(AV_SAMPLE_FMT_S16) << 9 << 51;
+}
+
+void TstAmFilters::amixInitFailures()
+{
+    QFETCH(int, in1Fmt);
+    QFETCH(int, outFmt);
+    QFETCH(int, outChannels);
+    QFETCH(int, code);
+    filter_amix m;
+    FILTER_CTX out = makeEnd(16000, AVSampleFormat(outFmt), outChannels);
+    QCOMPARE(m.init(makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), makeEnd(48000, AVSampleFormat(in1Fmt), 2), out), code);
+    QCOMPARE(m.start(), 4);
+    const FILTER_CTX in = makeEnd(48000, AV_SAMPLE_FMT_FLT, 2);
+    QCOMPARE(m.init(in, in, outputEnd()), 0);
+}
+
+void TstAmFilters::addFrameFailures()
+{
+    filter_amix m;
+    const FILTER_CTX in = makeEnd(48000, AV_SAMPLE_FMT_FLT, 2);
+    QCOMPARE(m.init(in, in, outputEnd()), 0);
+    AVFrame *f = audiotest::makeTone(48000, 2, AV_SAMPLE_FMT_FLT, 480, 0);
+    // Before start the frame is dropped without a word.
+    QCOMPARE(m.add_frame(f, 2), 0);
+    QCOMPARE(m.start(), 0);
+    QCOMPARE(m.add_frame(f, 2), 52);
+    QCOMPARE(m.add_frame(f, -1), 52);
+    QCOMPARE(m.add_frame(f, 0), 0);
+    // After the end of its stream an input refuses more frames.
+    QCOMPARE(m.add_frame(nullptr, 1), 0);
+    QCOMPARE(m.add_frame(f, 1), 53);
+    m.stop();
+
+    filter_aresample r;
+    QCOMPARE(r.init(in, outputEnd(), 0), 0);
+    QCOMPARE(r.start(), 0);
+    QCOMPARE(r.add_frame(f), 0);
+    // A frame whose format differs from the source's is refused.
+    AVFrame *mono = audiotest::makeTone(44100, 1, AV_SAMPLE_FMT_S16, 441, 0);
+    QCOMPARE(r.add_frame(mono), 53);
+    av_frame_free(&mono);
+    av_frame_free(&f);
+}
+
+void TstAmFilters::lifecycle()
+{
+    filter_aresample r;
+    QCOMPARE(r.start(), 4);
+    QCOMPARE(r.stop(), 0);
+    const FILTER_CTX in = makeEnd(48000, AV_SAMPLE_FMT_FLT, 2);
+    QCOMPARE(r.init(in, outputEnd(), 7), 0);
+    const std::string first = r.description();
+    // A second init changes nothing, even with other ends.
+    QCOMPARE(r.init(makeEnd(44100, AV_SAMPLE_FMT_S16, 1), makeEnd(8000, AV_SAMPLE_FMT_S16, 1), 3), 0);
+    QCOMPARE(r.description(), first);
+
+    Sink sink;
+    r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, nullptr);
+    QCOMPARE(r.start(), 0);
+    QCOMPARE(r.start(), 0);
+    int64_t pos = 0;
+    auto feed = [&](int n) {
+        for (int k = 0; k < n; ++k, pos += 480) {
+            AVFrame *f = audiotest::makeTone(48000, 2, AV_SAMPLE_FMT_FLT, 480, pos);
+            r.add_frame(f);
+            av_frame_free(&f);
+        }
+    };
+    feed(100);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 8000, 3000);
+    QCOMPARE(sink.lastIndex, 7);
+    QCOMPARE(r.stop(), 0);
+    const size_t afterStop = sink.count();
+    feed(20); // dropped while stopped
+    QTest::qWait(50);
+    QCOMPARE(sink.count(), afterStop);
+    // Filtering resumes on the same graph.
+    QCOMPARE(r.start(), 0);
+    feed(100);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.count() > afterStop + 8000, 3000);
+}
+
+void TstAmFilters::frameWhileWaitingIsDeliveredAtOnce()
+{
+    filter_aresample r;
+    const FILTER_CTX in = makeEnd(16000, AV_SAMPLE_FMT_S16, 1);
+    QCOMPARE(r.init(in, outputEnd(), 0), 0);
+    Sink sink;
+    r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, nullptr);
+    QCOMPARE(r.start(), 0);
+    QTest::qWait(20); // the worker is waiting now
+    QElapsedTimer t;
+    t.start();
+    int64_t pos = 0;
+    while (sink.count() == 0 && t.elapsed() < 2000) {
+        AVFrame *f = audiotest::makeTone(16000, 1, AV_SAMPLE_FMT_S16, 1600, pos);
+        pos += 1600;
+        r.add_frame(f);
+        av_frame_free(&f);
+        QTest::qWait(5);
+    }
+    QVERIFY(sink.count() > 0);
+    // Far sooner than the worker's 300 ms re-check (the denoiser holds back a few blocks first).
+    QVERIFY2(t.elapsed() < 250, qPrintable(QString::number(t.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TstAmFilters)
+#include "tst_amfilters.moc"

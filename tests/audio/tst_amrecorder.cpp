@@ -1,0 +1,695 @@
+#include "device_audios.h"
+#include "device_watcher.h"
+#include "error_code.h"
+#include "record_audio.h"
+#include "record_audio_pulse.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+using namespace am;
+
+namespace {
+
+QString pactl(const QStringList &args, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start("pactl", args);
+    const bool done = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A sink of the test's own (other tests share the server), removed when the object goes.
+struct TestSink
+{
+    QString name;
+    QString module;
+    TestSink(const QString &base, const QString &format, int rate, int channels)
+    {
+        name = QString("%1_%2").arg(base).arg(QCoreApplication::applicationPid());
+        module = pactl({"load-module", "module-null-sink", "sink_name=" + name, "format=" + format,
+                        "rate=" + QString::number(rate), "channels=" + QString::number(channels),
+                        "sink_properties=device.description=" + base});
+    }
+    ~TestSink() { unload(); }
+    void unload()
+    {
+        if (!module.isEmpty())
+            pactl({"unload-module", module});
+        module.clear();
+    }
+};
+
+// A virtual microphone of the test's own: a remap source over a null sink's monitor.
+struct TestMic
+{
+    TestSink feed;
+    QString name;
+    QString module;
+    explicit TestMic(const QString &base)
+        : feed(base + "_feed", "s16le", 16000, 1)
+    {
+        name = QString("%1_%2").arg(base).arg(QCoreApplication::applicationPid());
+        module = pactl({"load-module", "module-remap-source", "source_name=" + name, "master=" + feed.name + ".monitor",
+                        "source_properties=device.description=" + base});
+    }
+    ~TestMic() { unload(); }
+    void unload()
+    {
+        if (!module.isEmpty())
+            pactl({"unload-module", module});
+        module.clear();
+    }
+};
+
+// Plays raw float stereo 48 kHz into a sink until stopped.
+class TonePlayer
+{
+public:
+    TonePlayer(const QString &sink, double amplitude, int seconds = 3)
+    {
+        QByteArray pcm;
+        const int n = 48000 * seconds;
+        pcm.resize(n * 2 * 4);
+        float *p = reinterpret_cast<float *>(pcm.data());
+        for (int i = 0; i < n; ++i)
+            p[2 * i] = p[2 * i + 1] = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
+        m_proc.start("pacat", {"--playback", "-d", sink, "--format=float32le", "--rate=48000", "--channels=2",
+                               "--latency-msec=20"});
+        m_proc.waitForStarted(3000);
+        m_proc.write(pcm);
+        m_proc.closeWriteChannel();
+    }
+    ~TonePlayer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(2000);
+        }
+    }
+
+private:
+    QProcess m_proc;
+};
+
+struct FrameInfo
+{
+    int64_t pts;
+    int64_t calledAt;
+    int samples;
+    int format;
+    int rate;
+    int channels;
+    float peak;
+};
+
+float framePeak(const AVFrame *f)
+{
+    const int n = f->nb_samples * f->ch_layout.nb_channels;
+    float peak = 0;
+    if (f->format == AV_SAMPLE_FMT_FLT) {
+        const float *p = reinterpret_cast<const float *>(f->data[0]);
+        for (int i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(p[i]));
+    } else if (f->format == AV_SAMPLE_FMT_S16) {
+        const int16_t *p = reinterpret_cast<const int16_t *>(f->data[0]);
+        for (int i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(p[i] / 32768.0f));
+    }
+    return peak;
+}
+
+// Collects frames and errors from a recorder's threads.
+struct Collector
+{
+    std::mutex mutex;
+    std::vector<FrameInfo> frames;
+    std::vector<int> errors;
+    // When set, the data callback blocks until released (a stalled consumer).
+    std::mutex gateMutex;
+    std::condition_variable gateCond;
+    bool gateClosed = false;
+    std::atomic_int blockedAt{-1};
+
+    void attach(record_audio *r)
+    {
+        r->set_callbacks([this](AVFrame *f, int) { onData(f); }, [this](int e, int) { onError(e); }, -1);
+    }
+    void onData(AVFrame *f)
+    {
+        FrameInfo fi{f->pts, av_gettime_relative(), f->nb_samples, f->format, f->sample_rate, f->ch_layout.nb_channels,
+                     framePeak(f)};
+        int index;
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            frames.push_back(fi);
+            index = int(frames.size()) - 1;
+        }
+        std::unique_lock<std::mutex> lk(gateMutex);
+        if (gateClosed) {
+            blockedAt = index;
+            gateCond.wait(lk, [this] { return !gateClosed; });
+        }
+    }
+    void onError(int e)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        errors.push_back(e);
+    }
+    void openGate()
+    {
+        {
+            std::lock_guard<std::mutex> g(gateMutex);
+            gateClosed = false;
+        }
+        gateCond.notify_all();
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return int(frames.size());
+    }
+    float maxPeak(int from = 0)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        float p = 0;
+        for (size_t i = size_t(from); i < frames.size(); ++i)
+            p = std::max(p, frames[i].peak);
+        return p;
+    }
+    std::vector<FrameInfo> snapshot()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return frames;
+    }
+    std::vector<int> errorsSnapshot()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return errors;
+    }
+};
+
+std::unique_ptr<record_audio> makeRecorder(int type = 2)
+{
+    record_audio *r = nullptr;
+    record_audio_new(type, &r);
+    return std::unique_ptr<record_audio>(r);
+}
+
+void verifyMonotonic(const std::vector<FrameInfo> &frames)
+{
+    for (size_t i = 1; i < frames.size(); ++i) {
+        QVERIFY2(frames[i].pts > frames[i - 1].pts,
+                 qPrintable(QString("frame %1: %2 after %3").arg(i).arg(frames[i].pts).arg(frames[i - 1].pts)));
+    }
+}
+
+} // namespace
+
+class TstAmRecorder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void deviceListsBeginWithDefault();
+    void defaultEndpoints();
+    void unknownDeviceFails();
+    void loopbackDeliversTone();
+    void microphoneDeliversSpeech();
+    void deviceRemovalReported_data();
+    void deviceRemovalReported();
+    void queueDropsOldestWhenConsumerStalls();
+    void volumeMuteAndPeak_data();
+    void volumeMuteAndPeak();
+    void lowVolumeAndOwnMuteGiveSilence();
+    void startStopEdges();
+    void watcherReportsAddedAndRemoved();
+    void defaultFollowsServer();
+    void ffmpegPulseInput();
+    void microphonePermission();
+
+private:
+    bool m_hasServer = false;
+};
+
+void TstAmRecorder::initTestCase()
+{
+    bool ok = false;
+    pactl({"info"}, &ok);
+    if (!ok)
+        QSKIP("no sound server (run through scripts/test)");
+    m_hasServer = true;
+}
+
+void TstAmRecorder::deviceListsBeginWithDefault()
+{
+    TestMic mic("am_listmic");
+    std::list<DEVICE_AUDIOS> capture;
+    QCOMPARE(device_audios::get_capture_devices(capture), 0);
+    QVERIFY(capture.size() >= 3);
+    const DEVICE_AUDIOS &first = capture.front();
+    QCOMPARE(QString::fromStdString(first.id), QString("Default"));
+    QCOMPARE(QString::fromStdString(first.name), QString("Default"));
+    QCOMPARE(QString::fromStdString(first.model), QString("Default"));
+    QCOMPARE(QString::fromStdString(first.description), QString("Default"));
+    QVERIFY(first.is_default);
+    int defaults = 0;
+    bool sawOurMic = false;
+    for (const auto &d : capture) {
+        defaults += d.is_default ? 1 : 0;
+        // Monitors are the computer's sound, never a microphone.
+        QVERIFY2(!QString::fromStdString(d.id).endsWith(".monitor"), d.id.c_str());
+        if (d.id == mic.name.toStdString()) {
+            sawOurMic = true;
+            QCOMPARE(QString::fromStdString(d.name), QString("am_listmic"));
+            QVERIFY(!d.is_default);
+        }
+        if (d.id == "mic")
+            QVERIFY(d.is_default);
+    }
+    QCOMPARE(defaults, 2);
+    QVERIFY(sawOurMic);
+
+    std::list<DEVICE_AUDIOS> render;
+    QCOMPARE(device_audios::get_render_devices(render), 0);
+    QCOMPARE(QString::fromStdString(render.front().id), QString("Default"));
+    QVERIFY(render.front().is_default);
+    auto speakers = std::find_if(render.begin(), render.end(), [](const DEVICE_AUDIOS &d) { return d.id == "speakers"; });
+    QVERIFY(speakers != render.end());
+    QVERIFY(speakers->is_default);
+    QCOMPARE(QString::fromStdString(speakers->name), QString("Speakers"));
+    QCOMPARE(int(std::count_if(render.begin(), render.end(), [](const DEVICE_AUDIOS &d) { return d.is_default; })), 2);
+}
+
+void TstAmRecorder::defaultEndpoints()
+{
+    std::string id, name = "untouched";
+    QCOMPARE(device_audios::get_default_capture(id, name), 0);
+    QCOMPARE(QString::fromStdString(id), pactl({"get-default-source"}));
+    QCOMPARE(QString::fromStdString(name), QString("VirtualMic"));
+    QCOMPARE(device_audios::get_default_render(id, name), 0);
+    QCOMPARE(QString::fromStdString(id), QString("speakers"));
+    QCOMPARE(QString::fromStdString(name), QString("Speakers"));
+}
+
+void TstAmRecorder::unknownDeviceFails()
+{
+    auto r = makeRecorder();
+    QCOMPARE(r->init("nothing", "no_such_device_here", true), 9);
+    QCOMPARE(r->start(), 4);
+    auto out = makeRecorder();
+    QCOMPARE(out->init("nothing", "no_such_sink_here", false), 9);
+}
+
+void TstAmRecorder::loopbackDeliversTone()
+{
+    TestSink sink("am_loop", "float32le", 48000, 2);
+    auto r = makeRecorder();
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("am_loop", sink.name.toStdString(), false), 0);
+    QCOMPARE(r->_sample_rate, 48000);
+    QCOMPARE(r->_channel_num, 2);
+    QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_FLT));
+    QCOMPARE(r->_channel_layout, quint64(0x3));
+    QCOMPARE(r->_bit_rate, 3072000);
+    QCOMPARE(r->start(), 0);
+    QCOMPARE(r->start(), 0); // already running: a warning, nothing else
+    {
+        TonePlayer tone(sink.name, 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.4f, 5000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 20, 2000);
+    QCOMPARE(r->stop(), 0);
+    const auto frames = c.snapshot();
+    for (const auto &f : frames) {
+        QCOMPARE(f.format, int(AV_SAMPLE_FMT_FLT));
+        QCOMPARE(f.rate, 48000);
+        QCOMPARE(f.channels, 2);
+    }
+    verifyMonotonic(frames);
+    QVERIFY(frames.front().pts >= r->get_start_time() - 100000);
+    QVERIFY(c.maxPeak() < 0.6f);
+    QVERIFY(c.errorsSnapshot().empty());
+    // After stop no callback runs.
+    const int n = c.count();
+    QTest::qWait(50);
+    QCOMPARE(c.count(), n);
+}
+
+void TstAmRecorder::microphoneDeliversSpeech()
+{
+    TestMic mic("am_speech");
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("speech.wav");
+    QCOMPARE(QProcess::execute("espeak-ng", {"-v", "en-us", "-s", "170", "-w", wav, "testing one two three"}), 0);
+
+    auto r = makeRecorder();
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("am_speech", mic.name.toStdString(), true), 0);
+    QCOMPARE(r->_sample_rate, 16000);
+    QCOMPARE(r->_channel_num, 1);
+    QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_S16));
+    QCOMPARE(r->start(), 0);
+    QProcess play;
+    play.start("paplay", {"-d", mic.feed.name, wav});
+    QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.05f, 5000);
+    play.kill();
+    play.waitForFinished(2000);
+    QCOMPARE(r->stop(), 0);
+    const auto frames = c.snapshot();
+    verifyMonotonic(frames);
+    int64_t samples = 0;
+    for (const auto &f : frames) {
+        QCOMPARE(f.format, int(AV_SAMPLE_FMT_S16));
+        QCOMPARE(f.rate, 16000);
+        QCOMPARE(f.channels, 1);
+        samples += f.samples;
+    }
+    // Stamps follow the audio: the span matches the samples delivered (within a fragment or two).
+    const int64_t span = frames.back().pts - frames.front().pts + int64_t(frames.back().samples) * 1000000 / 16000;
+    const int64_t audio = samples * 1000000 / 16000;
+    QVERIFY2(std::llabs(span - audio) < 60000, qPrintable(QString("%1 vs %2").arg(span).arg(audio)));
+}
+
+void TstAmRecorder::deviceRemovalReported_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("loopback sink unloaded") << false;
+    QTest::newRow("microphone unloaded") << true;
+}
+
+void TstAmRecorder::deviceRemovalReported()
+{
+    QFETCH(bool, input);
+    TestSink sink("am_gone", "s16le", 48000, 2);
+    std::unique_ptr<TestMic> mic;
+    if (input)
+        mic.reset(new TestMic("am_gonemic"));
+    auto r = makeRecorder();
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("am_gone", (input ? mic->name : sink.name).toStdString(), input), 0);
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 3, 3000);
+    if (input)
+        mic->unload();
+    else
+        sink.unload();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.errorsSnapshot().empty(), 3000);
+    QTest::qWait(30);
+    const auto errors = c.errorsSnapshot();
+    QCOMPARE(errors.size(), size_t(1)); // once per thread, the capture thread's
+    QCOMPARE(errors.front(), 26);
+    QCOMPARE(r->stop(), 0);
+    QCOMPARE(c.errorsSnapshot().size(), size_t(1)); // stopping reports nothing
+}
+
+void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
+{
+    TestSink sink("am_stall", "s16le", 48000, 2);
+    std::unique_ptr<record_audio_pulse> r(new record_audio_pulse());
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("am_stall", sink.name.toStdString(), false), 0);
+    {
+        std::lock_guard<std::mutex> g(c.gateMutex);
+        c.gateClosed = true;
+    }
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.blockedAt >= 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(r->dropped_frames() >= 5, 4000);
+    QCOMPARE(r->queue_peak(), 128);
+    c.openGate();
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > c.blockedAt + 130, 3000);
+    QCOMPARE(r->stop(), 0);
+    const auto frames = c.snapshot();
+    verifyMonotonic(frames);
+    // The frame after the stalled one is not its successor: the oldest queued ones were dropped.
+    const FrameInfo &stalled = frames[size_t(c.blockedAt)];
+    const FrameInfo &next = frames[size_t(c.blockedAt) + 1];
+    const int64_t frameUs = int64_t(stalled.samples) * 1000000 / 48000;
+    QVERIFY2(next.pts - stalled.pts > 4 * frameUs,
+             qPrintable(QString("gap %1 us, frame %2 us").arg(next.pts - stalled.pts).arg(frameUs)));
+}
+
+void TstAmRecorder::volumeMuteAndPeak_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("render endpoint") << false;
+    QTest::newRow("capture endpoint") << true;
+}
+
+void TstAmRecorder::volumeMuteAndPeak()
+{
+    QFETCH(bool, input);
+    TestSink sink("am_vol", "float32le", 48000, 2);
+    std::unique_ptr<TestMic> mic;
+    if (input)
+        mic.reset(new TestMic("am_volmic"));
+    const QString kind = input ? "source" : "sink";
+    const QString device = input ? mic->name : sink.name;
+    auto r = makeRecorder();
+    QCOMPARE(r->init("am_vol", device.toStdString(), input), 0);
+
+    pactl({"set-" + kind + "-volume", device, "40%"});
+    QVERIFY(std::fabs(r->getVolume() - 0.40f) < 0.01f);
+    pactl({"set-" + kind + "-mute", device, "1"});
+    QVERIFY(r->getMute());
+    pactl({"set-" + kind + "-mute", device, "0"});
+    QVERIFY(!r->getMute());
+
+    QCOMPARE(r->setVolume(1.5f), 0);
+    QVERIFY(pactl({"get-" + kind + "-volume", device}).contains("100%"));
+    QCOMPARE(r->setVolume(-0.2f), 0);
+    QVERIFY(pactl({"get-" + kind + "-volume", device}).contains(" 0%"));
+    QCOMPARE(r->getVolume(), 0.0f);
+    QCOMPARE(r->setVolume(1.0f), 0);
+
+    if (!input) {
+        // The peak follows what plays into the endpoint.
+        QCOMPARE(r->start(), 0);
+        TonePlayer tone(sink.name, 0.5);
+        float p = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((p = std::max(p, r->get_peak_value())) > 0.45f, 5000);
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(40);
+            p = std::max(p, r->get_peak_value());
+        }
+        QVERIFY2(p > 0.45f && p < 0.55f, qPrintable(QString::number(p)));
+        r->stop();
+    }
+}
+
+void TstAmRecorder::lowVolumeAndOwnMuteGiveSilence()
+{
+    TestSink sink("am_quiet", "float32le", 48000, 2);
+    {
+        // Endpoint volume at 4 %: delivered as silence of the same length.
+        pactl({"set-sink-volume", sink.name, "4%"});
+        auto r = makeRecorder();
+        Collector c;
+        c.attach(r.get());
+        QCOMPARE(r->init("am_quiet", sink.name.toStdString(), false), 0);
+        QCOMPARE(r->start(), 0);
+        TonePlayer tone(sink.name, 0.9);
+        float p = 0;
+        // The endpoint does carry the tone (4 % is about -84 dB on the server's cubic scale).
+        QTRY_VERIFY_WITH_TIMEOUT((p = std::max(p, r->get_peak_value())) > 0.00001f, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.count() > 10, 2000);
+        QCOMPARE(c.maxPeak(), 0.0f);
+        r->stop();
+    }
+    {
+        // Our own mute lasts until lifted, past the once-a-second check of the endpoint's state.
+        pactl({"set-sink-volume", sink.name, "100%"});
+        TonePlayer tone(sink.name, 0.5, 4);
+        auto probe = makeRecorder();
+        QCOMPARE(probe->init("probe", sink.name.toStdString(), false), 0);
+        QCOMPARE(probe->start(), 0);
+        float p = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((p = std::max(p, probe->get_peak_value())) > 0.4f, 3000); // the tone flows
+
+        auto r = makeRecorder();
+        Collector c;
+        c.attach(r.get());
+        QCOMPARE(r->init("am_quiet", sink.name.toStdString(), false), 0);
+        QCOMPARE(r->setMute(true), 0);
+        QCOMPARE(r->start(), 0);
+        auto lastCall = [&c] {
+            const auto f = c.snapshot();
+            return f.empty() ? int64_t(0) : f.back().calledAt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastCall() - r->get_start_time() > 1300000, 3000);
+        QCOMPARE(c.maxPeak(), 0.0f);
+        const int muted = c.count();
+        QCOMPARE(r->setMute(false), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak(muted) > 0.4f, 3000);
+        r->stop();
+        probe->stop();
+    }
+}
+
+void TstAmRecorder::startStopEdges()
+{
+    auto r = makeRecorder();
+    QCOMPARE(r->stop(), 0); // never started: a warning
+    QCOMPARE(r->start(), 4);
+    QCOMPARE(r->init("Default", "Default", true), 0);
+    QCOMPARE(r->init("again", "other", false), 0); // already open: nothing redone
+    QVERIFY(r->is_input());
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 2, 3000);
+    QCOMPARE(r->stop(), 0);
+    QCOMPARE(r->stop(), 0);
+    // Started again after a stop, it delivers again (rather than reporting success and staying quiet).
+    const int before = c.count();
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 2, 3000);
+    QCOMPARE(r->stop(), 0);
+    verifyMonotonic(c.snapshot());
+}
+
+namespace {
+struct WatchLog
+{
+    std::mutex mutex;
+    QStringList events;
+    void add(int e, bool input, const std::string &id)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        events << QString("%1 %2 %3").arg(e).arg(input ? "in" : "out").arg(QString::fromStdString(id));
+    }
+    bool has(const QString &s)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return events.contains(s);
+    }
+};
+} // namespace
+
+void TstAmRecorder::watcherReportsAddedAndRemoved()
+{
+    device_watcher w;
+    WatchLog log;
+    QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
+    std::unique_ptr<TestMic> mic(new TestMic("am_watch"));
+    const QString sinkName = mic->feed.name;
+    const QString micName = mic->name;
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("0 out " + sinkName), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("0 in " + micName), 3000);
+    QVERIFY(!log.has("0 in " + sinkName + ".monitor")); // monitors are not microphones
+    mic.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("1 in " + micName), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("1 out " + sinkName), 3000);
+    w.stop();
+}
+
+void TstAmRecorder::defaultFollowsServer()
+{
+    // Changing the server's default would disturb tests sharing the server: use one of our own.
+    QTemporaryDir dir;
+    const QString runtime = dir.path();
+    QFile pa(runtime + "/test.pa");
+    QVERIFY(pa.open(QIODevice::WriteOnly));
+    pa.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n"
+                     "load-module module-null-sink sink_name=one rate=48000 channels=2\n"
+                     "load-module module-null-sink sink_name=two rate=44100 channels=2\n"
+                     "set-default-sink one\n").arg(runtime).toUtf8());
+    pa.close();
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("HOME", runtime);
+    daemon.setProcessEnvironment(env);
+    daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n", "-F",
+                                runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
+    if (!daemon.waitForStarted(3000))
+        QSKIP("cannot start a private sound server");
+    const QByteArray oldServer = qgetenv("PULSE_SERVER");
+    const QByteArray server = ("unix:" + runtime + "/native").toUtf8();
+    qputenv("PULSE_SERVER", server);
+    bool up = false;
+    for (int i = 0; i < 50 && !up; ++i) {
+        pactl({"info"}, &up);
+        if (!up)
+            QTest::qWait(50);
+    }
+    struct Restore {
+        QByteArray old;
+        QProcess *d;
+        ~Restore()
+        {
+            qputenv("PULSE_SERVER", old);
+            d->terminate();
+            if (!d->waitForFinished(3000))
+                d->kill();
+        }
+    } restore{oldServer, &daemon};
+    QVERIFY(up);
+
+    device_watcher w;
+    WatchLog log;
+    QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
+    auto r = makeRecorder();
+    auto *pr = static_cast<record_audio_pulse *>(r.get());
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("Default", "Default", false), 0);
+    QCOMPARE(QString::fromStdString(pr->current_device()), QString("one"));
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 3, 3000);
+    pactl({"set-default-sink", "two"});
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(pr->current_device()), QString("two"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 out two"), 3000);
+    const int before = c.count();
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 5, 3000);
+    QVERIFY(c.errorsSnapshot().empty());
+    // The keep-alive stream moved along with the capture.
+    QVERIFY(pactl({"list", "short", "sink-inputs"}).contains(QRegularExpression("^\\d+\\s+1\\s", QRegularExpression::MultilineOption))
+            || pactl({"list", "sink-inputs"}).contains("Sink: 1"));
+    QCOMPARE(r->stop(), 0);
+    verifyMonotonic(c.snapshot());
+}
+
+void TstAmRecorder::ffmpegPulseInput()
+{
+    TestMic mic("am_ffmic");
+    auto r = makeRecorder(3);
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("am_ffmic", mic.name.toStdString(), true), 0);
+    QCOMPARE(r->_sample_rate, 16000);
+    QCOMPARE(r->_channel_num, 1);
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 3, 3000);
+    QCOMPARE(r->stop(), 0);
+    QVERIFY(c.errorsSnapshot().empty());
+    auto bad = makeRecorder(3);
+    QCOMPARE(bad->init("none", "no_such_source_here", true), 27);
+}
+
+void TstAmRecorder::microphonePermission()
+{
+    // The server's default source is the virtual microphone, which may always be opened.
+    QVERIFY(device_audios::get_microphone_permissions());
+}
+
+QTEST_GUILESS_MAIN(TstAmRecorder)
+#include "tst_amrecorder.moc"
