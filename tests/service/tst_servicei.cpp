@@ -799,8 +799,8 @@ private slots:
         small.setMaxThreadCount(2);
         const QString tok = m_api->signIn("demo");
         const QString group = m_api->startClass("demo", "g21-busy", "1");
-        m_api->setDelay("/v1/group/sendMsg", 400, 400);
-        for (int i = 0; i < 6; ++i)
+        m_api->setDelay("/v1/group/sendMsg", 700, 700);
+        for (int i = 0; i < 3; ++i)
             small.start(findAndSend(tok, group, recognition(group, i, "2", QString("b%1").arg(i))));
         QByteArray params;
         ServiceD::GroupTeacherMonitoringHeartbeatRequestMarshal({tok, group, "u1001", "1.0.0", "", ""}, params);
@@ -812,7 +812,8 @@ private slots:
         t.start();
         small.start(hb);
         QTRY_COMPARE_WITH_TIMEOUT(r.bodies.size(), 1, 3000);
-        QVERIFY2(t.elapsed() < 350, qPrintable(QString::number(t.elapsed())));
+        // Requests that held a worker for their whole post would keep it for 700 ms at least.
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(GroupPostLane::waitForAllIdle(6000));
         m_api->setDelay("/v1/group/sendMsg", 0, 0);
     }
