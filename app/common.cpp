@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QNetworkInterface>
 #include <QRandomGenerator64>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimeZone>
@@ -160,14 +161,16 @@ qint64 Common::stringToSeconds(const std::string &text)
     if (text.empty())
         return 0;
     const QString s = QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
-    // Qt 5 has no format letter for a UTC offset ("zz" there means milliseconds), so times that carry an
-    // offset go through the ISO parser; local times keep the plain format.
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid() || dt.timeSpec() == Qt::LocalTime) {
-        const QDateTime plain = QDateTime::fromString(s, "yyyy-MM-dd HH:mm:ss");
-        if (plain.isValid())
-            dt = plain;
-    }
+    // The service writes "yyyy-MM-ddTHH:mm:ss[.zzz]+hh:mm". Qt 5's format strings have no letter for a UTC
+    // offset ("zz" means milliseconds there), so those texts go through the ISO parser, restricted to
+    // the shapes the service uses; a plain "yyyy-MM-dd HH:mm:ss" is local time.
+    static const QRegularExpression withOffset(
+        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?([+-]\\d{2}:\\d{2}|Z)$");
+    QDateTime dt;
+    if (withOffset.match(s).hasMatch())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    else
+        dt = QDateTime::fromString(s, "yyyy-MM-dd HH:mm:ss");
     if (!dt.isValid()) {
         qCritical() << "Failed to parse the time string: " << s;
         return 0;
@@ -462,4 +465,14 @@ void Common::setCurCeilScaleFactor(double factor)
 bool Common::isUnSupportDetectLang(int langId)
 {
     return Config::IsUnSupportDetectLang(langId);
+}
+
+int Common::normalizeLanguageType(int value)
+{
+    return value == LanguageTypeEn ? LanguageTypeEn : LanguageTypeZh;
+}
+
+int Common::readLanguageType()
+{
+    return normalizeLanguageType(Config::GetDefaultLanguage().toInt());
 }

@@ -70,4 +70,9 @@ public:
 
     // Languages
     static bool isUnSupportDetectLang(int langId);
+    // The interface language as every window must read it: 2 is English, anything else (0 from an absent
+    // app/defaultLanguage, or garbage) is Chinese, 1.
+    static int normalizeLanguageType(int value);
+    // app/defaultLanguage read and normalised.
+    static int readLanguageType();
 };

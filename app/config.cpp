@@ -34,6 +34,16 @@ QVariant readKey(const QString &key, const QVariant &def = QVariant())
     return readValue(Config::GetConfigPath(), key, def);
 }
 
+// QSettings reads an unquoted value with commas ("57,92,98,104") as a string list, which QVariant turns
+// into an empty text; such values are read back as the comma-joined text they were written as.
+QString readText(const QString &key, const QVariant &def = QVariant())
+{
+    const QVariant v = readKey(key, def);
+    if (v.userType() == QMetaType::QStringList)
+        return v.toStringList().join(",");
+    return v.toString();
+}
+
 } // namespace
 
 void Config::setPathOverride(const QString &path)
@@ -51,7 +61,7 @@ QString Config::GetConfigPath()
 
 QString Config::GetAPIHost()
 {
-    return readKey("api/host").toString();
+    return readText("api/host");
 }
 
 int Config::GetAPITimeout()
@@ -61,14 +71,14 @@ int Config::GetAPITimeout()
 
 QString Config::GetAPIWebsocketURL()
 {
-    const QString v = readKey("api/websocketurl").toString();
+    const QString v = readText("api/websocketurl");
     qDebug() << "Config::GetAPIWebsocketURL:" << v;
     return v;
 }
 
 QString Config::GetDefaultLanguage()
 {
-    const QString v = readKey("app/defaultLanguage").toString();
+    const QString v = readText("app/defaultLanguage");
     qDebug() << "Config::GetDefaultLanguage:" << v;
     return v;
 }
@@ -113,14 +123,14 @@ bool Config::GetRecognizingEnable()
 
 QString Config::GetReservationWebURL()
 {
-    const QString v = readKey("app/reservationurl").toString();
+    const QString v = readText("app/reservationurl");
     qDebug() << "Config::GetReservationWebURL:" << v;
     return v;
 }
 
 QString Config::GetSegmentationStrategy()
 {
-    const QString v = readKey("app/segmentationStrategy").toString();
+    const QString v = readText("app/segmentationStrategy");
     qDebug() << "Config::GetSegmentationStrategy:" << v;
     return v;
 }
@@ -134,7 +144,7 @@ int Config::GetSpeechMaxReConnectNum()
 
 QString Config::GetSpeechMediaSource()
 {
-    const QString v = readKey("app/speechMediaSource").toString();
+    const QString v = readText("app/speechMediaSource");
     qDebug() << "Config::GetSpeechMediaSource:" << v;
     return v;
 }
@@ -148,7 +158,7 @@ int Config::GetSpeechPhraseWeight()
 
 QString Config::GetSpeechProfanityOption()
 {
-    const QString v = readKey("app/speechProfanityOption").toString();
+    const QString v = readText("app/speechProfanityOption");
     qDebug() << "Config::GetSpeechProfanityOption:" << v;
     return v;
 }
@@ -169,14 +179,14 @@ bool Config::GetSpeechWasMediaEnable()
 
 QString Config::GetStuWebCodeURL()
 {
-    const QString v = readKey("app/stuwebcodeurl").toString();
+    const QString v = readText("app/stuwebcodeurl");
     qDebug() << "Config::GetStuWebCodeURL:" << v;
     return v;
 }
 
 QString Config::GetUnSupportDetectLangs()
 {
-    const QString v = readKey("app/unsupportDetectLangs", "57,92,98,104").toString();
+    const QString v = readText("app/unsupportDetectLangs", "57,92,98,104");
     qDebug() << "Config::GetUnSupportDetectLangs:" << v;
     return v;
 }
@@ -194,14 +204,14 @@ bool Config::IsUnSupportDetectLang(int langId)
 
 QString Config::GetVersion()
 {
-    const QString v = readKey("app/version").toString();
+    const QString v = readText("app/version");
     qDebug() << "Config::GetVersion:" << v;
     return v;
 }
 
 QString Config::GetWebURL()
 {
-    const QString v = readKey("app/weburl").toString();
+    const QString v = readText("app/weburl");
     qDebug() << "Config::GetWebURL:" << v;
     return v;
 }

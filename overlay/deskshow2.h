@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+// The compact subtitle overlay: a parentless, always-on-top window over the desktop.
 class DeskShow2 : public QWidget
 {
     Q_OBJECT

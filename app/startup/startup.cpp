@@ -1,13 +1,139 @@
 #include "startup.h"
 
+#include "common.h"
+#include "config.h"
+#include "crashreport.h"
+#include "displayinfo.h"
+#include "dpichange.h"
+#include "fontsubstitution.h"
+#include "initresources.h"
+#include "logfile.h"
 #include "mainwindow.h"
+#include "sharedmemoryprobe.h"
+#include "translation.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QScreen>
+#include <QSharedMemory>
+#include <QTextCodec>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Claims the single-instance segment. False when another copy holds it or it cannot be made.
+bool claimSingleInstance(QSharedMemory &shared)
+{
+    if (shared.attach(QSharedMemory::ReadWrite)) {
+        // A System V segment outlives a copy that was killed: when nobody but us is attached, it is a
+        // leftover, and detaching the last attachment removes it.
+        if (platform::sharedMemoryAttachCount(shared) != 1)
+            return false;
+        shared.detach();
+    }
+    return shared.create(1, QSharedMemory::ReadWrite);
+}
+
+void disableWebEngineGpu()
+{
+    // Keep flags the environment already carries (--no-sandbox when running as root).
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--disable-gpu"))
+        return;
+    flags = flags.isEmpty() ? QByteArray("--disable-gpu") : flags + " --disable-gpu";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+} // namespace
 
 int varnoltMain(int argc, char *argv[])
 {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    installCrashReports();
+    qDebug() << "Q_OS_other";
+
+    int width = 0;
+    int height = 0;
+    if (!platform::primaryDisplayResolution(width, height)) {
+        qWarning() << "Failed to get system display resolution.";
+        width = 0;
+        height = 0;
+    }
+
+    const QString appDirPath =
+        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() : QString();
+    const bool highDpiEnabled = Config::GetHighDpiScalingEnable(appDirPath);
+    const bool highDpiSupport = highDpiWanted(highDpiEnabled, width, height);
+    if (highDpiSupport) {
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
+    }
+
+    const bool gpuDisabled = Config::GetWebEngineDisableGpu();
+    if (gpuDisabled)
+        disableWebEngineGpu();
+
     QApplication app(argc, argv);
-    MainWindow w;
-    w.show();
-    return app.exec();
+    refreshCrashReportPaths();
+    varnoltInitResources();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    setLogLevel(Config::GetLogLevel());
+    if (Config::GetLogEnable()) {
+        const QString logDir = Common::getAppDataPath() + "/log";
+        if (!Common::ensureDirExists(logDir))
+            qWarning() << "create log dir failed.";
+        qInstallMessageHandler(outputMessage);
+    }
+
+    const QString buildTime = buildTimeText(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
+    qWarning() << "appDirPath:" << appDirPath << ", appDataDirPath:" << Common::getAppDataPath()
+               << ", appVersion:" << Config::GetVersion() << ", buildTime:" << buildTime;
+    qWarning() << "System display resolution width:" << width << ", height:" << height
+               << ", highDpiEnabled:" << highDpiEnabled << ", highDpiSupport:" << highDpiSupport;
+    qWarning() << (gpuDisabled ? "WebEngine GPU disabled." : "WebEngine GPU enabled.");
+
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::All, QPalette::Text, QBrush(Qt::black));
+    palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::black));
+    palette.setBrush(QPalette::All, QPalette::ToolTipText, QBrush(Qt::black));
+    QApplication::setPalette(palette);
+
+    const QString cjkFamily = platform::installFontSubstitutions();
+    qDebug() << "font substitution for" << Common::getDefaultFontFamily() << ":" << cjkFamily;
+    QFont font;
+    font.setFamily(Common::getDefaultFontFamily());
+    QApplication::setFont(font);
+
+    QSharedMemory shared(kSingleInstanceKey);
+    if (!claimSingleInstance(shared))
+        return 0;
+
+    Translation::apply(Common::readLanguageType());
+
+    int result = 0;
+    {
+        MainWindow mainWindow(nullptr);
+        g_mainWindow = &mainWindow;
+        mainWindow.show();
+
+        QScreen *screen = mainWindow.screen();
+        updateScaleFactorsFromMainWindow();
+        qInfo() << "MainWindow screen logical DPI, curScaleFactor:" << Common::getCurScaleFactor()
+                << ", curCeilScaleFactor:" << Common::getCurCeilScaleFactor();
+        watchScreenDpi(screen);
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+        mainWindow.addLoginLineEditIcons();
+
+        result = app.exec();
+        g_mainWindow = nullptr;
+    }
+    shared.detach();
+    return result;
 }

@@ -1,6 +1,10 @@
 #include "defaultmodules.h"
 
 #include "clouddouble.h"
+#include "groupservice.h"
+#include "meetingapi.h"
+#include "speechservice.h"
+#include "uploadservice.h"
 
 // One line per service. Each service lives in its own files and registers its routes in install().
 
@@ -8,7 +12,10 @@ namespace cd {
 
 void addDefaultModules(CloudDouble &cd)
 {
-    (void)cd;
+    cd.addModule(std::make_unique<MeetingApi>());
+    cd.addModule(std::make_unique<SpeechService>());
+    cd.addModule(std::make_unique<GroupService>());
+    cd.addModule(std::make_unique<UploadService>());
 }
 
 } // namespace cd

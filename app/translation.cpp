@@ -1,0 +1,40 @@
+#include "translation.h"
+
+#include "common.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTranslator>
+
+namespace {
+QTranslator *s_translator = nullptr;
+int s_current = LanguageTypeZh;
+} // namespace
+
+bool Translation::apply(int languageType)
+{
+    const int type = Common::normalizeLanguageType(languageType);
+    if (s_translator) {
+        QCoreApplication::removeTranslator(s_translator);
+        delete s_translator;
+        s_translator = nullptr;
+    }
+    s_current = LanguageTypeZh;
+    if (type != LanguageTypeEn)
+        return true;
+    auto *translator = new QTranslator();
+    if (!translator->load(":/tr/tr_en.qm")) {
+        qWarning() << "Translation::apply, cannot load :/tr/tr_en.qm";
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    s_translator = translator;
+    s_current = LanguageTypeEn;
+    return true;
+}
+
+int Translation::current()
+{
+    return s_current;
+}

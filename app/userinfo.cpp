@@ -1,0 +1,8 @@
+#include "userinfo.h"
+
+UserInfo::UserInfo()
+    : loggedIn(false)
+{
+}
+
+UserInfo g_userInfo;

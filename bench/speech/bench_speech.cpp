@@ -1,0 +1,106 @@
+// Costs on the capture path and the voiceprint path of the speech driver:
+// - slot_pushStream with one 640-byte (20 ms) chunk, on a full cache, with both push streams present;
+// - a 30 s cut out of a full 400 s cache.
+// Each operation is timed on its own, and the median and 99th percentile are reported as counters.
+
+#include "config.h"
+#include "speechtrans.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+class NullPushTarget : public PcmPushTarget
+{
+public:
+    void write(const QByteArray &pcm) override { benchmark::DoNotOptimize(pcm.constData()); }
+    void close() override {}
+};
+
+void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+void percentiles(benchmark::State &state, std::vector<double> &ns)
+{
+    if (ns.empty())
+        return;
+    std::sort(ns.begin(), ns.end());
+    state.counters["median_ns"] = ns[ns.size() / 2];
+    state.counters["p99_ns"] = ns[std::min(ns.size() - 1, ns.size() * 99 / 100)];
+}
+
+SpeechTrans *fullDriver()
+{
+    auto *st = new SpeechTrans(SpeechInputSType_STREAM, "", "", nullptr, true);
+    st->installPushStream(false, [] { return std::make_shared<NullPushTarget>(); });
+    st->installPushStream(true, [] { return std::make_shared<NullPushTarget>(); });
+    const QByteArray chunk(640, '\x11');
+    for (int i = 0; i < PcmCache::MaxChunks * 2 + 10; ++i)
+        st->slot_pushStream(chunk);
+    return st;
+}
+
+void BM_pushStream640(benchmark::State &state)
+{
+    SpeechTrans *st = fullDriver();
+    const QByteArray chunk(640, '\x22');
+    std::vector<double> ns;
+    ns.reserve(1 << 20);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        st->slot_pushStream(chunk);
+        const auto t1 = std::chrono::steady_clock::now();
+        ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+    }
+    percentiles(state, ns);
+    delete st;
+}
+BENCHMARK(BM_pushStream640)->Iterations(200000);
+
+void BM_cut30sFromFullCache(benchmark::State &state)
+{
+    SpeechTrans *st = fullDriver();
+    // The cache now holds the last 400 s; cut 30 s from its middle, stepping along it.
+    const qint64 firstUs = (st->pcmReceivedBytes() - qint64(PcmCache::MaxChunks) * 1280) / 32 * 1000;
+    std::vector<double> ns;
+    qint64 step = 0;
+    for (auto _ : state) {
+        const qint64 offsetUs = firstUs + 1000000 + (step++ % 300) * 1000003;
+        const auto t0 = std::chrono::steady_clock::now();
+        QByteArray pcm = st->getPcmAudioByTimeRange(offsetUs, 30000000);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (pcm.size() != 960000 && pcm.size() != 960002)
+            state.SkipWithError("cut failed");
+        benchmark::DoNotOptimize(pcm.constData());
+        ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+    }
+    percentiles(state, ns);
+    delete st;
+}
+BENCHMARK(BM_cut30sFromFullCache)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QFile ini(dir.path() + "/config.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[app]\n");
+    ini.close();
+    Config::setPathOverride(ini.fileName());
+    qInstallMessageHandler(quietLog);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

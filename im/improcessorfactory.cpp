@@ -1,0 +1,44 @@
+#include "improcessorfactory.h"
+
+#include "improcessor.h"
+#include "logmask.h"
+#include "serviced.h"
+
+#include <QDebug>
+
+QString IMProcessorFactory::userSigFromReply(const QByteArray &data)
+{
+    // The reply carries the signature itself: never log the body in clear.
+    const QString masked = LogMask::mask(data);
+    qInfo().noquote() << "slot_Group_GetUserSig_finish, data: " + masked;
+    GroupUserSigSelectReply reply;
+    if (!ServiceD::GroupUserSigSelectReplyUnmarshal(data, reply)) {
+        qCritical().noquote() << "GroupUserSigSelectReplyUnmarshal error, data: " + masked;
+        return QString();
+    }
+    if (!reply.ok) {
+        qCritical().noquote() << "slot_Group_GetUserSig_finish result=false, msg=" + reply.msg + ", data: " + masked;
+        return QString();
+    }
+    qInfo().noquote() << "slot_Group_GetUserSig_finish result=true, userSig=" + LogMask::maskSecret(reply.sign);
+    return reply.sign;
+}
+
+IMProcessor *IMProcessorFactory::createFromUserSigReply(const QByteArray &data, QObject *owner,
+                                                       const QString &imAppId, const QString &userId,
+                                                       const QString &groupId, const QString &dataPath)
+{
+    const QString sig = userSigFromReply(data);
+    if (imAppId.isEmpty())
+        return nullptr;
+    auto *im = new IMProcessor(owner, imAppId, sig);
+    im->setDataPath(dataPath);
+    QObject::connect(im, SIGNAL(s_im_recvMessage(QString, QString, QString)), owner,
+                     SLOT(slot_im_recvMessage(QString, QString, QString)), Qt::QueuedConnection);
+    QObject::connect(im, SIGNAL(s_im_recvGroupReportMessage(QString, QString, QString)), owner,
+                     SLOT(slot_im_recvGroupReportMessage(QString, QString, QString)), Qt::QueuedConnection);
+    im->init();
+    if (!groupId.isEmpty())
+        im->joinGroup(userId, groupId);
+    return im;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class IMProcessor;
+class QObject;
+
+// What the main window does with the user-signature reply of a class: read the signature, create the
+// messaging wrapper with the account's messaging app id, wire its message signals to the owner's slots
+// (queued), initialise it and join the class's group.
+class IMProcessorFactory
+{
+public:
+    // The signature from the reply body, or empty when the reply does not parse or is not ok. Logs the
+    // outcome with the signature masked.
+    static QString userSigFromReply(const QByteArray &data);
+
+    // Creates the wrapper as a child of owner, connects s_im_recvMessage and s_im_recvGroupReportMessage
+    // to the owner's slot_im_recvMessage and slot_im_recvGroupReportMessage (QString, QString, QString),
+    // runs init and, with a group id, joinGroup. Without an app id nothing is created (nullptr).
+    static IMProcessor *createFromUserSigReply(const QByteArray &data, QObject *owner, const QString &imAppId,
+                                               const QString &userId, const QString &groupId,
+                                               const QString &dataPath);
+};

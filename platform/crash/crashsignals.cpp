@@ -1,0 +1,121 @@
+#include "crashsignals.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+std::atomic<CrashCallback> s_callback{nullptr};
+std::atomic<bool> s_inHandler{false};
+unsigned s_timeoutSeconds = 20;
+
+void resetToDefault(int sig)
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+void onFatalSignal(int sig, siginfo_t *info, void *ucontext)
+{
+    // Only the first crash writes a report; a crash inside the report (or in another thread meanwhile)
+    // ends the process with its own signal.
+    bool expected = false;
+    if (!s_inHandler.compare_exchange_strong(expected, true)) {
+        resetToDefault(sig);
+        raise(sig);
+        return;
+    }
+    for (int s : kSignals)
+        resetToDefault(s);
+    alarm(s_timeoutSeconds);
+
+    if (CrashCallback cb = s_callback.load()) {
+        CrashContext context;
+        context.signal = sig;
+        context.info = info;
+        context.ucontext = ucontext;
+        cb(context);
+    }
+
+    // Returning re-executes the faulting instruction with the default action in place; for signals sent
+    // by raise/kill (SIGABRT) raise again explicitly.
+    if (info == nullptr || info->si_code <= 0)
+        raise(sig);
+}
+
+} // namespace
+
+bool ensureAlternateSignalStack()
+{
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return true;
+    // Large enough for symbolising frames and formatting the report.
+    const size_t size = 256 * 1024;
+    void *mem = std::malloc(size);
+    if (!mem)
+        return false;
+    stack_t ss;
+    std::memset(&ss, 0, sizeof(ss));
+    ss.ss_sp = mem;
+    ss.ss_size = size;
+    ss.ss_flags = 0;
+    if (sigaltstack(&ss, nullptr) != 0) {
+        std::free(mem);
+        return false;
+    }
+    return true; // kept for the thread's lifetime
+}
+
+bool installCrashSignals(CrashCallback callback, unsigned timeoutSeconds)
+{
+    s_callback.store(callback);
+    s_timeoutSeconds = timeoutSeconds;
+
+    // backtrace() loads libgcc on its first call; do that now rather than inside a crash.
+    void *warm[4];
+    backtrace(warm, 4);
+
+    const bool altStack = ensureAlternateSignalStack();
+    bool ok = true;
+    for (int sig : kSignals) {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof(sa));
+        sa.sa_sigaction = onFatalSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | (altStack ? SA_ONSTACK : 0);
+        if (sigaction(sig, &sa, nullptr) != 0)
+            ok = false;
+    }
+    return ok && altStack;
+}
+
+const char *signalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "SIG?";
+    }
+}
+
+} // namespace platform

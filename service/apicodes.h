@@ -1,0 +1,39 @@
+#pragma once
+
+// Operation codes of the meeting service's API, as the main window passes them to ServiceI.
+const int API_Test_Post = 1;
+const int API_UserInfo_Login = 10101;
+const int API_UserInfo_Logout = 10102;
+const int API_UserInfo_GetUserInfo = 10103;
+const int API_Group_GetUserSig = 10104;
+const int API_Log_GetConfig = 10105;
+const int API_UserSpeechToken = 10106;
+const int API_IMInfo = 10107;
+const int API_UserInfo_GetUserChannelInfo = 10108;
+const int API_Group_TeacherMonitoringHeartbeat = 10111;
+const int API_Group_EndGroup = 10112;
+const int API_Group_SendGroupMessage = 10113;
+const int API_Group_FindStudentTranLang = 10114;
+const int API_Group_Start = 10115;
+const int API_Group_Restart = 10116;
+const int API_Group_FindActiveGroup = 10117;
+const int API_Group_AddGroup = 10118;
+const int API_Group_SetStudentTranLang = 10119;
+const int API_Group_SetOptimizerSwitch = 10120;
+const int API_Group_NotifyMeetingSwitch = 10121;
+const int API_Group_StatusReport = 10122;
+const int API_Group_LeaveGroup = 10123;
+const int API_GroupLibraryOptionsSelect = 10124;
+const int API_GroupLibraryOptionsUpdate = 10125;
+const int API_Group_UpdateMeetingInfo = 10126;
+const int API_Group_UpdateSpeakerRequest = 10127;
+const int API_Group_UpdateMeetingSpeakerSwitch = 10128;
+const int API_Group_CompareSpeakerVoiceprint = 10129;
+const int API_Language_GetLangList = 10201;
+const int API_MT_Text = 10211;
+const int API_MT_TextCompletion = 10212;
+const int API_Rabbitmq_Send = 10231;
+const int API_Phrase_SelectPhraseByUserId = 10301;
+const int API_Common_GetCodeMsg = 10401;
+const int API_Group_FindLangAndSend = 21001;
+const int API_APPVersion = 22001;

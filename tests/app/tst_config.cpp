@@ -1,0 +1,233 @@
+#include "config.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+using Getter = std::function<QVariant()>;
+
+const QMap<QString, Getter> &getters()
+{
+    static const QMap<QString, Getter> map = {
+        {"api/host", [] { return QVariant(Config::GetAPIHost()); }},
+        {"api/timeout", [] { return QVariant(Config::GetAPITimeout()); }},
+        {"api/websocketurl", [] { return QVariant(Config::GetAPIWebsocketURL()); }},
+        {"app/defaultLanguage", [] { return QVariant(Config::GetDefaultLanguage()); }},
+        {"app/highDpiScalingEnable", [] { return QVariant(Config::GetHighDpiScalingEnable(QString())); }},
+        {"app/keysource", [] { return QVariant(Config::GetKeySource()); }},
+        {"app/recognizingEnable", [] { return QVariant(Config::GetRecognizingEnable()); }},
+        {"app/reservationurl", [] { return QVariant(Config::GetReservationWebURL()); }},
+        {"app/segmentationStrategy", [] { return QVariant(Config::GetSegmentationStrategy()); }},
+        {"app/speechmaxreconnectnum", [] { return QVariant(Config::GetSpeechMaxReConnectNum()); }},
+        {"app/speechMediaSource", [] { return QVariant(Config::GetSpeechMediaSource()); }},
+        {"app/speechPhraseWeight", [] { return QVariant(Config::GetSpeechPhraseWeight()); }},
+        {"app/speechProfanityOption", [] { return QVariant(Config::GetSpeechProfanityOption()); }},
+        {"app/speechTarLangsIncrementEnable", [] { return QVariant(Config::GetSpeechTarLangsIncrementEnable()); }},
+        {"app/speechWasMediaEnable", [] { return QVariant(Config::GetSpeechWasMediaEnable()); }},
+        {"app/stuwebcodeurl", [] { return QVariant(Config::GetStuWebCodeURL()); }},
+        {"app/unsupportDetectLangs", [] { return QVariant(Config::GetUnSupportDetectLangs()); }},
+        {"app/version", [] { return QVariant(Config::GetVersion()); }},
+        {"app/weburl", [] { return QVariant(Config::GetWebURL()); }},
+        {"debug/clearHttpCache", [] { return QVariant(Config::GetClearHttpCache()); }},
+        {"debug/log", [] { return QVariant(Config::GetLogEnable()); }},
+        {"debug/logLevel", [] { return QVariant(Config::GetLogLevel()); }},
+        {"debug/test", [] { return QVariant(Config::GetTestEnable()); }},
+        {"debug/webEngineDisableGpu", [] { return QVariant(Config::GetWebEngineDisableGpu()); }},
+        {"debug/weburlpreload", [] { return QVariant(Config::GetWebURLPreLoad()); }},
+    };
+    return map;
+}
+} // namespace
+
+class TstConfig : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    void writeIni(const QByteArray &text)
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        QVERIFY(f.flush());
+        // QSettings re-reads a file when its size or time stamp changed; rewrites within one tick of
+        // the file system's clock would look unchanged, which no human edit does.
+        static QDateTime stamp = QDateTime::currentDateTime().addDays(-1);
+        stamp = stamp.addSecs(1);
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath("config.ini");
+        Config::setPathOverride(m_path);
+    }
+
+    void init() { QFile::remove(m_path); }
+
+    void configPath()
+    {
+        Config::setPathOverride(QString());
+        QCOMPARE(Config::GetConfigPath(), QCoreApplication::applicationDirPath() + "/config.ini");
+        Config::setPathOverride(m_path);
+        QCOMPARE(Config::GetConfigPath(), m_path);
+    }
+
+    void defaultsWithoutFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("api/host") << "api/host" << QVariant(QString());
+        QTest::newRow("api/timeout") << "api/timeout" << QVariant(0);
+        QTest::newRow("api/websocketurl") << "api/websocketurl" << QVariant(QString());
+        QTest::newRow("app/defaultLanguage") << "app/defaultLanguage" << QVariant(QString());
+        QTest::newRow("app/highDpiScalingEnable") << "app/highDpiScalingEnable" << QVariant(true);
+        QTest::newRow("app/keysource") << "app/keysource" << QVariant(1);
+        QTest::newRow("app/recognizingEnable") << "app/recognizingEnable" << QVariant(true);
+        QTest::newRow("app/reservationurl") << "app/reservationurl" << QVariant(QString());
+        QTest::newRow("app/segmentationStrategy") << "app/segmentationStrategy" << QVariant(QString());
+        QTest::newRow("app/speechmaxreconnectnum") << "app/speechmaxreconnectnum" << QVariant(0);
+        QTest::newRow("app/speechMediaSource") << "app/speechMediaSource" << QVariant(QString());
+        QTest::newRow("app/speechPhraseWeight") << "app/speechPhraseWeight" << QVariant(2);
+        QTest::newRow("app/speechProfanityOption") << "app/speechProfanityOption" << QVariant(QString());
+        QTest::newRow("app/speechTarLangsIncrementEnable") << "app/speechTarLangsIncrementEnable" << QVariant(false);
+        QTest::newRow("app/speechWasMediaEnable") << "app/speechWasMediaEnable" << QVariant(true);
+        QTest::newRow("app/stuwebcodeurl") << "app/stuwebcodeurl" << QVariant(QString());
+        QTest::newRow("app/unsupportDetectLangs") << "app/unsupportDetectLangs" << QVariant(QString("57,92,98,104"));
+        QTest::newRow("app/version") << "app/version" << QVariant(QString());
+        QTest::newRow("app/weburl") << "app/weburl" << QVariant(QString());
+        QTest::newRow("debug/clearHttpCache") << "debug/clearHttpCache" << QVariant(true);
+        QTest::newRow("debug/log") << "debug/log" << QVariant(false);
+        QTest::newRow("debug/logLevel") << "debug/logLevel" << QVariant(0);
+        QTest::newRow("debug/test") << "debug/test" << QVariant(false);
+        QTest::newRow("debug/webEngineDisableGpu") << "debug/webEngineDisableGpu" << QVariant(false);
+        QTest::newRow("debug/weburlpreload") << "debug/weburlpreload" << QVariant(true);
+    }
+
+    void defaultsWithoutFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, expected);
+        QVERIFY2(getters().contains(key), qPrintable(key));
+        const QVariant got = getters()[key]();
+        QCOMPARE(got.userType(), expected.userType());
+        QCOMPARE(got, expected);
+    }
+
+    // Every key is read from the file; the conversion follows QVariant's rules.
+    void presentValues_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("host") << "api/host" << "http://h:1" << QVariant(QString("http://h:1"));
+        QTest::newRow("timeout") << "api/timeout" << "30" << QVariant(30);
+        QTest::newRow("timeout not a number") << "api/timeout" << "abc" << QVariant(0);
+        QTest::newRow("timeout hex is not base 10") << "api/timeout" << "0x10" << QVariant(0);
+        QTest::newRow("keysource negative") << "app/keysource" << "-3" << QVariant(-3);
+        QTest::newRow("keysource empty") << "app/keysource" << "" << QVariant(0);
+        QTest::newRow("phrase weight") << "app/speechPhraseWeight" << "5" << QVariant(5);
+        QTest::newRow("reconnects") << "app/speechmaxreconnectnum" << "4" << QVariant(4);
+        QTest::newRow("logLevel") << "debug/logLevel" << "3" << QVariant(3);
+        QTest::newRow("log true") << "debug/log" << "true" << QVariant(true);
+        QTest::newRow("log 1") << "debug/log" << "1" << QVariant(true);
+        QTest::newRow("log yes") << "debug/log" << "yes" << QVariant(true);
+        QTest::newRow("log 0") << "debug/log" << "0" << QVariant(false);
+        QTest::newRow("log FALSE") << "debug/log" << "FALSE" << QVariant(false);
+        QTest::newRow("log empty") << "debug/log" << "" << QVariant(false);
+        QTest::newRow("highDpi false") << "app/highDpiScalingEnable" << "false" << QVariant(false);
+        QTest::newRow("wasMedia false") << "app/speechWasMediaEnable" << "false" << QVariant(false);
+        QTest::newRow("recognizing 0") << "app/recognizingEnable" << "0" << QVariant(false);
+        QTest::newRow("clearHttpCache false") << "debug/clearHttpCache" << "false" << QVariant(false);
+        QTest::newRow("preload false") << "debug/weburlpreload" << "false" << QVariant(false);
+        QTest::newRow("test true") << "debug/test" << "true" << QVariant(true);
+        QTest::newRow("gpu true") << "debug/webEngineDisableGpu" << "true" << QVariant(true);
+        QTest::newRow("increment true") << "app/speechTarLangsIncrementEnable" << "true" << QVariant(true);
+        QTest::newRow("media source") << "app/speechMediaSource" << "stream" << QVariant(QString("stream"));
+        QTest::newRow("profanity") << "app/speechProfanityOption" << "masked" << QVariant(QString("masked"));
+        QTest::newRow("strategy") << "app/segmentationStrategy" << "Semantic" << QVariant(QString("Semantic"));
+        QTest::newRow("version") << "app/version" << "2.3.4" << QVariant(QString("2.3.4"));
+        QTest::newRow("weburl") << "app/weburl" << "http://w/x?a=1" << QVariant(QString("http://w/x?a=1"));
+        QTest::newRow("reservation") << "app/reservationurl" << "http://r" << QVariant(QString("http://r"));
+        QTest::newRow("stuweb") << "app/stuwebcodeurl" << "http://s" << QVariant(QString("http://s"));
+        QTest::newRow("websocket") << "api/websocketurl" << "ws://a/v1/ws" << QVariant(QString("ws://a/v1/ws"));
+        QTest::newRow("defaultLanguage") << "app/defaultLanguage" << "2" << QVariant(QString("2"));
+        // An unquoted list in an INI file is a string list to QSettings; the getter still gives the text.
+        QTest::newRow("unsupported list") << "app/unsupportDetectLangs" << "1,2,3" << QVariant(QString("1,2,3"));
+        QTest::newRow("unsupported empty") << "app/unsupportDetectLangs" << "" << QVariant(QString());
+    }
+
+    void presentValues()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, raw);
+        QFETCH(QVariant, expected);
+        const QString section = key.section('/', 0, 0);
+        const QString name = key.section('/', 1);
+        writeIni(QString("[%1]\n%2=%3\n").arg(section, name, raw).toUtf8());
+        const QVariant got = getters()[key]();
+        QCOMPARE(got.userType(), expected.userType());
+        QCOMPARE(got, expected);
+    }
+
+    void unsupportedDetectLang_data()
+    {
+        QTest::addColumn<QString>("raw"); // null: key absent
+        QTest::addColumn<int>("langId");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("default lists 57") << QString() << 57 << true;
+        QTest::newRow("default lists 104") << QString() << 104 << true;
+        QTest::newRow("default not 1") << QString() << 1 << false;
+        QTest::newRow("blanks around ids") << " 5 , 6 " << 6 << true;
+        QTest::newRow("empty item skipped") << "5,,6" << 0 << false;
+        QTest::newRow("empty value lists nothing") << "" << 57 << false;
+        QTest::newRow("non-numeric reads as 0") << "5,x" << 0 << true;
+        QTest::newRow("single id") << "9" << 9 << true;
+    }
+
+    void unsupportedDetectLang()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, langId);
+        QFETCH(bool, expected);
+        if (!raw.isNull())
+            writeIni(QString("[app]\nunsupportDetectLangs=%1\n").arg(raw).toUtf8());
+        QCOMPARE(Config::IsUnSupportDetectLang(langId), expected);
+    }
+
+    void setDefaultLanguageRoundTrip()
+    {
+        writeIni("[app]\nversion=1.0\n");
+        QCOMPARE(Config::SetDefaultLanguage("2"), 0);
+        QCoreApplication::processEvents();
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.contains("defaultLanguage=2"), qPrintable(text));
+        QVERIFY(text.contains("version=1.0"));
+        QCOMPARE(Config::GetDefaultLanguage(), QString("2"));
+    }
+
+    // Nothing is cached: an edit of the file shows at the next read.
+    void editTakesEffectAtNextRead()
+    {
+        writeIni("[api]\ntimeout=5\n");
+        QCOMPARE(Config::GetAPITimeout(), 5);
+        writeIni("[api]\ntimeout=7\n");
+        QCOMPARE(Config::GetAPITimeout(), 7);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConfig)
+#include "tst_config.moc"

@@ -1,0 +1,204 @@
+// The double's meeting API on its own, through plain HTTP: it must refuse what the real service refuses
+// and keep the class state the client relies on.
+
+#include "clouddouble.h"
+#include "meetingapi.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QByteArray suffix(qint64 skewMs = 0, bool badSign = false)
+{
+    const QDateTime base = QDateTime::fromString("1970-01-01 08:00:00", "yyyy-MM-dd hh:mm:ss");
+    const qint64 ts = base.msecsTo(QDateTime::currentDateTime()) + skewMs;
+    const quint64 nonce = QRandomGenerator::global()->generate64();
+    QByteArray sign = QCryptographicHash::hash(QByteArray::number(nonce) + QByteArray::number(ts),
+                                               QCryptographicHash::Md5).toHex();
+    if (badSign)
+        sign[0] = sign[0] == 'a' ? 'b' : 'a';
+    return "timeStamp=" + QByteArray::number(ts) + "&nonce=" + QByteArray::number(nonce) + "&sign=" + sign;
+}
+
+QJsonObject obj(const httplib::Result &r)
+{
+    return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object() : QJsonObject();
+}
+
+} // namespace
+
+class TestMeetingApi : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<cd::CloudDouble> m_double;
+    cd::MeetingApi *m_api = nullptr;
+    std::unique_ptr<httplib::Client> m_http;
+
+    httplib::Result post(const std::string &path, const QByteArray &form, const QString &token)
+    {
+        httplib::Headers h;
+        if (!token.isEmpty())
+            h.emplace("Accesstoken", token.toStdString());
+        return m_http->Post(path.c_str(), h, form.toStdString(), "application/x-www-form-urlencoded;charset=UTF-8");
+    }
+    httplib::Result get(const std::string &path, const QByteArray &query, const QString &token)
+    {
+        httplib::Headers h;
+        if (!token.isEmpty())
+            h.emplace("Accesstoken", token.toStdString());
+        return m_http->Get((path + "?" + query.toStdString()).c_str(), h);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_double = std::make_unique<cd::CloudDouble>();
+        auto api = std::make_unique<cd::MeetingApi>();
+        m_api = api.get();
+        m_double->addModule(std::move(api));
+        QVERIFY(m_double->start());
+        m_http = std::make_unique<httplib::Client>("127.0.0.1", m_double->httpPort());
+    }
+    void cleanupTestCase() { m_double->stop(); }
+
+    void loginDecodesTheForm()
+    {
+        auto r = post("/v1/user/login", "username=plain&password=plain%20pass%26%3D%2B%25&" + suffix(), QString());
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        const QString token = obj(r).value("data").toObject().value("access_token").toString();
+        QCOMPARE(m_double->credentials().check(cd::Credentials::AccessToken, token).value_or(""), QString("u1002"));
+        // "+" is a space in a form.
+        r = post("/v1/user/login", "username=plain&password=plain+pass%26%3D%2B%25&" + suffix(), QString());
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        r = post("/v1/user/login", "username=plain&password=plain&" + suffix(), QString());
+        QCOMPARE(obj(r).value("code").toInt(), 81000009);
+    }
+
+    void signatureIsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("suffixText");
+        QTest::addColumn<int>("code");
+        QTest::newRow("good") << suffix() << 200;
+        QTest::newRow("wrong sign") << suffix(0, true) << 40000001;
+        QTest::newRow("Unix time instead of the service clock") << suffix(28800000) << 40000001;
+        QTest::newRow("missing") << QByteArray("x=1") << 40000001;
+    }
+    void signatureIsChecked()
+    {
+        QFETCH(QByteArray, suffixText);
+        QFETCH(int, code);
+        const QString token = m_api->signIn("demo");
+        auto r = get("/v1/user/getUserSign", "user_id=u1001&access_token=" + token.toUtf8() + "&" + suffixText, token);
+        QCOMPARE(obj(r).value("code").toInt(), code);
+        if (code == 200) {
+            const QString sig = obj(r).value("data").toObject().value("sign").toString();
+            QVERIFY(m_double->credentials().check(cd::Credentials::UserSig, sig));
+        }
+    }
+
+    void tokenIsChecked_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<int>("code");
+        QTest::newRow("good") << "<t>" << "<t>" << 200;
+        QTest::newRow("header only") << "<t>" << "" << 200;
+        QTest::newRow("no header") << "" << "<t>" << 81000012;
+        QTest::newRow("unknown") << "nope" << "nope" << 81000012;
+        QTest::newRow("header and parameter differ") << "<t>" << "other" << 81000012;
+    }
+    void tokenIsChecked()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, param);
+        QFETCH(int, code);
+        const QString token = m_api->signIn("demo");
+        header.replace("<t>", token);
+        param.replace("<t>", token);
+        QByteArray q = param.isEmpty() ? QByteArray() : "access_token=" + param.toUtf8() + "&";
+        auto r = get("/v1/im/info", q + suffix(), header);
+        QCOMPARE(obj(r).value("code").toInt(), code);
+    }
+
+    void classLifecycle()
+    {
+        std::vector<QJsonObject> reports;
+        std::mutex m;
+        m_double->hub().onGroupReport([&](const QString &g, const QJsonObject &rep) {
+            std::lock_guard<std::mutex> l(m);
+            if (g == "gL")
+                reports.push_back(rep);
+        });
+        const QString t = m_api->signIn("demo");
+        const QByteArray tq = "access_token=" + t.toUtf8() + "&";
+        auto r = post("/v1/group/addGroup", "user_id=u1001&" + tq + "group_id=gL&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        const QString member = obj(r).value("data").toObject().value("id").toString();
+        QVERIFY(!member.isEmpty());
+        m_api->setAudience("gL", "viewer", {"3", "4"});
+        r = get("/v1/group/findStudentTranToLang", tq + "group_id=gL&" + suffix(), t);
+        QCOMPARE(obj(r).value("data").toObject().value("data").toArray(), QJsonArray({"3", "4"}));
+
+        r = m_http->Post("/v1/group/sendMsg", httplib::Headers{{"Accesstoken", t.toStdString()}},
+                         R"({"group_id":"gL","offset":20000000,"duration":5000000,"nonce":"1","sign":"x"})",
+                         "application/json");
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
+        QCOMPARE(obj(r).value("data").toObject().value("id").toString(), QString("gL"));
+        QCOMPARE(obj(r).value("data").toObject().value("lastOffset").toDouble(), 25000000.0);
+
+        r = post("/v1/group/setOptimizerSwitch", tq + "group_id=gL&optimizer_switch=1&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        {
+            std::lock_guard<std::mutex> l(m);
+            QCOMPARE(int(reports.size()), 1);
+            QCOMPARE(reports[0].value("item").toString(), QString("OPTIMIZER_SWITCH"));
+            QCOMPARE(reports[0].value("user_id").toString(), QString("u1001"));
+        }
+
+        r = post("/v1/group/endGroup", tq + "group_id=gL&confirm_word=0&file_type=1&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        r = post("/v1/group/endGroup", tq + "group_id=gL&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 71000003);
+        r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
+        QVERIFY(obj(r).value("data").toObject().value("id").toString().isEmpty());
+    }
+
+    void controlApiScriptsAndJournals()
+    {
+        m_api->clearJournal();
+        auto c = m_http->Post("/_control/meeting/script",
+                              R"({"path":"/v1/log/info","status":503,"body":"busy","times":2})", "application/json");
+        QVERIFY(c && c->status == 200);
+        for (int i = 0; i < 2; ++i) {
+            auto r = get("/v1/log/info", suffix(), QString());
+            QVERIFY(r);
+            QCOMPARE(r->status, 503);
+            QCOMPARE(QByteArray::fromStdString(r->body), QByteArray("busy"));
+        }
+        auto r = get("/v1/log/info", suffix(), QString());
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        auto j = m_http->Get("/_control/meeting/journal?path=/v1/log/info");
+        QVERIFY(j);
+        const QJsonArray entries = QJsonDocument::fromJson(QByteArray::fromStdString(j->body)).array();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0).toObject().value("status").toInt(), 503);
+        QVERIFY(entries.at(2).toObject().value("signatureOk").toBool());
+
+        c = m_http->Post("/_control/meeting/script", R"({"path":"/v1/log/info","drop":true})", "application/json");
+        QVERIFY(c);
+        r = get("/v1/log/info", suffix(), QString());
+        QVERIFY(!r || r->body.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMeetingApi)
+#include "tst_meetingapi.moc"

@@ -1,0 +1,747 @@
+// Wire formats of the service client: parameter texts, signature, reply parsers and group messages.
+
+#include "logmask.h"
+#include "servicei.h"
+#include "serviced.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// Splits "pairs&timeStamp=T&nonce=N&sign=S" into the pairs and checks the suffix is well formed and signed.
+bool splitSuffix(const QByteArray &params, QByteArray &head, QString &why)
+{
+    static const QRegularExpression re("^(.*)timeStamp=(-?\\d+)&nonce=(\\d{1,20})&sign=([0-9a-f]{32})$");
+    const auto m = re.match(QString::fromUtf8(params));
+    if (!m.hasMatch()) {
+        why = "no suffix in " + QString::fromUtf8(params);
+        return false;
+    }
+    head = m.captured(1).toUtf8();
+    const QByteArray signedText = m.captured(3).toUtf8() + m.captured(2).toUtf8();
+    if (QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex() != m.captured(4).toUtf8()) {
+        why = "bad signature";
+        return false;
+    }
+    return true;
+}
+
+enum Parser {
+    PCommon, PLogout, PVersion, PChannel, PLogin, PUserInfo, PCodeMsg, PUserSig, PLogConfig, PIMInfo, PSpeechToken,
+    PLangList, PPhrase, PLeave, PLibUpdate, PActive, PAddGroup, PVoiceprint, PLibSelect, PCount
+};
+
+const bool kRejecting[PCount] = {false, false, false, true, true, true, false, false, true, true, true,
+                                 false, false, false, false, false, false, false, false};
+
+bool runParser(int p, const QByteArray &body, bool &ok, int &code)
+{
+#define RUN(Type, fn)                                                                                                \
+    {                                                                                                                \
+        Type r;                                                                                                      \
+        const bool res = ServiceD::fn(body, r);                                                                      \
+        ok = r.ok;                                                                                                   \
+        code = r.code;                                                                                               \
+        return res;                                                                                                  \
+    }
+    switch (p) {
+    case PCommon: RUN(CommonReply, CommonReplyUnmarshal)
+    case PLogout: RUN(CommonReply, AccountLogoutReplyUnmarshal)
+    case PVersion: RUN(APPVersionReply, APPVersionReplyUnmarshal)
+    case PChannel: RUN(AccountGetUserChannelInfoReply, AccountGetUserChannelInfoReplyUnmarshal)
+    case PLogin: RUN(AccountLoginReply, AccountLoginReplyUnmarshal)
+    case PUserInfo: RUN(AccountLoginReply, AccountGetUserInfoReplyUnmarshal)
+    case PCodeMsg: RUN(CommonGetCodeMsgReply, CommonGetCodeMsgReplyUnmarshal)
+    case PUserSig: RUN(GroupUserSigSelectReply, GroupUserSigSelectReplyUnmarshal)
+    case PLogConfig: RUN(LogGetConfigReply, LogGetConfigReplyUnmarshal)
+    case PIMInfo: RUN(UserIMInfoReply, UserIMInfoReplyUnmarshal)
+    case PSpeechToken: RUN(UserSpeechTokenReply, UserSpeechTokenReplyUnmarshal)
+    case PLangList: RUN(LanguageGetLangListReply, LanguageGetLangListReplyUnmarshal)
+    case PPhrase: RUN(PhraseSelectReply, PhraseSelectReplyUnmarshal)
+    case PLeave: RUN(GroupLeaveGroupReply, GroupLeaveGroupReplyUnmarshal)
+    case PLibUpdate: RUN(GroupLibraryOptionsUpdateReply, GroupLibraryOptionsUpdateReplyUnmarshal)
+    case PActive: RUN(GroupActiveGroupSelectReply, GroupActiveGroupSelectReplyUnmarshal)
+    case PAddGroup: RUN(GroupAddGroupReply, GroupAddGroupReplyUnmarshal)
+    case PVoiceprint: RUN(GroupCompareSpeakerVoiceprintReply, GroupCompareSpeakerVoiceprintReplyUnmarshal)
+    case PLibSelect: RUN(GroupLibraryOptionsSelectReply, GroupLibraryOptionsSelectReplyUnmarshal)
+    default: return false;
+    }
+#undef RUN
+}
+
+QJsonObject json(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+} // namespace
+
+class TestServiceD : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The parsers log every rejected body; keep the output readable.
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
+    }
+
+    void signSuffixForKnownValues()
+    {
+        const QString s = ServiceD::signSuffixFor(1000, 42);
+        const QString md5 = QCryptographicHash::hash("421000", QCryptographicHash::Md5).toHex();
+        QCOMPARE(s, "timeStamp=1000&nonce=42&sign=" + md5);
+        // An unsigned nonce past 2^63 keeps its digits and no sign.
+        QVERIFY(ServiceD::signSuffixFor(-5, 18446744073709551615ULL)
+                    .startsWith("timeStamp=-5&nonce=18446744073709551615&sign="));
+    }
+
+    void signSuffixIsFreshAndUsesTheServiceClock()
+    {
+        const QString a = ServiceD::signSuffix();
+        const QString b = ServiceD::signSuffix();
+        QVERIFY(a != b);
+        QByteArray head;
+        QString why;
+        QVERIFY2(splitSuffix(a.toUtf8(), head, why), qPrintable(why));
+        QVERIFY(head.isEmpty());
+        // Tests run with TZ=UTC: the stamp is the Unix time less eight hours.
+        const qint64 ts = a.section('&', 0, 0).section('=', 1).toLongLong();
+        QVERIFY(qAbs(ts - (QDateTime::currentMSecsSinceEpoch() - 28800000)) < 5000);
+    }
+
+    void marshals_data()
+    {
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("suffix");
+        QByteArray out;
+
+        ServiceD::APPVersionRequestMarshal({"tok", "windows", "1.0.0", ""}, out);
+        QTest::newRow("version") << out << QByteArray("access_token=tok&platform=windows&version=1.0.0&") << true;
+        ServiceD::AccountLoginRequestMarshal({"a b", "p&=+%x", "", "AA:BB", "10.0.0.2"}, out);
+        QTest::newRow("login escapes") << out
+                                       << QByteArray("username=a%20b&password=p%26%3D%2B%25x&local_mac=AA%3ABB&"
+                                                     "local_ip=10.0.0.2&")
+                                       << true;
+        ServiceD::CommonRequestMarshal({""}, out);
+        QTest::newRow("common empty") << out << QByteArray() << true;
+        ServiceD::CommonRequestMarshal({"t"}, out);
+        QTest::newRow("common") << out << QByteArray("access_token=t&") << true;
+        ServiceD::AccountGetUserInfoRequestMarshal({"u", "t"}, out);
+        QTest::newRow("user info, no suffix") << out << QByteArray("access_token=t&user_id=u&") << false;
+        ServiceD::GroupActiveGroupSelectRequestMarshal({"u", "t"}, out);
+        QTest::newRow("active group") << out << QByteArray("user_id=u&access_token=t&") << true;
+        ServiceD::GroupAddGroupRequestMarshal({"u", "t", "g"}, out);
+        QTest::newRow("add group") << out << QByteArray("user_id=u&access_token=t&group_id=g&") << true;
+        GroupEndGroupRequest end;
+        end.accessToken = "t";
+        end.groupId = "g";
+        end.userId = "u";
+        end.confirmWord = "0";
+        end.fileType = "1";
+        ServiceD::GroupEndGroupRequestMarshal(end, out);
+        QTest::newRow("end group, not saved")
+            << out << QByteArray("access_token=t&confirm_word=0&file_type=1&group_id=g&user_id=u&") << true;
+        end.email = "a+b@x.com";
+        end.confirmWord = "1";
+        end.fileType = "2";
+        end.tarLang = "1,2";
+        end.confirmAudio = "1";
+        end.exportSpeaker = "0";
+        ServiceD::GroupEndGroupRequestMarshal(end, out);
+        QTest::newRow("end group, saved") << out
+                                          << QByteArray("access_token=t&email=a%2Bb%40x.com&confirm_word=1&"
+                                                        "file_type=2&group_id=g&tar_lang=1,2&user_id=u&"
+                                                        "confirm_audio=1&export_speaker=0&")
+                                          << true;
+        ServiceD::GroupTeacherMonitoringHeartbeatRequestMarshal({}, out);
+        QTest::newRow("heartbeat empty") << out << QByteArray("group_id=&type=teacher&") << true;
+        ServiceD::GroupTeacherMonitoringHeartbeatRequestMarshal({"t", "g", "u", "1.0.0", "AA:BB", "10.0.0.2"}, out);
+        QTest::newRow("heartbeat") << out
+                                   << QByteArray("access_token=t&group_id=g&user_id=u&app_version=1.0.0&"
+                                                 "local_mac=AA%3ABB&local_ip=10.0.0.2&type=teacher&")
+                                   << true;
+        ServiceD::GroupLeaveGroupRequestMarshal({"t", "g"}, out);
+        QTest::newRow("leave") << out << QByteArray("access_token=t&group_id=g&") << true;
+        ServiceD::GroupLibraryOptionsSelectRequestMarshal({"u", "t", "g"}, out);
+        QTest::newRow("library select") << out << QByteArray("access_token=t&user_id=u&group_id=g&") << true;
+        ServiceD::GroupLibraryOptionsUpdateRequestMarshal({"u", "t", "g", {"a", "", "b"}}, out);
+        QTest::newRow("library update")
+            << out
+            << QByteArray("access_token=t&user_id=u&group_id=g&library_ids[]=a&library_ids[]=&library_ids[]=b&")
+            << true;
+        ServiceD::GroupLibraryOptionsUpdateRequestMarshal({"u", "t", "g", {}}, out);
+        QTest::newRow("library update, none") << out << QByteArray("access_token=t&user_id=u&group_id=g&") << true;
+        ServiceD::GroupNotifyMeetingSwitchRequestMarshal({"t", "u", "g", "1"}, out);
+        QTest::newRow("meeting switch") << out << QByteArray("access_token=t&user_id=u&group_id=g&meeting_switch=1&")
+                                        << true;
+        ServiceD::GroupSetOptimizerSwitchRequestMarshal({"t", "u", "g", "0"}, out);
+        QTest::newRow("optimizer") << out << QByteArray("access_token=t&user_id=u&group_id=g&optimizer_switch=0&")
+                                   << true;
+        ServiceD::GroupSetStudentTranLangRequestMarshal({"t", "g", "m1", "2,3"}, out);
+        QTest::newRow("audience languages")
+            << out << QByteArray("access_token=t&group_id=g&group_member_id=m1&tar_lang=2,3&") << true;
+        ServiceD::GroupStatusReportRequestMarshal({"t", "u", "g", "1", "0", "1", {1, 2, 33}}, out);
+        QTest::newRow("status report")
+            << out
+            << QByteArray("access_token=t&user_id=u&group_id=g&srt_switch=1&meeting_switch=0&optimizer_switch=1&"
+                          "detect_lang=1,2,33&")
+            << true;
+        ServiceD::GroupStatusReportRequestMarshal({"t", "u", "g", "1", "0", "1", {}}, out);
+        QTest::newRow("status report, no languages")
+            << out << QByteArray("access_token=t&user_id=u&group_id=g&srt_switch=1&meeting_switch=0&optimizer_switch=1&")
+            << true;
+        ServiceD::GroupStudentTranLangRequestMarshal({"t", "g"}, out);
+        QTest::newRow("find audience languages") << out << QByteArray("access_token=t&group_id=g&") << true;
+        ServiceD::GroupUpdateMeetingInfoRequestMarshal({"u", "t", "g", "1,2", "2", "none"}, out);
+        QTest::newRow("meeting info, channel none")
+            << out << QByteArray("access_token=t&user_id=u&group_id=g&detect_lang=1,2&audio_type=2&audio_channel=&")
+            << true;
+        ServiceD::GroupUpdateMeetingInfoRequestMarshal({"u", "t", "g", "", "1", ""}, out);
+        QTest::newRow("meeting info, no channel")
+            << out << QByteArray("access_token=t&user_id=u&group_id=g&audio_type=1&") << true;
+        ServiceD::GroupUpdateMeetingInfoRequestMarshal({"u", "t", "g", "", "", "USB Mic #2 & co"}, out);
+        QTest::newRow("meeting info, device name")
+            << out << QByteArray("access_token=t&user_id=u&group_id=g&audio_channel=USB%20Mic%20%232%20%26%20co&")
+            << true;
+        ServiceD::GroupUpdateMeetingSpeakerSwitchRequestMarshal({"u", "t", "g", "1"}, out);
+        QTest::newRow("speaker switch") << out << QByteArray("access_token=t&user_id=u&group_id=g&speaker_switch=1&")
+                                        << true;
+        ServiceD::GroupUpdateSpeakerRequestMarshal({"u", "t", "g", "100", "200", "s1", "A & B", "not sent"}, out);
+        QTest::newRow("update speaker")
+            << out
+            << QByteArray("access_token=t&user_id=u&group_id=g&offset=100&duration=200&speaker_id=s1&"
+                          "speaker_name=A%20%26%20B&")
+            << true;
+        ServiceD::LanguageGetLangListRequestMarshal({"t", "u", "zh"}, out);
+        QTest::newRow("language list") << out << QByteArray("access_token=t&user_id=u&lang=zh&") << true;
+        ServiceD::PhraseSelectRequestMarshal({"u", "1,2", "t"}, out);
+        QTest::newRow("phrases") << out << QByteArray("user_id=u&src_lang=1,2&access_token=t&") << true;
+        ServiceD::LogGetConfigRequestMarshal({}, out);
+        QTest::newRow("log config") << out << QByteArray() << true;
+        ServiceD::RabbitmqSendRequestMarshal({}, out);
+        QTest::newRow("queue message, empty") << out << QByteArray("msg=%7B%7D&") << true;
+    }
+
+    void marshals()
+    {
+        QFETCH(QByteArray, params);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, suffix);
+        if (!suffix) {
+            QCOMPARE(params, expected);
+            return;
+        }
+        QByteArray head;
+        QString why;
+        QVERIFY2(splitSuffix(params, head, why), qPrintable(why));
+        QCOMPARE(head, expected);
+    }
+
+    void marshalClearsAndSignsAfresh()
+    {
+        QByteArray out = "left over";
+        ServiceD::CommonRequestMarshal({"t"}, out);
+        QVERIFY(out.startsWith("access_token=t&timeStamp="));
+        QByteArray again;
+        ServiceD::CommonRequestMarshal({"t"}, again);
+        QVERIFY(out != again);
+    }
+
+    void voiceprintJson()
+    {
+        GroupCompareSpeakerVoiceprintRequest req;
+        req.accessToken = "t";
+        req.userId = "u";
+        req.groupId = "g";
+        req.offset = "23000000";
+        req.srcOffset = "20000000";
+        req.srcDuration = "25000000";
+        req.duration = "15000000";
+        req.text = "hello";
+        req.srcLanguage = "en-US";
+        req.voice = QByteArray("\x00\x01\xfe\xff", 4);
+        QByteArray out;
+        ServiceD::GroupCompareSpeakerVoiceprintRequestMarshal(req, out);
+        QVERIFY(!out.contains(' ') && !out.contains('\n'));
+        const QJsonObject o = json(out);
+        QCOMPARE(o.keys(), QStringList({"access_token", "duration", "group_id", "nonce", "offset", "sign",
+                                        "src_duration", "src_language", "src_offset", "text", "timeStamp",
+                                        "user_id", "voice"}));
+        for (const QString &k : o.keys())
+            QVERIFY2(o.value(k).isString(), qPrintable(k));
+        QCOMPARE(o.value("voice").toString(), QString("AAH+/w=="));
+        QCOMPARE(o.value("offset").toString(), QString("23000000"));
+        const QByteArray signedText = o.value("nonce").toString().toUtf8() + o.value("timeStamp").toString().toUtf8();
+        QCOMPARE(o.value("sign").toString().toUtf8(), QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex());
+        req.voice.clear();
+        ServiceD::GroupCompareSpeakerVoiceprintRequestMarshal(req, out);
+        QVERIFY(!json(out).contains("voice"));
+    }
+
+    void formEncodingRoundTrips_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("specials") << QString("a&b=c+d%e f");
+        QTest::newRow("unicode") << QString::fromUtf8("同声 传译");
+        QTest::newRow("plus stays plus") << QString("+");
+    }
+    void formEncodingRoundTrips()
+    {
+        QFETCH(QString, value);
+        const QByteArray enc = ServiceD::formEncode(value);
+        QVERIFY(!enc.contains('&') && !enc.contains('=') && !enc.contains('+') && !enc.contains(' '));
+        QCOMPARE(ServiceD::formDecode(enc), value);
+    }
+
+    void accessTokenFromParams_data()
+    {
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("empty value") << QByteArray("access_token=&x=1") << QString();
+        QTest::newRow("decoded") << QByteArray("a=1&access_token=x%3Dy%26z") << QString("x=y&z");
+        QTest::newRow("raw equals sign") << QByteArray("access_token=a=b") << QString();
+        QTest::newRow("case differs") << QByteArray("Access_token=x") << QString();
+        QTest::newRow("first wins") << QByteArray("access_token=one&access_token=two") << QString("one");
+    }
+    void accessTokenFromParams()
+    {
+        QFETCH(QByteArray, params);
+        QFETCH(QString, token);
+        QCOMPARE(ServiceI::accessTokenFromParams(params), token);
+    }
+
+    void timeoutSetting_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("missing or not a number") << 0 << 10000;
+        QTest::newRow("negative") << -3 << 10000;
+        QTest::newRow("normal") << 3 << 3000;
+        QTest::newRow("huge") << 2000000000 << 300000;
+    }
+    void timeoutSetting()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, ms);
+        QCOMPARE(ServiceI::timeoutMsFromSetting(seconds), ms);
+    }
+
+    void logMask_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("query") << QString("http://h/p?user_id=u&access_token=ABCDEFGHIJKLMNOPQRST&x=1")
+                               << QString("ABCDEFGHIJKLMNOPQRST");
+        QTest::newRow("form password") << QString("username=demo&password=hunter2hunter2&timeStamp=1")
+                                       << QString("hunter2hunter2");
+        QTest::newRow("json token") << QString("{\"code\":200,\"data\":{\"access_token\":\"ZYXWVUTSRQPONMLK\"}}")
+                                    << QString("ZYXWVUTSRQPONMLK");
+        QTest::newRow("json user sig") << QString("{\"data\":{\"sign\":\"0123456789abcdef0123\"}}")
+                                       << QString("0123456789abcdef0123");
+    }
+    void logMask()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, secret);
+        const QString out = LogMask::mask(in);
+        QVERIFY2(!out.contains(secret), qPrintable(out));
+        QVERIFY(out.contains("***"));
+        QVERIFY(out.contains(secret.left(2)));
+    }
+
+    // ------------------------------------------------------------ reply envelope, every parser
+
+    void envelope_data()
+    {
+        QTest::addColumn<int>("parser");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("code");
+        for (int p = 0; p < PCount; ++p) {
+            const bool rej = kRejecting[p];
+            const QByteArray n = QByteArray::number(p);
+            QTest::newRow(n + " empty") << p << QByteArray() << false << false << 0;
+            QTest::newRow(n + " cut off") << p << QByteArray("{\"code\":20") << false << false << 0;
+            QTest::newRow(n + " array") << p << QByteArray("[]") << true << false << 0;
+            QTest::newRow(n + " code string") << p << QByteArray("{\"code\":\"200\"}") << true << false << 0;
+            QTest::newRow(n + " no code") << p << QByteArray("{\"msg\":\"m\"}") << !rej << false << 0;
+            QTest::newRow(n + " 401") << p << QByteArray("{\"code\":401,\"msg\":\"no\"}") << true << false << 401;
+            QTest::newRow(n + " 200") << p << QByteArray("{\"code\":200}") << true << true << 200;
+            QTest::newRow(n + " 200 float") << p << QByteArray("{\"code\":199.6}") << true << true << 200;
+            QTest::newRow(n + " huge code") << p << QByteArray("{\"code\":1e300}") << true << false << 2147483647;
+            QTest::newRow(n + " data wrong type") << p << QByteArray("{\"code\":200,\"data\":7}") << true << true << 200;
+        }
+    }
+    void envelope()
+    {
+        QFETCH(int, parser);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, result);
+        QFETCH(bool, ok);
+        QFETCH(int, code);
+        bool gotOk = true;
+        int gotCode = -1;
+        QCOMPARE(runParser(parser, body, gotOk, gotCode), result);
+        if (!result)
+            return;
+        QCOMPARE(gotOk, ok);
+        QCOMPARE(gotCode, code);
+    }
+
+    void loginFields()
+    {
+        AccountLoginReply r;
+        QVERIFY(ServiceD::AccountLoginReplyUnmarshal("{\"code\":200}", r));
+        QVERIFY(r.ok);
+        QCOMPARE(r.remainingDuration, 599);
+        QCOMPARE(r.translationSwitch, 0);
+        QVERIFY(r.id.isEmpty() && r.accessToken.isEmpty());
+
+        AccountLoginReply s;
+        QVERIFY(ServiceD::AccountLoginReplyUnmarshal(
+            R"({"code":200,"data":{"id":"u","access_token":"t","remainingDuration":"120","translationSwitch":1,
+                "speakerSwitch":"1","state":2}})",
+            s));
+        QCOMPARE(s.remainingDuration, 120);
+        QCOMPARE(s.translationSwitch, 0); // a number is not read
+        QCOMPARE(s.speakerSwitch, 1);
+        QCOMPARE(s.state, 2);
+        QCOMPARE(s.accessToken, QString("t"));
+        QVERIFY(ServiceD::AccountLoginReplyUnmarshal(
+            R"({"code":200,"data":{"remainingDuration":120.6,"translationSwitch":"1"}})", s));
+        QCOMPARE(s.remainingDuration, 121);
+        QCOMPARE(s.translationSwitch, 1);
+    }
+
+    void commonReplyMessageIsEscaped()
+    {
+        CommonReply r;
+        QVERIFY(ServiceD::CommonReplyUnmarshal(R"({"code":200,"msg":"ok"})", r));
+        QCOMPARE(r.msg, QString("ok"));
+        QVERIFY(ServiceD::CommonReplyUnmarshal(QString::fromUtf8("{\"code\":500,\"msg\":\"中文\"}").toUtf8(), r));
+        QCOMPARE(r.msg, QString("%E4%B8%AD%E6%96%87"));
+        CommonReply plain;
+        QVERIFY(ServiceD::AccountLogoutReplyUnmarshal(R"({"msg":"a b"})", plain));
+        QCOMPARE(plain.msg, QString("a b"));
+        QVERIFY(!plain.ok);
+    }
+
+    void versionReply()
+    {
+        APPVersionReply r;
+        r.version = "stale";
+        r.isNotice = true;
+        QVERIFY(ServiceD::APPVersionReplyUnmarshal(
+            R"({"code":200,"data":{"isForce":"true","isLatest":true,"version":"2.0","packageSize":"2048"}})", r));
+        QVERIFY(!r.isForce);
+        QVERIFY(r.isLatest);
+        QCOMPARE(r.version, QString("2.0"));
+        QCOMPARE(r.packageSize, 2048);
+        QVERIFY(!r.isNotice);
+        QVERIFY(ServiceD::APPVersionReplyUnmarshal(
+            R"({"code":200,"data":{"upgradeVersion":{"version":"3.0","packageSize":4096.5},
+                "noticeVersion":{"version":"n1","noticeTextEn":"hi"}}})", r));
+        QCOMPARE(r.version, QString("3.0"));
+        QCOMPARE(r.packageSize, 0);
+        QVERIFY(r.isNotice);
+        QCOMPARE(r.noticeTextEn, QString("hi"));
+    }
+
+    void accountSmallReplies()
+    {
+        AccountGetUserChannelInfoReply c;
+        QVERIFY(ServiceD::AccountGetUserChannelInfoReplyUnmarshal(R"({"code":200,"data":{"showZembrinLogo":10}})", c));
+        QCOMPARE(c.showZembrinLogo, QString("10"));
+        QVERIFY(ServiceD::AccountGetUserChannelInfoReplyUnmarshal(R"({"code":200,"data":{"showZembrinLogo":true}})", c));
+        QCOMPARE(c.showZembrinLogo, QString("10"));
+
+        UserIMInfoReply im;
+        QVERIFY(ServiceD::UserIMInfoReplyUnmarshal(R"({"code":200,"data":{"appId":"1400"}})", im));
+        QVERIFY(im.appId.isEmpty());
+        QVERIFY(ServiceD::UserIMInfoReplyUnmarshal(R"({"code":200,"data":{"appId":1400}})", im));
+        QCOMPARE(im.appId, QString("1400"));
+
+        LogGetConfigReply log;
+        QVERIFY(ServiceD::LogGetConfigReplyUnmarshal(R"({"code":200,"data":{}})", log));
+        QCOMPARE(log.networkMode, QString("internet"));
+        QVERIFY(log.userId.isEmpty());
+
+        CommonGetCodeMsgReply cm;
+        QVERIFY(ServiceD::CommonGetCodeMsgReplyUnmarshal(
+            R"({"code":200,"data":[{"code":"","msg":"x"},{"code":"1","lan":"en","msg":"m"},3]})", cm));
+        QCOMPARE(cm.data.size(), 1);
+        QCOMPARE(cm.data.at(0).lan, QString("en"));
+
+        UserSpeechTokenReply st;
+        QVERIFY(ServiceD::UserSpeechTokenReplyUnmarshal(R"({"code":401})", st));
+        QVERIFY(!st.ok);
+        QCOMPARE(st.code, 401);
+
+        GroupUserSigSelectReply sig;
+        QVERIFY(ServiceD::GroupUserSigSelectReplyUnmarshal(R"({"code":200,"total":5,"data":{"sign":"S"}})", sig));
+        QCOMPARE(sig.sign, QString("S"));
+    }
+
+    void languageAndPhraseLists()
+    {
+        LanguageGetLangListReply r;
+        const QByteArray body = QString::fromUtf8(R"({"code":200,"data":{
+            "languageCode":[{"languageId":2,"langNameZh":"英语","speechLanguageCode":"en-US","textLanguageCode":"en"},
+                            {"languageId":3,"langNameZh":""},{"langNameZh":"无编号"},"x",
+                            {"languageId":4,"langNameEn":"French"}],
+            "srcLanguage":[{"languageId":1,"langNameZh":"中文","speechLanguageCode":"zh-CN"}]}})").toUtf8();
+        QVERIFY(ServiceD::LanguageGetLangListReplyUnmarshal(body, r));
+        QCOMPARE(r.languageCode.size(), 2);
+        QCOMPARE(r.languageCode.at(0).textLanguageCode, QString("en"));
+        QCOMPARE(r.languageCode.at(1).languageId, 0);
+        QCOMPARE(r.srcLanguage.size(), 1);
+        QVERIFY(r.srcLanguage.at(0).speechLanguageCode.isEmpty());
+        QVERIFY(r.tarLanguage.isEmpty());
+        QVERIFY(ServiceD::LanguageGetLangListReplyUnmarshal(body, r));
+        QCOMPARE(r.languageCode.size(), 4); // appended, never cleared
+
+        PhraseSelectReply p;
+        QVERIFY(ServiceD::PhraseSelectReplyUnmarshal(
+            R"({"code":200,"data":{"list":[{"phrase":""},{"phrase":"only"},{"phrase":"w","srcLang":"2"}]}})", p));
+        QCOMPARE(p.list.size(), 2);
+        QCOMPARE(p.list.at(0).phrase, QString("only"));
+    }
+
+    void classReplies()
+    {
+        GroupActiveGroupSelectReply a;
+        QVERIFY(ServiceD::GroupActiveGroupSelectReplyUnmarshal(R"({"code":200,"data":null})", a));
+        QVERIFY(a.groupId.isEmpty());
+        QCOMPARE(a.lastOffset, 0);
+        const QList<QPair<QByteArray, qint64>> offsets = {
+            {"12.9", 12}, {"\"12\"", 12}, {"\"12a\"", 0}, {"-3.7", -3}, {"1e30", std::numeric_limits<qint64>::max()}};
+        for (const auto &o : offsets) {
+            GroupActiveGroupSelectReply r;
+            QVERIFY(ServiceD::GroupActiveGroupSelectReplyUnmarshal("{\"data\":{\"id\":\"g\",\"lastOffset\":" + o.first + "}}", r));
+            QCOMPARE(r.lastOffset, o.second);
+            QCOMPARE(r.groupId, QString("g"));
+        }
+
+        GroupAddGroupReply add;
+        QVERIFY(ServiceD::GroupAddGroupReplyUnmarshal(R"({"code":200,"id":"top","data":{"id":"inner","groupId":"g"}})", add));
+        QCOMPARE(add.groupMemberId, QString("top"));
+        QCOMPARE(add.groupId, QString("g"));
+
+        GroupCompareSpeakerVoiceprintReply v;
+        QVERIFY(ServiceD::GroupCompareSpeakerVoiceprintReplyUnmarshal(
+            R"({"code":200,"data":{"list":[{"speakerId":""},1,{"speakerId":"s","speakerSimilarity":0.5}]}})", v));
+        QCOMPARE(v.list.size(), 1);
+        QCOMPARE(v.list.at(0).speakerSimilarity, 0.5f);
+
+        GroupLibraryOptionsSelectReply lib;
+        QVERIFY(ServiceD::GroupLibraryOptionsSelectReplyUnmarshal(R"({"code":200,"total":9,"data":{
+            "availableLibraryConfig":{"hotWordLibraries":[{"libraryId":"a","libraryType":2,"bSelected":1},
+                                                          {"libraryId":"a"},{"libraryId":"b"}],
+                                      "termLibraries":5},
+            "selectedLibraryConfig":{"hotWordLibraries":[{"libraryId":"a"},{"libraryId":"a"},{"libraryId":"zz"}]}}})",
+                                                              lib));
+        QCOMPARE(lib.total, 0);
+        QCOMPARE(lib.hotWordLibraries.size(), 3);
+        QCOMPARE(lib.hotWordLibraries.at(0).libraryType, QString("2"));
+        QVERIFY(lib.hotWordLibraries.at(0).bSelected);
+        QVERIFY(!lib.hotWordLibraries.at(1).bSelected);
+        QVERIFY(!lib.hotWordLibraries.at(2).bSelected);
+        QVERIFY(lib.termLibraries.isEmpty());
+        GroupLibraryOptionsSelectReply onlySelected;
+        QVERIFY(ServiceD::GroupLibraryOptionsSelectReplyUnmarshal(
+            R"({"data":{"selectedLibraryConfig":{"hotWordLibraries":[{"libraryId":"a"}]}}})", onlySelected));
+        QVERIFY(onlySelected.hotWordLibraries.isEmpty());
+    }
+
+    void audienceLanguages_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("langs");
+        QTest::newRow("mixed") << QByteArray(R"({"code":200,"data":{"data":[1,"2",null,2.5]}})") << true
+                               << QStringList{"1", "2", "2.5"};
+        QTest::newRow("no data") << QByteArray(R"({"code":200})") << false << QStringList();
+        QTest::newRow("data array") << QByteArray(R"({"code":200,"data":[]})") << false << QStringList();
+        QTest::newRow("no inner") << QByteArray(R"({"code":200,"data":{}})") << false << QStringList();
+        QTest::newRow("inner object") << QByteArray(R"({"code":200,"data":{"data":{}}})") << false << QStringList();
+        QTest::newRow("json array") << QByteArray("[1]") << true << QStringList();
+    }
+    void audienceLanguages()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, result);
+        QFETCH(QStringList, langs);
+        GroupStudentTranLangReply r;
+        QCOMPARE(ServiceD::GroupStudentTranLangReplyUnmarshal(body, r), result);
+        QCOMPARE(QStringList(r.data.toList()), langs);
+    }
+
+    // ------------------------------------------------------------ group messages
+
+    void sendMsgBody()
+    {
+        QByteArray body;
+        ServiceD::GroupSendGroupMessageRequestMarshal(GroupSendGroupMessageRequest(), body);
+        QCOMPARE(json(body).keys(), QStringList({"nonce", "sign"}));
+
+        GroupSendGroupMessageRequest r;
+        r.userId = "u";
+        r.accessToken = "secret";
+        r.groupId = "g";
+        r.sessionId = "s";
+        r.srcLang = "x";
+        r.srcContent = "hi";
+        r.type = "2";
+        r.offset = "5000000000";
+        r.srcOffset = "7";
+        r.duration = "10";
+        r.timestamp = "1700000000000";
+        r.transLanguages = {{"2", "hello"}, {"3", ""}};
+        ServiceD::GroupSendGroupMessageRequestMarshal(r, body);
+        QVERIFY(body.contains("\"offset\":5000000000"));
+        const QJsonObject o = json(body);
+        QVERIFY(!o.contains("access_token"));
+        QVERIFY(!o.contains("accurate_trans_mode"));
+        QVERIFY(!o.contains("timeStamp"));
+        QCOMPARE(o.value("src_lang").toInt(-1), 0);
+        QCOMPARE(o.value("type").toInt(), 2);
+        QCOMPARE(o.value("timestamp").toDouble(), 1700000000000.0);
+        const QJsonArray tar = o.value("tar_lang").toArray();
+        QCOMPARE(tar.size(), 2);
+        QCOMPARE(tar.at(1).toObject().value("tar_content").toString(), QString(""));
+        QCOMPARE(tar.at(0).toObject().value("tar_lang").toInt(), 2);
+        QByteArray again;
+        ServiceD::GroupSendGroupMessageRequestMarshal(r, again);
+        QJsonObject a = json(again), b = o;
+        QVERIFY(a.value("nonce") != b.value("nonce"));
+        a.remove("nonce"); a.remove("sign"); b.remove("nonce"); b.remove("sign");
+        QCOMPARE(a, b);
+    }
+
+    void groupTextMessage_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("srcLang");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QVector<int>>("updateIds");
+        QTest::addColumn<int>("pairs");
+        QTest::newRow("numbers") << QByteArray(R"({"srcLang":5,"offset":5000000000,"srcContent":"x"})") << true
+                                 << QString("5") << QString("5000000000") << QVector<int>{5} << 0;
+        QTest::newRow("targets then source")
+            << QByteArray(R"({"srcLang":"1","srcContent":"a","transLanguages":[{"tarLang":2,"tarContent":"b"},{"tarLang":"3"}]})")
+            << true << QString("1") << QString() << QVector<int>{2, 3, 1} << 2;
+        QTest::newRow("source already a target")
+            << QByteArray(R"({"srcLang":"1","srcContent":"a","transLanguages":[{"tarLang":1},{"tarLang":2},{"tarLang":2}]})")
+            << true << QString("1") << QString() << QVector<int>{1, 2, 2} << 3;
+        QTest::newRow("no source text") << QByteArray(R"({"srcLang":"1","transLanguages":[{"tarLang":2}]})") << true
+                                        << QString("1") << QString() << QVector<int>{2} << 1;
+        QTest::newRow("empty and absent language")
+            << QByteArray(R"({"transLanguages":[{"tarLang":"","tarContent":"x"},{"tarContent":"y"},{"tarLang":true},7]})")
+            << true << QString() << QString() << QVector<int>{0} << 1;
+        QTest::newRow("negative offset") << QByteArray(R"({"offset":-5})") << true << QString() << QString("0")
+                                         << QVector<int>{} << 0;
+        QTest::newRow("array") << QByteArray("[1,2]") << true << QString() << QString() << QVector<int>{} << 0;
+        QTest::newRow("not json") << QByteArray("{\"srcLang\":") << false << QString() << QString() << QVector<int>{} << 0;
+    }
+    void groupTextMessage()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, result);
+        QFETCH(QString, srcLang);
+        QFETCH(QString, offset);
+        QFETCH(QVector<int>, updateIds);
+        QFETCH(int, pairs);
+        GroupSendGroupMessageRequest r;
+        QCOMPARE(ServiceD::GroupSendGroupMessageRequestUnmarshal(data, r), result);
+        QCOMPARE(r.srcLang, srcLang);
+        QCOMPARE(r.offset, offset);
+        QCOMPARE(r.updateIds, updateIds);
+        QCOMPARE(r.transLanguages.size(), pairs);
+    }
+
+    void postEditedPayload()
+    {
+        GroupPostEditedData d;
+        QVERIFY(ServiceD::GroupGroupPostEditedDataUnmarshal(true, R"({"offset":10,"duration":20,"lang":2,"content":"x"})", d));
+        QVERIFY(d.contents.isEmpty());
+        QCOMPARE(d.offset, QString("10"));
+        GroupPostEditedData u;
+        QVERIFY(!ServiceD::GroupGroupPostEditedDataUnmarshal(false, R"({"offset":10,"duration":20})", u));
+        QCOMPARE(u.duration, QString("20"));
+        GroupPostEditedData s;
+        QVERIFY(ServiceD::GroupGroupPostEditedDataUnmarshal(false, R"({"offset":"10","lang":3})", s));
+        QVERIFY(s.offset.isEmpty());
+        QCOMPARE(s.contents.size(), 1);
+        QCOMPARE(s.contents.at(0).first, QString("3"));
+        QVERIFY(!ServiceD::GroupGroupPostEditedDataUnmarshal(false, "nope", s));
+    }
+
+    void reportMessage_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("object value") << QByteArray(R"({"item":"UPDATE_SRT","value":{"b":1,"a":"x"},"user_id":"u"})")
+                                      << true << QString("UPDATE_SRT") << QString(R"({"a":"x","b":1})");
+        QTest::newRow("number") << QByteArray(R"({"item":"SRT_SWITCH","value":1.5})") << true << QString("SRT_SWITCH")
+                                << QString("1.5");
+        QTest::newRow("integer") << QByteArray(R"({"item":"SRT_SWITCH","value":1})") << true << QString("SRT_SWITCH")
+                                 << QString("1");
+        QTest::newRow("bool") << QByteArray(R"({"item":"X","value":true})") << true << QString("X") << QString();
+        QTest::newRow("no item") << QByteArray(R"({"value":"1"})") << false << QString() << QString("1");
+        QTest::newRow("array") << QByteArray("[]") << true << QString() << QString();
+        QTest::newRow("not json") << QByteArray("{") << false << QString() << QString();
+    }
+    void reportMessage()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, result);
+        QFETCH(QString, item);
+        QFETCH(QString, value);
+        QString u, i, v;
+        QCOMPARE(ServiceD::GroupGroupReportMessageUnmarshal(data, u, i, v), result);
+        QCOMPARE(i, item);
+        QCOMPARE(v, value);
+    }
+
+    void speakerPayload()
+    {
+        GroupUpdateSpeakerRequest r;
+        QVERIFY(ServiceD::GroupUpdateSpeakerRequestMarshal2(
+            R"({"offset":0,"duration":3e7,"text":"t","speakerId":"s","speakerName":"N","extra":1})", r));
+        QCOMPARE(r.offset, QString("0"));
+        QCOMPARE(r.duration, QString("30000000"));
+        QCOMPARE(r.speakerName, QString("N"));
+        QVERIFY(!ServiceD::GroupUpdateSpeakerRequestMarshal2("x", r));
+    }
+
+    void queueMessage()
+    {
+        RabbitmqSendRequest m;
+        m.userId = "u 1";
+        m.isEnding = "true";
+        m.transLanguages = {{"2", "b&c"}};
+        QByteArray body;
+        ServiceD::RabbitmqSendRequestMarshal(m, body);
+        QVERIFY(body.startsWith("msg="));
+        const QByteArray enc = body.mid(4, body.indexOf('&') - 4);
+        const QJsonObject o = json(QByteArray::fromPercentEncoding(enc));
+        QCOMPARE(o.value("userId").toString(), QString("u 1"));
+        QCOMPARE(o.value("transLanguages").toArray().at(0).toObject().value("tarContent").toString(), QString("b&c"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceD)
+#include "tst_serviced.moc"

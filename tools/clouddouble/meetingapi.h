@@ -1,0 +1,165 @@
+#pragma once
+
+// The meeting service's HTTP API as the double plays it: accounts, languages, libraries, phrases, classes
+// and the version check, from the "meeting" fixtures. Signed operations must carry a valid signature suffix
+// and the "Accesstoken" header of a signed-in user. Every request is journalled as decoded; tests can script
+// any path's next replies (status, code, body, delay, dropped connection) in-process or under
+// /_control/meeting/.
+
+#include "clouddouble.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+}
+
+namespace cd {
+
+using Pairs = QList<QPair<QString, QString>>;
+
+struct MeetingRequest
+{
+    qint64 seq = 0;           // arrival order
+    qint64 receivedAtMs = 0;  // wall clock
+    QString method;
+    QString path;
+    Pairs headers;            // as the HTTP layer delivers them
+    QString accessTokenHeader;
+    QString contentType;
+    QByteArray rawQuery;
+    QByteArray body;
+    Pairs query;              // decoded, in wire order
+    Pairs form;               // decoded form body, in wire order
+    QJsonObject json;         // a JSON body
+    bool signatureChecked = false;
+    bool signatureOk = false;
+    QString userId;           // whose token it carried, when valid
+    int status = 0;           // what the double answered
+    QByteArray reply;
+
+    QString param(const QString &key) const; // first value from the query, the form or the JSON body
+    QStringList params(const QString &key) const;
+    QJsonObject toJson() const;
+};
+
+struct ScriptedReply
+{
+    int status = 200;
+    std::optional<QByteArray> body;  // replaces the whole reply (not JSON, an array, empty...)
+    std::optional<QJsonValue> code;  // replaces the envelope's "code" (a string, for instance)
+    bool omitCode = false;           // removes "code" from the envelope
+    int delayMs = 0;
+    bool drop = false;               // closes the connection without an answer
+    static ScriptedReply fromJson(const QJsonObject &o);
+};
+
+struct ClassMember
+{
+    QString memberId;
+    QString userId;
+    QStringList tarLangs;
+    bool host = false;
+};
+
+struct ClassState
+{
+    QString groupId;
+    QString ownerUserId;
+    QString ownerUsername;
+    QString srcLang;
+    QString secondSrcLang;
+    QString status = "1"; // 1 running, 2 ended
+    QString createTime;
+    QString startTime;
+    qint64 lastOffset = 0;
+    int optimizerSwitch = 0;
+    int meetingSwitch = 0;
+    int srtSwitch = 1;
+    int speakerSwitch = 0;
+    QString detectLang;
+    QString audioType;
+    QString audioChannel;
+    QStringList selectedLibraryIds;
+    std::vector<ClassMember> members;
+    std::vector<QJsonObject> messages; // every sendMsg body, in arrival order
+    QJsonObject toJson() const;
+};
+
+class MeetingApi : public Module
+{
+public:
+    const char *name() const override { return "meeting"; }
+    void install(CloudDouble &cd) override;
+
+    // Journal of decoded requests, in arrival order.
+    std::vector<MeetingRequest> journal() const;
+    std::vector<MeetingRequest> journal(const QString &path) const;
+    void clearJournal();
+    // Waits (polling) until the path has at least count entries. For tests.
+    bool waitForRequests(const QString &path, int count, int timeoutMs) const;
+
+    // The next replies of a path, in order; each is used once.
+    void script(const QString &path, const ScriptedReply &reply, int times = 1);
+    // A random delay in [minMs, maxMs] before every reply of the path (0, 0 removes it).
+    void setDelay(const QString &path, int minMs, int maxMs);
+    void clearScripts();
+
+    // Classes. A class can also be created by the client's own add-group call.
+    QString startClass(const QString &username, const QString &groupId, const QString &srcLang);
+    void setAudience(const QString &groupId, const QString &memberId, const QStringList &tarLangs);
+    std::optional<ClassState> classState(const QString &groupId) const;
+
+    // Signs a user in without the HTTP call (tests), returning the access token.
+    QString signIn(const QString &username);
+
+private:
+    using Handler = std::function<QJsonObject(MeetingRequest &req, int &code, QString &msg)>;
+    struct Op
+    {
+        QString path;
+        QString method; // GET or POST
+        bool token;     // needs a valid "Accesstoken"
+        bool suffix;    // needs the signature suffix
+        Handler handler;
+    };
+    void addOp(const QString &method, const QString &path, bool token, bool suffix, Handler handler);
+    void serve(const Op &op, const httplib::Request &req, httplib::Response &res);
+    void installControl();
+    const QJsonObject *account(const QString &key, const QString &value) const;
+    QJsonObject accountData(const QJsonObject &account) const;
+    ClassState *findClass(const QString &groupId);
+    ClassState &createClassLocked(const QJsonObject &account, const QString &groupId, const QString &srcLang);
+    void report(const QString &groupId, const QString &item, const QJsonValue &value, const QString &userId);
+    QJsonObject handle(const QString &path, MeetingRequest &req, int &code, QString &msg);
+
+    CloudDouble *m_cd = nullptr;
+    QJsonObject m_fixtures;
+    std::vector<QJsonObject> m_accounts;
+    std::vector<Op> m_ops;
+
+    mutable std::mutex m_mutex;
+    std::vector<MeetingRequest> m_journal;
+    qint64 m_seq = 0;
+    std::map<QString, std::deque<ScriptedReply>> m_scripts;
+    std::map<QString, QPair<int, int>> m_delays;
+    std::map<QString, ClassState> m_classes;
+    int m_nextMember = 1;
+    int m_nextClass = 1;
+};
+
+} // namespace cd
