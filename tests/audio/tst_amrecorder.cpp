@@ -37,12 +37,15 @@ struct TestSink
 {
     QString name;
     QString module;
-    TestSink(const QString &base, const QString &format, int rate, int channels)
+    TestSink(const QString &base, const QString &format, int rate, int channels, const QString &map = QString())
     {
         name = QString("%1_%2").arg(base).arg(QCoreApplication::applicationPid());
-        module = pactl({"load-module", "module-null-sink", "sink_name=" + name, "format=" + format,
-                        "rate=" + QString::number(rate), "channels=" + QString::number(channels),
-                        "sink_properties=device.description=" + base});
+        QStringList args{"load-module", "module-null-sink", "sink_name=" + name, "format=" + format,
+                         "rate=" + QString::number(rate), "channels=" + QString::number(channels),
+                         "sink_properties=device.description=" + base};
+        if (!map.isEmpty())
+            args << "channel_map=" + map;
+        module = pactl(args);
     }
     ~TestSink() { unload(); }
     void unload()
@@ -229,6 +232,8 @@ private slots:
     void deviceListsBeginWithDefault();
     void defaultEndpoints();
     void unknownDeviceFails();
+    void endpointFormats_data();
+    void endpointFormats();
     void loopbackDeliversTone_data();
     void loopbackDeliversTone();
     void microphoneDeliversSpeech_data();
@@ -370,6 +375,46 @@ void TstAmRecorder::unknownDeviceFails()
     QCOMPARE(r->init("Default", "Default", true), 7);
     auto out = makeRecorder();
     QCOMPARE(out->init("nothing", "no_such_sink_here", false), 9);
+}
+
+void TstAmRecorder::endpointFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("sampleFmt");
+    QTest::addColumn<quint64>("layout");
+    QTest::addColumn<int>("bitsPerSample");
+    QTest::newRow("float") << "float32le" << 2 << 0 << int(AV_SAMPLE_FMT_FLT) << quint64(0x3) << 32;
+    QTest::newRow("16-bit") << "s16le" << 2 << 0 << int(AV_SAMPLE_FMT_S16) << quint64(0x3) << 16;
+    QTest::newRow("16-bit big-endian") << "s16be" << 1 << 0 << int(AV_SAMPLE_FMT_S16) << quint64(0x4) << 16;
+    QTest::newRow("32-bit") << "s32le" << 2 << 0 << int(AV_SAMPLE_FMT_S32) << quint64(0x3) << 32;
+    QTest::newRow("24 in 32") << "s24-32le" << 2 << 0 << int(AV_SAMPLE_FMT_S32) << quint64(0x3) << 32;
+    QTest::newRow("8-bit") << "u8" << 2 << 0 << int(AV_SAMPLE_FMT_U8) << quint64(0x3) << 8;
+    // The server's 5.1 order differs from FFmpeg's: the stream is asked for FFmpeg's order.
+    QTest::newRow("5.1") << "float32le" << 6 << 0 << int(AV_SAMPLE_FMT_FLT) << quint64(0x3f) << 32;
+    QTest::newRow("packed 24-bit refused") << "s24le" << 2 << 11 << -1 << quint64(0x3) << 24;
+}
+
+void TstAmRecorder::endpointFormats()
+{
+    QFETCH(QString, format);
+    QFETCH(int, channels);
+    QFETCH(int, result);
+    QFETCH(int, sampleFmt);
+    QFETCH(quint64, layout);
+    QFETCH(int, bitsPerSample);
+    TestSink sink("am_fmt", format, 48000, channels,
+                  channels == 6 ? "front-left,front-right,rear-left,rear-right,front-center,lfe" : QString());
+    QVERIFY(!sink.module.isEmpty());
+    auto r = makeRecorder();
+    QCOMPARE(r->init("am_fmt", sink.name.toStdString(), false), result);
+    // The format members describe the endpoint even when it is refused.
+    QCOMPARE(r->_sample_fmt, sampleFmt);
+    QCOMPARE(r->_channel_num, channels);
+    QCOMPARE(r->_channel_layout, layout);
+    QCOMPARE(r->_bit_per_sample, bitsPerSample);
+    QCOMPARE(r->_sample_rate, 48000);
 }
 
 void TstAmRecorder::loopbackDeliversTone_data()
