@@ -797,11 +797,34 @@ void TstAmRecorder::defaultFollowsServer()
     const int before = c.count();
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 5, 3000);
     QVERIFY(c.errorsSnapshot().empty());
-    // The keep-alive stream moved along with the capture.
-    QVERIFY(pactl({"list", "short", "sink-inputs"}).contains(QRegularExpression("^\\d+\\s+1\\s", QRegularExpression::MultilineOption))
-            || pactl({"list", "sink-inputs"}).contains("Sink: 1"));
+    // The keep-alive stream moved along with the capture: "two" now has its keeper's and ours.
+    auto inputsOn = [](const QString &sinkName) {
+        QString index;
+        for (const QString &line : pactl({"list", "short", "sinks"}).split('\n'))
+            if (line.section('\t', 1, 1) == sinkName)
+                index = line.section('\t', 0, 0);
+        int n = 0;
+        for (const QString &line : pactl({"list", "short", "sink-inputs"}).split('\n'))
+            n += (!index.isEmpty() && line.section('\t', 1, 1) == index) ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(inputsOn("two"), 2, 2000);
+    QCOMPARE(inputsOn("one"), 1);
     QCOMPARE(r->stop(), 0);
     verifyMonotonic(c.snapshot());
+
+    // A "Default" microphone follows the default source the same way.
+    pactl({"set-default-source", "one.monitor"});
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 in one.monitor"), 3000);
+    auto in = makeRecorder();
+    auto *pin = static_cast<record_audio_pulse *>(in.get());
+    QCOMPARE(in->init("Default", "Default", true), 0);
+    QCOMPARE(QString::fromStdString(pin->current_device()), QString("one.monitor"));
+    QCOMPARE(in->start(), 0);
+    pactl({"set-default-source", "two.monitor"});
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(pin->current_device()), QString("two.monitor"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 in two.monitor"), 3000);
+    QCOMPARE(in->stop(), 0);
 }
 
 void TstAmRecorder::ffmpegPulseInput()
