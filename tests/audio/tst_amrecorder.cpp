@@ -247,6 +247,7 @@ private slots:
     void startStopEdges();
     void watcherReportsAddedAndRemoved();
     void defaultFollowsServer();
+    void ffmpegPulseInput_data();
     void ffmpegPulseInput();
     void microphonePermission();
 
@@ -827,21 +828,35 @@ void TstAmRecorder::defaultFollowsServer()
     QCOMPARE(in->stop(), 0);
 }
 
+void TstAmRecorder::ffmpegPulseInput_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("microphone") << true;
+    QTest::newRow("computer sound") << false;
+}
+
 void TstAmRecorder::ffmpegPulseInput()
 {
-    TestMic &mic = *this->mic("am_ffmic");
+    QFETCH(bool, input);
+    const QString device = input ? mic("am_ffmic")->name : sink("am_loop")->name;
     auto r = makeRecorder(3);
     Collector c;
     c.attach(r.get());
-    QCOMPARE(r->init("am_ffmic", mic.name.toStdString(), true), 0);
-    QCOMPARE(r->_sample_rate, 16000);
-    QCOMPARE(r->_channel_num, 1);
+    QCOMPARE(r->init("ff", device.toStdString(), input), 0);
+    // The device's own rate and channels, not the input device's 48 kHz stereo default.
+    QCOMPARE(r->_sample_rate, input ? 16000 : 48000);
+    QCOMPARE(r->_channel_num, input ? 1 : 2);
     QCOMPARE(r->start(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > 3, 3000);
     QCOMPARE(r->stop(), 0);
     QVERIFY(c.errorsSnapshot().empty());
+    for (const auto &f : c.snapshot()) {
+        QCOMPARE(f.rate, input ? 16000 : 48000);
+        QCOMPARE(f.channels, input ? 1 : 2);
+    }
     auto bad = makeRecorder(3);
-    QCOMPARE(bad->init("none", "no_such_source_here", true), 27);
+    QCOMPARE(bad->init("none", "no_such_device_here", input), 27);
+    QCOMPARE(bad->start(), 4);
 }
 
 void TstAmRecorder::microphonePermission()
