@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -21,6 +22,18 @@
 #include <atomic>
 
 namespace {
+
+// Counts log lines that contain a text (the upload's connection attempts, say).
+QAtomicInt g_matches;
+QString g_needle;
+QtMessageHandler g_previous = nullptr;
+void countingHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (!g_needle.isEmpty() && msg.contains(g_needle))
+        g_matches.fetchAndAddRelaxed(1);
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
 
 QByteArray pcm(int bytes, char fill)
 {
@@ -359,6 +372,32 @@ private slots:
         QTRY_VERIFY(u.isConnected());
         u.stop();
         configure(m_double->wsBase());
+    }
+
+    void connectionErrorsAreRetriedOneAtATime()
+    {
+        // A port nobody listens on: every attempt ends in a connection error.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        configure(QString("ws://127.0.0.1:%1").arg(port));
+        MediaUpload u;
+        // Each refusal brings a disconnection and an error: one retry between them, not two.
+        u.setRetryDelays(60, 60);
+        g_needle = "media upload connectWebSocket open";
+        g_matches = 0;
+        g_previous = qInstallMessageHandler(countingHandler);
+        u.start("group11", m_token);
+        QTest::qWait(650);
+        const int attempts = g_matches.loadRelaxed();
+        qInstallMessageHandler(g_previous);
+        g_needle.clear();
+        u.stop();
+        configure(m_double->wsBase());
+        // One attempt per 60 ms at most: about ten, never a burst from doubled retries (2^n).
+        QVERIFY2(attempts >= 3 && attempts <= 12, qPrintable(QString::number(attempts)));
+        QVERIFY(!u.isReconnecting());
     }
 
     void stopWhileConnectingLeavesNoSocketOpen()
