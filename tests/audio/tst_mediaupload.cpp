@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QWebSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -277,6 +278,16 @@ private slots:
         u.setRetryDelays(30, 30);
         u.start(group, token);
         u.addMediaData(pcm(640, 'r'));
+        QTRY_VERIFY(m_service->connections().size() >= 1);
+        if (!scriptRefusal) {
+            // The client hears why: policy violation (1008) with the reason.
+            QWebSocket probe;
+            QSignalSpy closed(&probe, &QWebSocket::disconnected);
+            probe.open(u.url());
+            QTRY_COMPARE(closed.count(), 1);
+            QCOMPARE(int(probe.closeCode()), 1008);
+            QCOMPARE(probe.closeReason(), reason);
+        }
         QTRY_VERIFY(m_service->connections().size() >= 2);
         const auto conns = m_service->connections();
         QVERIFY(!conns[0].accepted);
