@@ -17,14 +17,13 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimeZone>
-#include <QWidget>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 QVector<int> g_recentlyUsedLangs;
-int g_languageType = LanguageTypeZh;
+LanguageTypeValue g_languageType = LanguageTypeZh;
 
 namespace {
 double s_curScaleFactor = 1.0;
@@ -43,13 +42,12 @@ QString dataHome()
 
 QString Common::getAppDataPath()
 {
-    const QString parent = dataHome();
-    if (QFileInfo(parent).isDir()) {
-        const QString dir = parent + "/Varnolt/";
-        // Made on first use, as an installer would make it elsewhere.
-        if (QFileInfo(dir).isDir() || QDir().mkpath(dir))
-            return dir;
-    }
+    // The data home is made when missing (as the XDG rules ask; a fresh account has no ~/.local/share),
+    // and the "Varnolt" folder on first use, as an installer would make it elsewhere. Only when neither
+    // can be made do the files go beside the program.
+    const QString dir = dataHome() + "/Varnolt/";
+    if (QFileInfo(dir).isDir() || QDir().mkpath(dir))
+        return dir;
     qCritical() << "getAppDataPath failed, not found ProgramData dir, use appDirPath instead";
     return QCoreApplication::applicationDirPath();
 }
@@ -316,18 +314,6 @@ QString Common::maskSecret(const QString &secret)
 QString Common::getDefaultFontFamily()
 {
     return QString::fromUtf8("微软雅黑");
-}
-
-void Common::setWidgetFont(QWidget *widget, const QFont &font)
-{
-    if (!widget)
-        return;
-    if (widget->font() != font)
-        widget->setFont(font);
-    for (QObject *child : widget->children()) {
-        if (auto *w = qobject_cast<QWidget *>(child))
-            setWidgetFont(w, font);
-    }
 }
 
 namespace {

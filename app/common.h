@@ -8,11 +8,32 @@
 
 class QWidget;
 
+enum LanguageType { LanguageTypeZh = 1, LanguageTypeEn = 2 };
+
+// The interface language as an int that only ever holds 1 or 2: whatever is stored (0 from an absent
+// app/defaultLanguage, a stray value from an edited file) reads back as Chinese unless it is 2, so
+// every window agrees on what it shows.
+class LanguageTypeValue
+{
+public:
+    constexpr LanguageTypeValue(int value = LanguageTypeZh)
+        : m_value(value == LanguageTypeEn ? LanguageTypeEn : LanguageTypeZh)
+    {
+    }
+    LanguageTypeValue &operator=(int value)
+    {
+        m_value = value == LanguageTypeEn ? LanguageTypeEn : LanguageTypeZh;
+        return *this;
+    }
+    constexpr operator int() const { return m_value; }
+
+private:
+    int m_value;
+};
+
 // Process-wide values shared by several windows (GUI thread only).
 extern QVector<int> g_recentlyUsedLangs;
-extern int g_languageType; // LanguageType: 1 Chinese, 2 English
-
-enum LanguageType { LanguageTypeZh = 1, LanguageTypeEn = 2 };
+extern LanguageTypeValue g_languageType; // LanguageType: 1 Chinese, 2 English
 
 // Small shared services: data folder, fonts, list and text helpers, time, network, process, scale.
 class Common

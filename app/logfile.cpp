@@ -3,7 +3,6 @@
 #include "common.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 #include <spdlog/async.h>
 #include <spdlog/pattern_formatter.h>
@@ -12,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -118,60 +119,63 @@ int logFileCreationAttempts()
     return s_creationAttempts.load();
 }
 
+namespace {
+// Base name of a source path without building a QFileInfo for every line.
+QString baseName(const char *file)
+{
+    if (!file)
+        return QString();
+    const char *slash = std::strrchr(file, '/');
+    return QString::fromUtf8(slash ? slash + 1 : file);
+}
+} // namespace
+
 void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const QString position =
-        QString("[%1:%2]").arg(context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName() : QString())
-            .arg(context.line);
+    if (t_creating) {
+        fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+
+    const int level = s_logLevel.load();
+    spdlog::level::level_enum spdLevel = spdlog::level::off;
+    switch (type) {
+    case QtDebugMsg:
+        break; // never written
+    case QtInfoMsg:
+        if (level <= 1)
+            spdLevel = spdlog::level::info;
+        break;
+    case QtWarningMsg:
+        if (level <= 2)
+            spdLevel = spdlog::level::warn;
+        break;
+    case QtCriticalMsg: // QtSystemMsg has the same value
+        if (level <= 3)
+            spdLevel = spdlog::level::critical;
+        break;
+    case QtFatalMsg:
+        if (level <= 4)
+            spdLevel = spdlog::level::err;
+        break;
+    }
+
+    // The first message creates the file, whether or not it is written itself.
+    const std::shared_ptr<LoggerState> state = currentState();
+    std::call_once(state->once, createLogger, std::ref(*state));
+    spdlog::logger *logger = state->logger.get();
+    if (!logger || spdLevel == spdlog::level::off)
+        return;
 
     QString text = message;
     if (text.size() > kLogMessageMaxLength) {
         text.truncate(kLogMessageMaxLength);
         text += " [TRUNCATED...]";
     }
-
-    if (t_creating) {
-        fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return;
-    }
-    const std::shared_ptr<LoggerState> state = currentState();
-    std::call_once(state->once, createLogger, std::ref(*state));
-    spdlog::logger *logger = state->logger.get();
-    if (!logger)
-        return;
-
-    const int level = s_logLevel.load();
-    spdlog::level::level_enum spdLevel;
-    switch (type) {
-    case QtDebugMsg:
-        return;
-    case QtInfoMsg:
-        if (level > 1)
-            return;
-        spdLevel = spdlog::level::info;
-        break;
-    case QtWarningMsg:
-        if (level > 2)
-            return;
-        spdLevel = spdlog::level::warn;
-        break;
-    case QtCriticalMsg: // QtSystemMsg has the same value
-        if (level > 3)
-            return;
-        spdLevel = spdlog::level::critical;
-        break;
-    case QtFatalMsg:
-        if (level > 4)
-            return;
-        spdLevel = spdlog::level::err;
-        break;
-    default:
-        return;
-    }
-
-    const QByteArray line = (position + "} - " + text).toUtf8();
-    logger->log(spdlog::source_loc{__FILE__, __LINE__, static_cast<const char *>(__FUNCTION__)}, spdLevel,
-                "{}", spdlog::string_view_t(line.constData(), static_cast<size_t>(line.size())));
+    const QString line = "[" + baseName(context.file) + ":" + QString::number(context.line) + "]} - " + text;
+    const QByteArray utf8 = line.toUtf8();
+    logger->log(spdlog::source_loc{__FILE__, __LINE__, static_cast<const char *>(__FUNCTION__)}, spdLevel, "{}",
+                spdlog::string_view_t(utf8.constData(), static_cast<size_t>(utf8.size())));
     if (type == QtFatalMsg)
         logger->flush();
 }

@@ -38,3 +38,8 @@ int Translation::current()
 {
     return s_current;
 }
+
+QString Translation::currentLanguageName()
+{
+    return tr("简体中文");
+}

@@ -33,6 +33,9 @@ QString str(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// The object whose init ran last: the SDK's callbacks carry it as their user data.
+std::atomic<IMProcessor *> s_sdkOwner{nullptr};
+
 } // namespace
 
 IMProcessor::IMProcessor(QObject *parent, QString imAppId, QString userSig)
@@ -46,7 +49,8 @@ IMProcessor::IMProcessor(QObject *parent, QString imAppId, QString userSig)
 IMProcessor::~IMProcessor()
 {
     // The SDK holds this object as user data; shut it down rather than leave it calling a deleted object.
-    if (m_sdkInitialised) {
+    // An older object that a newer one has replaced leaves the SDK to its successor.
+    if (m_sdkInitialised && s_sdkOwner == this) {
         qWarning().noquote() << tag() + ", IM destroyed without uninit, shutting the SDK down";
         uninit();
     }
@@ -102,6 +106,9 @@ QString IMProcessor::elemTypeName(int elemType)
 
 bool IMProcessor::init()
 {
+    // One receiver of messages at a time: an older object still registered would report every message
+    // a second time with its own, stale ids.
+    TIMRemoveRecvNewMsgCallback(&IMProcessor::recvNewMsgCallback);
     TIMAddRecvNewMsgCallback(&IMProcessor::recvNewMsgCallback, this);
     TIMSetNetworkStatusListenerCallback(&IMProcessor::networkStatusCallback, this);
     TIMSetKickedOfflineCallback(&IMProcessor::kickedOfflineCallback, this);
@@ -109,6 +116,7 @@ bool IMProcessor::init()
     TIMSetLogCallback(&IMProcessor::logCallback, this);
     TIMSetMsgUpdateCallback(&IMProcessor::msgUpdateCallback, this);
     m_sdkInitialised = true;
+    s_sdkOwner = this;
     return initSDK();
 }
 
@@ -388,6 +396,8 @@ void IMProcessor::uninit()
     }
     const int rc = TIMUninit(); // returns once no callback of ours can run any more
     m_sdkInitialised = false;
+    IMProcessor *self = this;
+    s_sdkOwner.compare_exchange_strong(self, nullptr);
     if (rc == 0)
         qInfo().noquote() << tag() + ", IM uninit success";
     else

@@ -6,7 +6,7 @@ BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 
 build_all() {
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_WERROR=OFF >/dev/null
   cmake --build "$BUILD_DIR" -j "$jobs"
 }

@@ -1,5 +1,7 @@
 #include "grouppostlane.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
@@ -23,7 +25,21 @@ std::map<QString, GroupPostLane *> &registry()
     return *lanes;
 }
 
-std::atomic<int> s_queryThreads{4};
+// When the application object goes, the posts still in flight get a moment to finish, so that no network
+// call outlives the objects it needs.
+void drainAtExit()
+{
+    if (!GroupPostLane::waitForAllIdle(3000))
+        qWarning() << "GroupPostLane: posts still pending at exit:" << GroupPostLane::pendingCount();
+}
+
+std::atomic<int> s_queryThreads{8};
+std::atomic<int> s_abandonAfterMs{120000};
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 void runOn(QThreadPool *pool, std::function<void()> fn)
 {
@@ -57,6 +73,11 @@ GroupPostLane &GroupPostLane::forGroup(const QString &groupId)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     auto &lanes = registry();
+    static bool drainRegistered = false;
+    if (!drainRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(drainAtExit);
+        drainRegistered = true;
+    }
     auto it = lanes.find(groupId);
     if (it == lanes.end())
         it = lanes.emplace(groupId, new GroupPostLane).first;
@@ -67,7 +88,7 @@ quint64 GroupPostLane::reserve()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const quint64 t = m_nextTicket++;
-    m_entries[t];
+    m_entries[t].reservedAtMs = nowMs();
     return t;
 }
 
@@ -82,7 +103,8 @@ void GroupPostLane::submit(quint64 ticket, Job job)
             job.done();
         return;
     }
-    // A newer update of a sentence makes every earlier partial of it stale.
+    // A newer update of a sentence makes the earlier partials of it stale: those not yet queried are
+    // dropped at once; those already queried are dropped at their turn if a newer one is ready by then.
     for (auto &e : m_entries) {
         if (e.first >= ticket)
             break;
@@ -90,6 +112,13 @@ void GroupPostLane::submit(quint64 ticket, Job job)
             e.second.superseded = true;
     }
     it->second.job = std::move(job);
+    // Requests may start out of order on the pool: a newer update may already be here.
+    if (it->second.job.partial) {
+        for (auto later = std::next(it); later != m_entries.end(); ++later)
+            if (later->second.state != Entry::Reserved && later->second.state != Entry::Released &&
+                later->second.job.key == it->second.job.key)
+                it->second.superseded = true;
+    }
     startQuery(ticket, lock);
 }
 
@@ -104,6 +133,8 @@ void GroupPostLane::startQuery(quint64 ticket, std::unique_lock<std::mutex> &loc
             Entry &entry = m_entries[ticket];
             if (!entry.superseded)
                 query = entry.job.query;
+            else
+                entry.skipped = true;
         }
         if (query)
             query();
@@ -129,10 +160,15 @@ void GroupPostLane::pump(std::unique_lock<std::mutex> &lock)
     std::vector<std::function<void()>> finished;
     while (!m_posting) {
         auto it = m_entries.find(m_nextToPost);
+        if (it != m_entries.end() && it->second.state == Entry::Reserved && m_entries.size() > 1 &&
+            nowMs() - it->second.reservedAtMs > s_abandonAfterMs.load()) {
+            qCritical() << "GroupPostLane: ticket" << it->first << "was never run, skipping it";
+            it->second.state = Entry::Released;
+        }
         if (it == m_entries.end() || it->second.state == Entry::Reserved || it->second.state == Entry::Querying)
             break;
         Entry &e = it->second;
-        if (e.state == Entry::Released || e.superseded) {
+        if (e.state == Entry::Released || e.skipped || (e.superseded && newerReady(it->first, e.job.key))) {
             if (e.job.done)
                 finished.push_back(std::move(e.job.done));
             m_entries.erase(it);
@@ -169,6 +205,19 @@ void GroupPostLane::pump(std::unique_lock<std::mutex> &lock)
     }
 }
 
+bool GroupPostLane::newerReady(quint64 ticket, const QString &key) const
+{
+    // A newer update ready to post, or the sentence's final on its way (a final is never dropped).
+    for (auto it = m_entries.upper_bound(ticket); it != m_entries.end(); ++it) {
+        const Entry &e = it->second;
+        if (e.state == Entry::Reserved || e.state == Entry::Released || e.job.key != key)
+            continue;
+        if ((e.state == Entry::Ready && !e.skipped) || !e.job.partial)
+            return true;
+    }
+    return false;
+}
+
 bool GroupPostLane::idle() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -203,6 +252,11 @@ bool GroupPostLane::waitForAllIdle(int timeoutMs)
             return false;
         QThread::msleep(2);
     }
+}
+
+void GroupPostLane::setAbandonAfterMs(int ms)
+{
+    s_abandonAfterMs = ms;
 }
 
 void GroupPostLane::setQueryThreads(int count)

@@ -5,8 +5,11 @@
 // at once on the lane's query threads, and its post waits until every earlier ticket has posted, on the
 // lane's single post thread. Neither waits on the main window's pool, so other operations are not held up.
 //
-// A partial recognition whose sentence has a newer update already waiting is not queried or posted: the
-// newer one carries the whole text so far, and posting stale partials only makes the lane fall behind.
+// A partial recognition is dropped when a newer update of its sentence makes it stale: before its query
+// if the newer one was already submitted, or at its turn to post if the newer one is ready to post or is
+// the sentence's final. The
+// newer one carries the whole text so far; posting stale partials only makes the lane fall behind, and a
+// final is never dropped.
 
 #include <QString>
 
@@ -40,8 +43,11 @@ public:
     static bool waitForAllIdle(int timeoutMs);
     // How many tickets are reserved and not yet posted or skipped, over every lane.
     static int pendingCount();
-    // How many query threads each lane uses (default 4).
+    // How many query threads each lane uses (default 8).
     static void setQueryThreads(int count);
+    // A ticket reserved this long ago and never submitted (its request was never run) stops blocking the
+    // lane once later posts are waiting.
+    static void setAbandonAfterMs(int ms);
 
     GroupPostLane();
     ~GroupPostLane();
@@ -51,10 +57,13 @@ private:
     {
         enum State { Reserved, Querying, Ready, Released } state = Reserved;
         Job job;
-        bool superseded = false;
+        bool superseded = false; // a newer update of the sentence was submitted
+        bool skipped = false;    // its query was not run, so it is not posted either
+        qint64 reservedAtMs = 0;
     };
     void startQuery(quint64 ticket, std::unique_lock<std::mutex> &lock);
     void pump(std::unique_lock<std::mutex> &lock);
+    bool newerReady(quint64 ticket, const QString &key) const;
     bool idle() const;
 
     mutable std::mutex m_mutex;

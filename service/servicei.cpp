@@ -105,6 +105,8 @@ ServiceI::ServiceI(QString baseUrl, int opCode, const QByteArray &params, QByteA
     , m_body(std::move(body))
     , m_opCode(opCode)
 {
+    static const int recordType = qRegisterMetaType<GroupSendGroupMessageRequest>("GroupSendGroupMessageRequest");
+    (void)recordType;
     setAutoDelete(true);
     if (m_opCode == API_Group_FindLangAndSend) {
         // The recognition's turn in its class's post lane is taken now, on the GUI thread, so that the posts

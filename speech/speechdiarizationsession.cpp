@@ -5,7 +5,9 @@
 
 #include "common.h"
 #include "config.h"
-#include "sdkadapters.h"
+#include "sdkpushtarget.h"
+#include "sdkrecognitioncontrol.h"
+#include "sdkresultdata.h"
 
 #include <QDebug>
 

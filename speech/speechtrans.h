@@ -34,6 +34,18 @@ class RecognitionControl;
 // Ownership: the object lives on the thread that built it. When run() ends it asks that thread to delete
 // it (deleteLater), so a chunk still queued for slot_pushStream is discarded with the object instead of
 // reaching freed memory. Auto-deletion by the pool is off for that reason.
+//
+// Failures: whenever recognition stops for good without the service cancelling it (a session that finds
+// no source language or no recogniser, an SDK exception that ends a session's thread, a cancelled
+// diarisation session, a push stream that refuses PCM), the owner gets s_cancel(1, <LocalFailure>) once,
+// so that its reconnect path runs; not after it sent Exit.
+//
+// Languages: only the pushed stream is recognised with language detection. Results of the microphone and
+// the WAV file are in the source language, so they carry m_srcLangId whatever code the SDK reports.
+//
+// Voiceprint PCM: a transcriber counts offsets from its own stream's first byte; the diarisation handlers
+// cut at that stream's start position in the PCM cache, which differs from the driver's first byte after a
+// rebuild or when audio arrived before set-up.
 class SpeechTrans : public QObject, public QRunnable
 {
     Q_OBJECT

@@ -4,7 +4,9 @@
 
 #include "common.h"
 #include "config.h"
-#include "sdkadapters.h"
+#include "sdkpushtarget.h"
+#include "sdkrecognitioncontrol.h"
+#include "sdkresultdata.h"
 
 #include <QDebug>
 #include <QStringList>

@@ -24,20 +24,21 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-// Claims the single-instance segment. False when another copy holds it or it cannot be made.
 bool claimSingleInstance(QSharedMemory &shared)
 {
     if (shared.attach(QSharedMemory::ReadWrite)) {
         // A System V segment outlives a copy that was killed: when nobody but us is attached, it is a
         // leftover, and detaching the last attachment removes it.
-        if (platform::sharedMemoryAttachCount(shared) != 1)
+        if (platform::sharedMemoryAttachCount(shared) != 1) {
+            shared.detach();
             return false;
+        }
         shared.detach();
     }
     return shared.create(1, QSharedMemory::ReadWrite);
 }
+
+namespace {
 
 void disableWebEngineGpu()
 {

@@ -3,5 +3,11 @@
 // The program's start-up: everything main() does, so that the executable stays a thin shell.
 int varnoltMain(int argc, char *argv[]);
 
+class QSharedMemory;
+
+// Claims the single-instance segment (1 byte). False when another running copy holds it or it cannot be
+// made; a segment left behind by a copy that was killed is taken over.
+bool claimSingleInstance(QSharedMemory &shared);
+
 // The single-instance segment's key.
 constexpr const char *kSingleInstanceKey = "Varnolt_client_2020";

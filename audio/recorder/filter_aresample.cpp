@@ -55,11 +55,14 @@ int filter_aresample::init(const FILTER_CTX &ctx_in, const FILTER_CTX &ctx_out, 
     int error = AE_NO;
     int ret = 0;
     do {
-        _filter_graph = avfilter_graph_alloc();
+        _filter_graph = alloc_graph();
         if (!_filter_graph) {
             error = AE_FILTER_ALLOC_GRAPH_FAILED;
             break;
         }
+        // One thread: the graph runs on our worker, and a pool of slice threads woken for every 10 ms
+        // frame of a mono or stereo stream costs more than it saves.
+        _filter_graph->nb_threads = 1;
         const std::string layout = default_layout_name(_ctx_out.nb_channel);
         const char *outFmt = av_get_sample_fmt_name(AVSampleFormat(_ctx_out.sample_fmt));
         _description = std::string("afftdn=nf=-25:nr=16:nt=w,") + "volume=" + float_text(_volume) + ","

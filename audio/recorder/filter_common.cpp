@@ -42,6 +42,22 @@ std::string float_text(float v)
     return os.str();
 }
 
+namespace {
+graph_allocator g_allocator = &avfilter_graph_alloc;
+}
+
+AVFilterGraph *alloc_graph()
+{
+    return g_allocator();
+}
+
+graph_allocator set_graph_allocator(graph_allocator allocator)
+{
+    graph_allocator old = g_allocator;
+    g_allocator = allocator ? allocator : &avfilter_graph_alloc;
+    return old;
+}
+
 std::string graph_dump(AVFilterGraph *graph)
 {
     char *dump = avfilter_graph_dump(graph, nullptr);

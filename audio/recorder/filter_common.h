@@ -14,5 +14,10 @@ std::string default_layout_name(int channels);
 std::string float_text(float v);
 std::string graph_dump(AVFilterGraph *graph);
 
+// avfilter_graph_alloc, replaceable so that tests can make it fail.
+using graph_allocator = AVFilterGraph *(*)();
+AVFilterGraph *alloc_graph();
+graph_allocator set_graph_allocator(graph_allocator allocator);
+
 } // namespace filter_detail
 } // namespace am

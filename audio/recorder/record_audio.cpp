@@ -4,6 +4,8 @@
 #include "record_audio_ffpulse.h"
 #include "record_audio_pulse.h"
 
+#include <mutex>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -41,10 +43,32 @@ void record_audio::set_callbacks(cb_audio_data on_data, cb_audio_error on_error,
     _callback_index = index;
 }
 
+namespace {
+record_audio_factory g_factory;
+std::mutex g_factory_mutex;
+} // namespace
+
+record_audio_factory set_record_audio_factory(record_audio_factory factory)
+{
+    std::lock_guard<std::mutex> g(g_factory_mutex);
+    record_audio_factory old = std::move(g_factory);
+    g_factory = std::move(factory);
+    return old;
+}
+
 int record_audio_new(int type, record_audio **out)
 {
     if (!out)
         return AE_INVALID_CONTEXT;
+    {
+        std::lock_guard<std::mutex> g(g_factory_mutex);
+        if (g_factory) {
+            if (record_audio *r = g_factory(type)) {
+                *out = r;
+                return AE_NO;
+            }
+        }
+    }
     switch (type) {
     case 2:
         *out = new record_audio_pulse();

@@ -75,6 +75,11 @@ public:
 // returns 2 and leaves *out unchanged. The caller owns and deletes the recorder.
 int record_audio_new(int type, record_audio **out);
 
+// Tests replace what record_audio_new builds (for instance with record_audio_fake). The factory gets
+// the type and returns a recorder, or null to fall back to the real ones. Returns the previous one.
+using record_audio_factory = std::function<record_audio *(int type)>;
+record_audio_factory set_record_audio_factory(record_audio_factory factory);
+
 // FFmpeg's default channel mask for a channel count (0x3 for two).
 uint64_t default_channel_mask(int channels);
 

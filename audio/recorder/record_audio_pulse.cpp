@@ -22,9 +22,10 @@ namespace {
 
 // A packet that takes longer than this to copy, queue or release is worth a line in the log.
 constexpr int64_t kSlowUs = 2000;
-// Time stamps follow the sample count; they are pulled back to the server's clock when the two part
-// by more than this (a dropout, or clock drift).
-constexpr int64_t kResyncUs = 20000;
+// Time stamps follow the sample count, slewed towards the server's clock by at most kSlewUs a packet;
+// when the two part by more than kResyncUs (a dropout), they restart from the clock.
+constexpr int64_t kResyncUs = 200000;
+constexpr int64_t kSlewUs = 500;
 constexpr int64_t kGapWarnUs = 200000;
 
 uint64_t mask_from_map(const pa_channel_map &map, int channels)
@@ -270,6 +271,9 @@ int record_audio_pulse::init(const std::string &device_name, const std::string &
         AM_LOG_ERROR("obj=%p, pulse initialize failed,%s,error:%s", (void *)this, error_text(ret),
                      reason.empty() ? _loop.lastError().c_str() : reason.c_str());
         release_resources();
+        // Like the connection made at construction, which the failed attempt gives up: a later init
+        // on this object returns 7 and the owner builds a new recorder.
+        _co_inited = false;
         return ret;
     }
 
@@ -544,6 +548,8 @@ int record_audio_pulse::start()
         }
     }
     _start_time = av_gettime_relative();
+    _base_ts = 0; // stamps start afresh from the server's clock
+    _samples_since_base = 0;
     _running = true;
     if (!_is_input)
         _render_thread = std::thread(&record_audio_pulse::render_loop, this);
@@ -603,8 +609,14 @@ int64_t record_audio_pulse::stamp_packet(uint32_t sample_count)
     pa_usec_t latency = 0;
     int negative = 0;
     int64_t clockTs = now;
-    if (pa_stream_get_latency(_stream, &latency, &negative) == 0)
+    if (pa_stream_get_latency(_stream, &latency, &negative) == 0) {
         clockTs = negative ? now + int64_t(latency) : now - int64_t(latency);
+    } else {
+        // No timing from the server yet: what waits unread was captured at least that long ago.
+        const size_t readable = pa_stream_readable_size(_stream);
+        if (readable != size_t(-1))
+            clockTs = now - int64_t(pa_bytes_to_usec(readable, pa_stream_get_sample_spec(_stream)));
+    }
 
     int64_t ts;
     if (_base_ts == 0) {
@@ -613,13 +625,19 @@ int64_t record_audio_pulse::stamp_packet(uint32_t sample_count)
         _samples_since_base = 0;
     } else {
         const int64_t predicted = _base_ts + _samples_since_base * 1000000 / _sample_rate;
-        if (clockTs - predicted > kResyncUs || predicted - clockTs > kResyncUs) {
-            // Never step back over the previous packet.
+        const int64_t error = clockTs - predicted;
+        if (error > kResyncUs || error < -kResyncUs) {
+            // A real discontinuity (lost audio, a stalled server): start again from the clock, never
+            // stepping back over the previous packet.
             ts = std::max(clockTs, _last_device_ts + 1);
             _base_ts = ts;
             _samples_since_base = 0;
         } else {
-            ts = predicted;
+            // The clock reading is noisy (scheduling, interpolated timing); the sample count is not. Lean
+            // towards the clock by a little each packet, so drift is followed without jitter.
+            const int64_t step = std::max<int64_t>(-kSlewUs, std::min<int64_t>(kSlewUs, error / 32));
+            _base_ts += step;
+            ts = std::max(predicted + step, _last_device_ts + 1);
         }
     }
     _samples_since_base += sample_count;
@@ -873,8 +891,11 @@ int record_audio_pulse::stop()
     AM_LOG_INFO("obj=%p, record_audio_pulse _processing_thread join completed.", (void *)this);
 
     pulse::Locker lock(_loop);
-    if (_stream && pa_stream_get_state(_stream) == PA_STREAM_READY)
+    if (_stream && pa_stream_get_state(_stream) == PA_STREAM_READY) {
         _loop.waitOperation(pa_stream_cork(_stream, 1, nullptr, nullptr));
+        // Audio left unread would come first after a restart, stamped as if it were new.
+        _loop.waitOperation(pa_stream_flush(_stream, nullptr, nullptr));
+    }
     AM_LOG_INFO("obj=%p, record_audio_pulse _capture_client Stop completed.", (void *)this);
     if (_render_stream && pa_stream_get_state(_render_stream) == PA_STREAM_READY)
         _loop.waitOperation(pa_stream_cork(_render_stream, 1, nullptr, nullptr));

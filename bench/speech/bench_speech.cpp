@@ -4,6 +4,7 @@
 // Each operation is timed on its own, and the median and 99th percentile are reported as counters.
 
 #include "config.h"
+#include "sdkpushtarget.h"
 #include "speechtrans.h"
 
 #include <benchmark/benchmark.h>
@@ -36,11 +37,18 @@ void percentiles(benchmark::State &state, std::vector<double> &ns)
     state.counters["p99_ns"] = ns[std::min(ns.size() - 1, ns.size() * 99 / 100)];
 }
 
-SpeechTrans *fullDriver()
+// sdkStreams: the speech layer's own push streams (not read by a recogniser) instead of null ones.
+SpeechTrans *fullDriver(bool sdkStreams = false)
 {
     auto *st = new SpeechTrans(SpeechInputSType_STREAM, "", "", nullptr, true);
-    st->installPushStream(false, [] { return std::make_shared<NullPushTarget>(); });
-    st->installPushStream(true, [] { return std::make_shared<NullPushTarget>(); });
+    auto make = [sdkStreams]() -> std::shared_ptr<PcmPushTarget> {
+        if (sdkStreams)
+            return std::make_shared<SdkPushTarget>(speechsdk::Audio::PushAudioInputStream::create(
+                speechsdk::Audio::AudioStreamFormat::getWaveFormatPCM(16000, 16, 1)));
+        return std::make_shared<NullPushTarget>();
+    };
+    st->installPushStream(false, make);
+    st->installPushStream(true, make);
     const QByteArray chunk(640, '\x11');
     for (int i = 0; i < PcmCache::MaxChunks * 2 + 10; ++i)
         st->slot_pushStream(chunk);
@@ -49,7 +57,7 @@ SpeechTrans *fullDriver()
 
 void BM_pushStream640(benchmark::State &state)
 {
-    SpeechTrans *st = fullDriver();
+    SpeechTrans *st = fullDriver(state.range(0) != 0);
     const QByteArray chunk(640, '\x22');
     std::vector<double> ns;
     ns.reserve(1 << 20);
@@ -62,7 +70,8 @@ void BM_pushStream640(benchmark::State &state)
     percentiles(state, ns);
     delete st;
 }
-BENCHMARK(BM_pushStream640)->Iterations(200000);
+// Argument 0: null push streams (the driver's own cost); 1: the speech layer's push streams.
+BENCHMARK(BM_pushStream640)->Arg(0)->Arg(1)->Iterations(200000);
 
 void BM_cut30sFromFullCache(benchmark::State &state)
 {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -13,7 +14,7 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 std::atomic<CrashCallback> s_callback{nullptr};
-std::atomic<bool> s_inHandler{false};
+std::atomic<long> s_handlerThread{0};
 unsigned s_timeoutSeconds = 20;
 
 void resetToDefault(int sig)
@@ -27,16 +28,21 @@ void resetToDefault(int sig)
 
 void onFatalSignal(int sig, siginfo_t *info, void *ucontext)
 {
-    // Only the first crash writes a report; a crash inside the report (or in another thread meanwhile)
-    // ends the process with its own signal.
-    bool expected = false;
-    if (!s_inHandler.compare_exchange_strong(expected, true)) {
-        resetToDefault(sig);
-        raise(sig);
-        return;
+    // Only the first crash writes a report. A crash inside the report itself ends the process with its
+    // own signal; another thread that crashes meanwhile waits, because the first thread ends the process
+    // once its report is written (or the watchdog alarm does).
+    const long self = static_cast<long>(syscall(SYS_gettid));
+    long expected = 0;
+    if (!s_handlerThread.compare_exchange_strong(expected, self)) {
+        if (expected == self) {
+            resetToDefault(sig);
+            raise(sig);
+            return;
+        }
+        for (;;)
+            pause();
     }
-    for (int s : kSignals)
-        resetToDefault(s);
+    // The handlers stay in place while the report is written, so that other threads' crashes wait above.
     alarm(s_timeoutSeconds);
 
     if (CrashCallback cb = s_callback.load()) {
@@ -46,6 +52,9 @@ void onFatalSignal(int sig, siginfo_t *info, void *ucontext)
         context.ucontext = ucontext;
         cb(context);
     }
+
+    for (int s : kSignals)
+        resetToDefault(s);
 
     // Returning re-executes the faulting instruction with the default action in place; for signals sent
     // by raise/kill (SIGABRT) raise again explicitly.

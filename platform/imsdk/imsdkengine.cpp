@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -109,6 +110,9 @@ void ImSdkEngine::connectNow()
 
 void ImSdkEngine::onConnected()
 {
+    // Messages are small and come one by one: do not let Nagle hold one back for an acknowledgement.
+    if (auto *tcp = m_ws->findChild<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // The transport is open; the service still has to take us (its hello).
     m_lastReceived.start();
 }
@@ -263,9 +267,11 @@ void ImSdkEngine::finish(Pending p, int code, const QString &desc, const QByteAr
             }
         }
     } else if (p.op == "logout") {
-        // Whatever the service said, the session is over on this side.
+        // Whatever the service said, the session is over on this side; a log-in queued behind it keeps
+        // the status it set.
         m_session = false;
-        setLoginStatus(kTIMLoginStatus_UnLogined);
+        if (!loginPending())
+            setLoginStatus(kTIMLoginStatus_UnLogined);
     }
     if (p.internal)
         return;
@@ -280,6 +286,18 @@ void ImSdkEngine::deliverResult(TIMCommCallback cb, const void *userData, int co
     const QByteArray d = desc.toUtf8();
     const QByteArray j = json.isEmpty() ? QByteArray("{}") : json;
     cb(code, d.constData(), j.constData(), userData);
+}
+
+bool ImSdkEngine::loginPending() const
+{
+    // Only a log-in the caller asked for: the silent resume does not change the status.
+    for (const auto &kv : m_inFlight)
+        if (kv.second.op == "login" && !kv.second.internal)
+            return true;
+    for (const auto &p : m_waiting)
+        if (p.op == "login" && !p.internal)
+            return true;
+    return false;
 }
 
 void ImSdkEngine::failAll(int code, const QString &desc)
@@ -321,7 +339,8 @@ void ImSdkEngine::logout(TIMCommCallback cb, const void *userData)
     if (!m_session || m_link != Link::Up) {
         // Nothing the service must hear about (or it cannot hear it): log out here.
         m_session = false;
-        setLoginStatus(kTIMLoginStatus_UnLogined);
+        if (!loginPending())
+            setLoginStatus(kTIMLoginStatus_UnLogined);
         log(kTIMLog_Info, "logged out locally");
         deliverResult(cb, userData, TIM_SUCC, "logged out", "{}");
         return;

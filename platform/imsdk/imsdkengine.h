@@ -81,6 +81,7 @@ private:
     void send(Pending p);
     void finish(Pending p, int code, const QString &desc, const QByteArray &json = "{}");
     void failAll(int code, const QString &desc);
+    bool loginPending() const;
     void reportNetwork(TIMNetworkStatus status, int code, const QString &desc);
     void deliverMessages(const QJsonValue &messages, bool update);
     void sessionLost(bool kicked);

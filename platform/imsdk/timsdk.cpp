@@ -341,10 +341,11 @@ int TIMLogin(const char *user_id, const char *user_sig, TIMCommCallback cb, cons
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.initialized)
             return TIM_ERR_NOT_INITIALIZED;
-        int expected = s.loginStatus.load();
-        if (expected == kTIMLoginStatus_Logining || expected == kTIMLoginStatus_Logouting)
+        const int status = s.loginStatus.load();
+        if (status == kTIMLoginStatus_Logining)
             return TIM_ERR_BUSY;
-        if (expected == kTIMLoginStatus_UnLogined)
+        // After a log-out that is still on its way the log-in simply follows it.
+        if (status == kTIMLoginStatus_UnLogined || status == kTIMLoginStatus_Logouting)
             s.loginStatus = kTIMLoginStatus_Logining;
     }
     post([userId, userSig, cb, user_data](ImSdkEngine *e) { e->login(userId, userSig, cb, user_data); });

@@ -73,6 +73,7 @@ void RecognizerCore::shutdown()
 {
     if (m_shutdown.exchange(true))
         return;
+    *m_alive = false;
     m_properties.setObserver(nullptr);
     m_dispatcher.shutdown();
     m_stream->detach(this);
@@ -320,9 +321,10 @@ void RecognizerCore::deliver(const WireEvent &event)
 {
     if (m_shutdown)
         return;
-    m_dispatcher.post([this, event] {
-        if (!m_shutdown && m_onEvent)
-            m_onEvent(event);
+    // The item owns what it needs: a handler may release the recogniser (and this core) while it runs.
+    m_dispatcher.post([alive = m_alive, onEvent = m_onEvent, event] {
+        if (*alive && onEvent)
+            onEvent(event);
     });
 }
 

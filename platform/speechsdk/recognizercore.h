@@ -99,6 +99,7 @@ private:
     QThread *m_ioThread = nullptr;
     ServiceConnection *m_conn = nullptr;
     std::atomic<bool> m_shutdown{false};
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     EventDispatcher m_dispatcher;
 };
 

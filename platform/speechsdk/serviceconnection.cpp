@@ -187,10 +187,12 @@ void ServiceConnection::failConnection(int errorCode, const std::string &details
         canceled.reason = static_cast<int>(CancellationReason::Error);
         canceled.errorCode = errorCode;
         canceled.details = details;
+        canceled.sessionId = m_sessionId;
         m_core->deliver(canceled);
         if (prev != State::Connecting) {
             WireEvent stopped;
             stopped.type = "sessionStopped";
+            stopped.sessionId = m_sessionId;
             m_core->deliver(stopped);
         }
     }
@@ -231,6 +233,7 @@ void ServiceConnection::onText(const QString &text)
     if (e.type == "started") {
         if (m_state != State::StartSent)
             return;
+        m_sessionId = e.sessionId;
         m_timeout.stop();
         m_state = State::Running;
         flushAudio();

@@ -32,6 +32,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <string>
 
 class QWebSocket;
 
@@ -81,6 +82,7 @@ private:
     State m_state = State::Disconnected;
     std::deque<Command> m_commands;
     QTimer m_timeout;
+    std::string m_sessionId; // of the last start, for the events this side raises
     bool m_streamEnded = false;
     bool m_closing = false;
 };

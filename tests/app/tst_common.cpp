@@ -219,8 +219,13 @@ private slots:
         QCOMPARE(Common::getCurrentLogoPath(true), expected + "/logo/current_full.png");
         QCOMPARE(Common::getTmpLogoPath(false), expected + "/logo/tmp_overlay.png");
 
-        // No data home at all: the application's folder, with a critical message each time.
-        qputenv("XDG_DATA_HOME", m_tmp.filePath("missing").toLocal8Bit());
+        // A data home that is missing is made.
+        qputenv("XDG_DATA_HOME", m_tmp.filePath("missing/share").toLocal8Bit());
+        QCOMPARE(Common::getAppDataPath(), m_tmp.filePath("missing/share") + "/Varnolt/");
+        QVERIFY(QFileInfo(m_tmp.filePath("missing/share/Varnolt")).isDir());
+
+        // One that cannot be made: the application's folder, with a critical message each time.
+        qputenv("XDG_DATA_HOME", "/proc/no-such-place");
         QTest::ignoreMessage(QtCriticalMsg,
                              "getAppDataPath failed, not found ProgramData dir, use appDirPath instead");
         QCOMPARE(Common::getAppDataPath(), QCoreApplication::applicationDirPath());
@@ -253,6 +258,7 @@ private slots:
         QTest::newRow("en full") << 2 << true << "/logo/default_full_en2.png";
         QTest::newRow("zh full") << 1 << true << "/logo/default_full2.png";
         QTest::newRow("absent key, 0, counts as zh") << 0 << false << "/logo/default_overlay2.png";
+        QTest::newRow("stray 5 counts as zh") << 5 << true << "/logo/default_full2.png";
         QTest::newRow("en overlay") << 2 << false << "/logo/default_overlay_en2.png";
     }
     void defaultLogo()
@@ -294,6 +300,12 @@ private slots:
         f.close();
         QCOMPARE(Common::readLanguageType(), type);
         QCOMPARE(Common::normalizeLanguageType(type), type);
+        // However a window stores the raw reading, the process-wide value reads back normalised.
+        const int saved = g_languageType;
+        g_languageType = Config::GetDefaultLanguage().toInt();
+        QCOMPARE(int(g_languageType), type);
+        QCOMPARE(g_languageType == 2, type == 2);
+        g_languageType = saved;
     }
 
     void langFontName_data()

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
@@ -206,6 +208,46 @@ private slots:
         QCOMPARE(Config::IsUnSupportDetectLang(langId), expected);
     }
 
+    // The template in the repository names every key, and the build puts a copy beside the executable.
+    void templateHasEveryKey()
+    {
+        QSettings tpl(VARNOLT_CONFIG_TEMPLATE, QSettings::IniFormat);
+        QCOMPARE(tpl.status(), QSettings::NoError);
+        QStringList keys = tpl.allKeys();
+        for (const QString &key : getters().keys())
+            QVERIFY2(keys.removeAll(key) == 1, qPrintable(key));
+        QVERIFY2(keys.isEmpty(), qPrintable(keys.join(",")));
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/config.ini"));
+    }
+
+    // Before the application object exists the folder argument names the file (checked in a child
+    // process that never makes one).
+    void highDpiBeforeApplication_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("false in that folder") << QByteArray("[app]\nhighDpiScalingEnable=false\n") << QByteArray("false");
+        QTest::newRow("absent key") << QByteArray("[app]\nversion=1\n") << QByteArray("true");
+    }
+    void highDpiBeforeApplication()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("VARNOLT_CONFIG");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--highdpi-child", dir.path()});
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput().trimmed(), expected);
+    }
+
     void setDefaultLanguageRoundTrip()
     {
         writeIni("[app]\nversion=1.0\n");
@@ -229,5 +271,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConfig)
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--highdpi-child") == 0) {
+        const bool v = Config::GetHighDpiScalingEnable(QString::fromLocal8Bit(argv[2]));
+        fputs(v ? "true\n" : "false\n", stdout);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TstConfig test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_config.moc"

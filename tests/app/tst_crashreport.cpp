@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,18 +27,37 @@ __attribute__((noinline)) void crashOnPurpose()
     asm volatile("" ::: "memory");
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int overflowStack(int depth)
 {
     volatile char pad[1024];
     pad[0] = static_cast<char>(depth);
     return overflowStack(depth + 1) + pad[0];
 }
+#pragma GCC diagnostic pop
 
 __attribute__((noinline)) void divideByZero()
 {
     volatile int zero = 0;
     volatile int r = 10 / zero;
     (void)r;
+}
+
+// Several threads crash at once: one report, complete, and the process still ends by the signal.
+__attribute__((noinline)) void crashInThreads()
+{
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&go] {
+            while (!go.load()) {
+            }
+            crashOnPurpose();
+        });
+    go.store(true);
+    for (auto &t : threads)
+        t.join();
 }
 
 __attribute__((noinline)) int crashChild(int argc, char **argv)
@@ -49,6 +71,8 @@ __attribute__((noinline)) int crashChild(int argc, char **argv)
         std::abort();
     else if (how == "fpe")
         divideByZero();
+    else if (how == "threads")
+        crashInThreads();
     else if (how == "overflow")
         return overflowStack(0);
     return 3; // did not crash
@@ -108,6 +132,7 @@ private slots:
         QTest::addColumn<QString>("innermostUserFrame");
         QTest::newRow("null write") << "segv" << SIGSEGV << "SIGSEGV" << "crashOnPurpose()";
         QTest::newRow("abort") << "abort" << SIGABRT << "SIGABRT" << "crashChild";
+        QTest::newRow("four threads at once") << "threads" << SIGSEGV << "SIGSEGV" << "crashOnPurpose()";
         QTest::newRow("divide by zero") << "fpe" << SIGFPE << "SIGFPE" << "divideByZero()";
         // Runs the handler on the alternate stack.
         QTest::newRow("stack overflow") << "overflow" << SIGSEGV << "SIGSEGV" << "overflowStack(int)";
@@ -165,7 +190,7 @@ private slots:
             }
         }
         QVERIFY2(found, qPrintable(trace));
-        if (how != "overflow") // the overflow's 64 frames are all recursion
+        if (how != "overflow" && how != "threads") // no main() on those stacks
             QVERIFY2(trace.contains(QRegularExpression("\\] main at .*tst_crashreport\\.cpp:\\d+\n")), qPrintable(trace));
     }
 

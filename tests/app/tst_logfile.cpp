@@ -204,6 +204,18 @@ private slots:
         QCOMPARE(logFileCreationAttempts(), 1);
     }
 
+    // A full disk: writes and flushes fail, the program goes on.
+    void fullDisk()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(logFilePath()).path()));
+        QVERIFY(QFile::link("/dev/full", logFilePath()));
+        for (int i = 0; i < 200; ++i)
+            emitMessage(QtCriticalMsg, QString(100, QChar('z'))); // critical is flushed at once
+        flushLogFile();
+        QVERIFY(logFileActive());
+        QCOMPARE(logFileCreationAttempts(), 1);
+    }
+
     // Several threads that log first: the logger is made once and no line is torn.
     void concurrentFirstMessages()
     {

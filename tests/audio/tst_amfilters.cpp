@@ -2,6 +2,7 @@
 #include "error_code.h"
 #include "filter_amix.h"
 #include "filter_aresample.h"
+#include "filter_common.h"
 
 #include <QtTest>
 
@@ -76,6 +77,7 @@ private slots:
     void aresampleInitFailures();
     void amixInitFailures_data();
     void amixInitFailures();
+    void graphAllocationFails();
     void addFrameFailures();
     void lifecycle();
     void frameWhileWaitingIsDeliveredAtOnce();
@@ -229,6 +231,20 @@ void TstAmFilters::amixInitFailures()
     QCOMPARE(m.init(makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), makeEnd(48000, AVSampleFormat(in1Fmt), 2), out), code);
     QCOMPARE(m.start(), 4);
     const FILTER_CTX in = makeEnd(48000, AV_SAMPLE_FMT_FLT, 2);
+    QCOMPARE(m.init(in, in, outputEnd()), 0);
+}
+
+void TstAmFilters::graphAllocationFails()
+{
+    const auto old = filter_detail::set_graph_allocator([]() -> AVFilterGraph * { return nullptr; });
+    const FILTER_CTX in = makeEnd(48000, AV_SAMPLE_FMT_FLT, 2);
+    filter_aresample r;
+    filter_amix m;
+    QCOMPARE(r.init(in, outputEnd(), 0), 48);
+    QCOMPARE(m.init(in, in, outputEnd()), 48);
+    filter_detail::set_graph_allocator(old);
+    QCOMPARE(r.start(), 4);
+    QCOMPARE(r.init(in, outputEnd(), 0), 0);
     QCOMPARE(m.init(in, in, outputEnd()), 0);
 }
 

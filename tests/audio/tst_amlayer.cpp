@@ -1,6 +1,11 @@
 #include "am_log.h"
 #include "error_code.h"
+#include "device_audios.h"
 #include "record_audio.h"
+#include "record_audio_fake.h"
+#include "filter_aresample.h"
+
+#include <atomic>
 
 #include <QtTest>
 
@@ -31,7 +36,108 @@ private slots:
     void logLevels();
     void longMessageIsCut();
     void recorderDefaults();
+    void directoryWithoutServer();
+    void textConversions();
+    void noMicrophoneWithoutServer();
+    void fakeThroughFactoryFeedsFilter();
+    void fakeReportsError();
 };
+
+void TstAmLayer::fakeThroughFactoryFeedsFilter()
+{
+    // What a capture back end does with a recorder, without a sound server.
+    auto old = set_record_audio_factory([](int type) -> record_audio * {
+        record_audio_fake::config cfg;
+        cfg.real_time = false;
+        cfg.frame_limit = 100; // one second
+        return type == 2 ? new record_audio_fake(cfg) : nullptr;
+    });
+    record_audio *r = nullptr;
+    QCOMPARE(record_audio_new(2, &r), 0);
+    set_record_audio_factory(old);
+    QVERIFY(dynamic_cast<record_audio_fake *>(r));
+    QCOMPARE(r->init("fake", "Default", true), 0);
+
+    FILTER_CTX in;
+    in.time_base = r->get_time_base();
+    in.sample_rate = r->_sample_rate;
+    in.sample_fmt = r->_sample_fmt;
+    in.nb_channel = r->_channel_num;
+    in.channel_layout = r->_channel_layout;
+    FILTER_CTX out;
+    out.time_base = {1, 1000000};
+    out.sample_rate = 16000;
+    out.sample_fmt = AV_SAMPLE_FMT_S16;
+    out.nb_channel = 1;
+    out.channel_layout = default_channel_mask(1);
+    filter_aresample f;
+    QCOMPARE(f.init(in, out, 0), 0);
+    std::atomic<int> samples{0};
+    f.set_callbacks([&](AVFrame *frame, int) { samples += frame->nb_samples; }, nullptr);
+    QCOMPARE(f.start(), 0);
+    r->set_callbacks([&](AVFrame *frame, int) { f.add_frame(frame); }, nullptr, -1);
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(static_cast<record_audio_fake *>(r)->frames_delivered() == 100, 3000);
+    f.add_frame(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(samples >= 15900, 3000);
+    r->stop();
+    f.stop();
+    delete r;
+}
+
+void TstAmLayer::fakeReportsError()
+{
+    record_audio_fake::config cfg;
+    cfg.real_time = false;
+    cfg.error_after_frames = 3;
+    record_audio_fake r(cfg);
+    std::atomic<int> frames{0}, error{0};
+    r.set_callbacks([&](AVFrame *, int) { ++frames; }, [&](int e, int) { error = e; }, -1);
+    QCOMPARE(r.start(), 4);
+    QCOMPARE(r.init("fake", "x", false), 0);
+    QCOMPARE(r.start(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(error.load(), 26, 2000);
+    QCOMPARE(frames.load(), 3);
+    QCOMPARE(r.stop(), 0);
+}
+
+void TstAmLayer::noMicrophoneWithoutServer()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/varnolt-test");
+    g_messages.clear();
+    QtMessageHandler old = qInstallMessageHandler(captureHandler);
+    const bool granted = device_audios::get_microphone_permissions();
+    qInstallMessageHandler(old);
+    QVERIFY(!granted);
+    QVERIFY2(g_messages.join('|').contains("Qt: No audio input device found")
+                 || g_messages.join('|').contains("Qt: Microphone access denied, state:"),
+             qPrintable(g_messages.join('|')));
+}
+
+void TstAmLayer::directoryWithoutServer()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/varnolt-test");
+    std::list<DEVICE_AUDIOS> devices{DEVICE_AUDIOS()};
+    QCOMPARE(device_audios::get_capture_devices(devices), 8);
+    QVERIFY(devices.empty());
+    devices.push_back(DEVICE_AUDIOS());
+    QCOMPARE(device_audios::get_render_devices(devices), 8);
+    QVERIFY(devices.empty());
+    std::string id = "keep", name = "keep";
+    QCOMPARE(device_audios::get_default_capture(id, name), 8);
+    QCOMPARE(QString::fromStdString(id), QString("keep"));
+    QCOMPARE(QString::fromStdString(name), QString("keep"));
+}
+
+void TstAmLayer::textConversions()
+{
+    const std::string utf8 = "Micr\xc3\xb3" "fono \xe9\xba\xa6\xe5\x85\x8b\xe9\xa3\x8e";
+    const std::wstring wide = am::wide_from_utf8(utf8);
+    QCOMPARE(int(wide.size()), 13);
+    QCOMPARE(am::utf8_from_wide(wide), utf8);
+    QCOMPARE(am::utf8_from_ansi("Default"), std::string("Default"));
+    QCOMPARE(am::utf8_from_wide(std::wstring()), std::string());
+}
 
 void TstAmLayer::errorTexts_data()
 {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -224,10 +225,13 @@ class TstAmRecorder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void deviceListsBeginWithDefault();
     void defaultEndpoints();
     void unknownDeviceFails();
+    void loopbackDeliversTone_data();
     void loopbackDeliversTone();
+    void microphoneDeliversSpeech_data();
     void microphoneDeliversSpeech();
     void deviceRemovalReported_data();
     void deviceRemovalReported();
@@ -242,8 +246,39 @@ private slots:
     void microphonePermission();
 
 private:
-    bool m_hasServer = false;
+    // Endpoints of the test's own, made once: a fresh null sink delivers its first block only after the
+    // server's longest block time (2 s), and again whenever no stream holds its latency down, so each
+    // one keeps a recorder open on it for the whole run.
+    TestSink *sink(const QString &base, const QString &format = "s16le");
+    TestMic *mic(const QString &base);
+    void keep(const QString &device, bool input);
+    std::map<QString, std::unique_ptr<TestSink>> m_sinks;
+    std::map<QString, std::unique_ptr<TestMic>> m_mics;
+    std::vector<std::unique_ptr<record_audio>> m_keepers;
 };
+
+void TstAmRecorder::keep(const QString &device, bool input)
+{
+    auto r = makeRecorder();
+    if (r->init("keeper", device.toStdString(), input) == 0 && r->start() == 0)
+        m_keepers.push_back(std::move(r));
+}
+
+TestSink *TstAmRecorder::sink(const QString &base, const QString &format)
+{
+    auto &p = m_sinks[base];
+    if (!p)
+        p.reset(new TestSink(base, format, 48000, 2));
+    return p.get();
+}
+
+TestMic *TstAmRecorder::mic(const QString &base)
+{
+    auto &p = m_mics[base];
+    if (!p)
+        p.reset(new TestMic(base));
+    return p.get();
+}
 
 void TstAmRecorder::initTestCase()
 {
@@ -251,7 +286,27 @@ void TstAmRecorder::initTestCase()
     pactl({"info"}, &ok);
     if (!ok)
         QSKIP("no sound server (run through scripts/test)");
-    m_hasServer = true;
+    for (const char *name : {"am_loop", "am_vol", "am_quiet"})
+        keep(sink(name, "float32le")->name, false);
+    for (const char *name : {"am_stall", "am_gone"})
+        keep(sink(name)->name, false);
+    for (const char *name : {"am_speech", "am_gonemic", "am_volmic", "am_ffmic"})
+        keep(mic(name)->name, true);
+    // All were made together: once one delivers, the others do.
+    auto probe = makeRecorder();
+    Collector c;
+    c.attach(probe.get());
+    QCOMPARE(probe->init("probe", sink("am_loop")->name.toStdString(), false), 0);
+    QCOMPARE(probe->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() > 0, 5000);
+    probe->stop();
+}
+
+void TstAmRecorder::cleanupTestCase()
+{
+    m_keepers.clear();
+    m_mics.clear();
+    m_sinks.clear();
 }
 
 void TstAmRecorder::deviceListsBeginWithDefault()
@@ -310,39 +365,54 @@ void TstAmRecorder::unknownDeviceFails()
     auto r = makeRecorder();
     QCOMPARE(r->init("nothing", "no_such_device_here", true), 9);
     QCOMPARE(r->start(), 4);
+    QCOMPARE(r->get_peak_value(), -1.0f);
+    // A failed init gave up the recorder's connection; the owner makes a new recorder instead.
+    QCOMPARE(r->init("Default", "Default", true), 7);
     auto out = makeRecorder();
     QCOMPARE(out->init("nothing", "no_such_sink_here", false), 9);
 }
 
+void TstAmRecorder::loopbackDeliversTone_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("sink of the test's own") << false;
+    QTest::newRow("default sink: the shared speakers") << true;
+}
+
 void TstAmRecorder::loopbackDeliversTone()
 {
-    TestSink sink("am_loop", "float32le", 48000, 2);
+    QFETCH(bool, shared);
+    // The shared "speakers" (server default, 16-bit) may carry other tests' sound as well.
+    const QString playTo = shared ? QString("speakers") : sink("am_loop")->name;
+    const int fmt = shared ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
-    QCOMPARE(r->init("am_loop", sink.name.toStdString(), false), 0);
+    QCOMPARE(r->init("speakers", shared ? "Default" : playTo.toStdString(), false), 0);
+    QCOMPARE(QString::fromStdString(static_cast<record_audio_pulse *>(r.get())->current_device()), playTo);
     QCOMPARE(r->_sample_rate, 48000);
     QCOMPARE(r->_channel_num, 2);
-    QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_FLT));
+    QCOMPARE(r->_sample_fmt, fmt);
     QCOMPARE(r->_channel_layout, quint64(0x3));
-    QCOMPARE(r->_bit_rate, 3072000);
+    QCOMPARE(r->_bit_rate, shared ? 1536000 : 3072000);
     QCOMPARE(r->start(), 0);
     QCOMPARE(r->start(), 0); // already running: a warning, nothing else
     {
-        TonePlayer tone(sink.name, 0.5);
+        TonePlayer tone(playTo, 0.5);
         QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.4f, 5000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > 20, 2000);
     QCOMPARE(r->stop(), 0);
     const auto frames = c.snapshot();
     for (const auto &f : frames) {
-        QCOMPARE(f.format, int(AV_SAMPLE_FMT_FLT));
+        QCOMPARE(f.format, fmt);
         QCOMPARE(f.rate, 48000);
         QCOMPARE(f.channels, 2);
     }
     verifyMonotonic(frames);
     QVERIFY(frames.front().pts >= r->get_start_time() - 100000);
-    QVERIFY(c.maxPeak() < 0.6f);
+    if (!shared)
+        QVERIFY(c.maxPeak() < 0.6f);
     QVERIFY(c.errorsSnapshot().empty());
     // After stop no callback runs.
     const int n = c.count();
@@ -350,9 +420,18 @@ void TstAmRecorder::loopbackDeliversTone()
     QCOMPARE(c.count(), n);
 }
 
+void TstAmRecorder::microphoneDeliversSpeech_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("microphone of the test's own") << false;
+    QTest::newRow("default microphone: the shared mic") << true;
+}
+
 void TstAmRecorder::microphoneDeliversSpeech()
 {
-    TestMic mic("am_speech");
+    QFETCH(bool, shared);
+    const QString micName = shared ? QString("mic") : mic("am_speech")->name;
+    const QString feed = shared ? QString("micfeed") : mic("am_speech")->feed.name;
     QTemporaryDir dir;
     const QString wav = dir.filePath("speech.wav");
     QCOMPARE(QProcess::execute("espeak-ng", {"-v", "en-us", "-s", "170", "-w", wav, "testing one two three"}), 0);
@@ -360,13 +439,14 @@ void TstAmRecorder::microphoneDeliversSpeech()
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
-    QCOMPARE(r->init("am_speech", mic.name.toStdString(), true), 0);
+    QCOMPARE(r->init("mic", shared ? "Default" : micName.toStdString(), true), 0);
+    QCOMPARE(QString::fromStdString(static_cast<record_audio_pulse *>(r.get())->current_device()), micName);
     QCOMPARE(r->_sample_rate, 16000);
     QCOMPARE(r->_channel_num, 1);
     QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_S16));
     QCOMPARE(r->start(), 0);
     QProcess play;
-    play.start("paplay", {"-d", mic.feed.name, wav});
+    play.start("paplay", {"-d", feed, wav});
     QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.05f, 5000);
     play.kill();
     play.waitForFinished(2000);
@@ -396,10 +476,8 @@ void TstAmRecorder::deviceRemovalReported_data()
 void TstAmRecorder::deviceRemovalReported()
 {
     QFETCH(bool, input);
-    TestSink sink("am_gone", "s16le", 48000, 2);
-    std::unique_ptr<TestMic> mic;
-    if (input)
-        mic.reset(new TestMic("am_gonemic"));
+    TestSink &sink = *this->sink("am_gone");
+    TestMic *mic = input ? this->mic("am_gonemic") : nullptr;
     auto r = makeRecorder();
     Collector c;
     c.attach(r.get());
@@ -421,7 +499,7 @@ void TstAmRecorder::deviceRemovalReported()
 
 void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
 {
-    TestSink sink("am_stall", "s16le", 48000, 2);
+    TestSink &sink = *this->sink("am_stall");
     std::unique_ptr<record_audio_pulse> r(new record_audio_pulse());
     Collector c;
     c.attach(r.get());
@@ -439,12 +517,20 @@ void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
     QCOMPARE(r->stop(), 0);
     const auto frames = c.snapshot();
     verifyMonotonic(frames);
-    // The frame after the stalled one is not its successor: the oldest queued ones were dropped.
+    // The frame after the stalled one is not its successor: exactly the oldest queued ones were dropped,
+    // and the stamps say how much audio went missing.
     const FrameInfo &stalled = frames[size_t(c.blockedAt)];
     const FrameInfo &next = frames[size_t(c.blockedAt) + 1];
-    const int64_t frameUs = int64_t(stalled.samples) * 1000000 / 48000;
-    QVERIFY2(next.pts - stalled.pts > 4 * frameUs,
-             qPrintable(QString("gap %1 us, frame %2 us").arg(next.pts - stalled.pts).arg(frameUs)));
+    // Chunk sizes vary a little; bound the missing audio by the smallest and largest chunk seen.
+    int minSamples = INT32_MAX, maxSamples = 0;
+    for (const auto &f : frames) {
+        minSamples = std::min(minSamples, f.samples);
+        maxSamples = std::max(maxSamples, f.samples);
+    }
+    const int64_t chunks = r->dropped_frames() + 1;
+    const int64_t gap = next.pts - stalled.pts;
+    QVERIFY2(gap >= chunks * minSamples * 1000000 / 48000 - 1000 && gap <= chunks * maxSamples * 1000000 / 48000 + 1000,
+             qPrintable(QString("gap %1 us for %2 chunks of %3..%4 samples").arg(gap).arg(chunks).arg(minSamples).arg(maxSamples)));
 }
 
 void TstAmRecorder::volumeMuteAndPeak_data()
@@ -457,10 +543,8 @@ void TstAmRecorder::volumeMuteAndPeak_data()
 void TstAmRecorder::volumeMuteAndPeak()
 {
     QFETCH(bool, input);
-    TestSink sink("am_vol", "float32le", 48000, 2);
-    std::unique_ptr<TestMic> mic;
-    if (input)
-        mic.reset(new TestMic("am_volmic"));
+    TestSink &sink = *this->sink("am_vol");
+    TestMic *mic = input ? this->mic("am_volmic") : nullptr;
     const QString kind = input ? "source" : "sink";
     const QString device = input ? mic->name : sink.name;
     auto r = makeRecorder();
@@ -497,7 +581,7 @@ void TstAmRecorder::volumeMuteAndPeak()
 
 void TstAmRecorder::lowVolumeAndOwnMuteGiveSilence()
 {
-    TestSink sink("am_quiet", "float32le", 48000, 2);
+    TestSink &sink = *this->sink("am_quiet");
     {
         // Endpoint volume at 4 %: delivered as silence of the same length.
         pactl({"set-sink-volume", sink.name, "4%"});
@@ -549,7 +633,7 @@ void TstAmRecorder::startStopEdges()
     auto r = makeRecorder();
     QCOMPARE(r->stop(), 0); // never started: a warning
     QCOMPARE(r->start(), 4);
-    QCOMPARE(r->init("Default", "Default", true), 0);
+    QCOMPARE(r->init("am_speech", mic("am_speech")->name.toStdString(), true), 0);
     QCOMPARE(r->init("again", "other", false), 0); // already open: nothing redone
     QVERIFY(r->is_input());
     Collector c;
@@ -644,6 +728,13 @@ void TstAmRecorder::defaultFollowsServer()
     } restore{oldServer, &daemon};
     QVERIFY(up);
 
+    // Both sinks are fresh: hold their latency down from the start so neither waits for a long block.
+    std::vector<std::unique_ptr<record_audio>> keepers;
+    for (const char *name : {"one", "two"}) {
+        keepers.push_back(makeRecorder());
+        QCOMPARE(keepers.back()->init("keeper", name, false), 0);
+        QCOMPARE(keepers.back()->start(), 0);
+    }
     device_watcher w;
     WatchLog log;
     QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
@@ -670,7 +761,7 @@ void TstAmRecorder::defaultFollowsServer()
 
 void TstAmRecorder::ffmpegPulseInput()
 {
-    TestMic mic("am_ffmic");
+    TestMic &mic = *this->mic("am_ffmic");
     auto r = makeRecorder(3);
     Collector c;
     c.attach(r.get());

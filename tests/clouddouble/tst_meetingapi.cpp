@@ -172,6 +172,16 @@ private slots:
         QVERIFY(obj(r).value("data").toObject().value("id").toString().isEmpty());
     }
 
+    void queueMessageIsSignedAndDecoded()
+    {
+        m_api->clearJournal();
+        auto r = post("/rabbitmq/send", "msg=%7B%22isEnding%22%3A%22true%22%7D&" + suffix(), QString());
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        QCOMPARE(m_api->journal("/rabbitmq/send").at(0).param("msg"), QString(R"({"isEnding":"true"})"));
+        r = post("/rabbitmq/send", "msg=%7B%7D&" + suffix(0, true), QString());
+        QCOMPARE(obj(r).value("code").toInt(), 40000001);
+    }
+
     void controlApiScriptsAndJournals()
     {
         m_api->clearJournal();

@@ -124,13 +124,16 @@ private slots:
 
     void logsInAndJoins()
     {
-        Client c = start();
-        QSignalSpy joined(c.im.get(), &IMProcessor::s_im_joinGroupSuccess);
+        Client c = start(false);
+        // Counted on this thread (queued), as the SDK thread emits it.
+        QStringList joined;
+        connect(c.im.get(), &IMProcessor::s_im_joinGroupSuccess, c.rx.get(),
+                [&](QString user, QString group) { joined << user + "/" + group; });
+        c.im->joinGroup(c.user, c.group);
         QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
         QVERIFY(c.im->isLogin());
         QVERIFY(!c.im->isLogining());
-        QTRY_COMPARE(joined.count(), 1);
-        QCOMPARE(joined.at(0).at(0).toString(), c.user);
+        QTRY_COMPARE(joined, QStringList{c.user + "/" + c.group});
         QCOMPARE(m_group->members(c.group), QStringList{c.user});
         QVERIFY(m_group->isLoggedIn(c.user));
         QVERIFY(!QDir(m_data.path() + "/imLog").entryList(QDir::Files).isEmpty()); // the SDK's own log
@@ -289,10 +292,10 @@ private slots:
     {
         Client c = start();
         QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
-        QSignalSpy kicked(c.im.get(), &IMProcessor::s_im_kickedOffline);
+        QStringList kicked;
+        connect(c.im.get(), &IMProcessor::s_im_kickedOffline, c.rx.get(), [&](QString user) { kicked << user; });
         m_group->kick(c.user);
-        QTRY_COMPARE_WITH_TIMEOUT(kicked.count(), 1, 5000);
-        QCOMPARE(kicked.at(0).at(0).toString(), c.user);
+        QTRY_COMPARE_WITH_TIMEOUT(kicked, QStringList{c.user}, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(TIMGetLoginStatus(), int(kTIMLoginStatus_UnLogined), 5000);
         for (int i = 0; i < 4; ++i)
             c.im->checkLoginStatus();
@@ -316,6 +319,58 @@ private slots:
         c.im->checkLoginStatus();
         QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
         QCOMPARE(m_group->members(c.group), QStringList{c.user});
+        c.im->uninit();
+    }
+
+    void joiningAnotherGroupMovesToIt()
+    {
+        Client c = start();
+        QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
+        const QString next = c.group + "-next";
+        c.im->joinGroup(c.user, next); // quits, logs out, logs in again, joins the new group
+        QCOMPARE(c.im->currentGroupId(), next);
+        QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup() && c.im->isLogin(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(next), QStringList{c.user}, 5000);
+        QVERIFY(m_group->members(c.group).isEmpty());
+        m_group->sendText(c.group, "old");
+        m_group->sendText(next, "new");
+        QTRY_COMPARE_WITH_TIMEOUT(c.rx->events, QStringList{"T:new@" + c.user + "/" + next}, 5000);
+        c.im->uninit();
+    }
+
+    void aStaleObjectNoLongerReceives()
+    {
+        Client a = start();
+        QTRY_VERIFY_WITH_TIMEOUT(a.im->isJoinedGroup(), 5000);
+        // The next class's object, while the previous one was never shut down.
+        auto b = std::make_unique<IMProcessor>(nullptr, "1400000001", issue(a.user));
+        Receiver rb;
+        rb.attach(b.get());
+        b->setDataPath(m_data.path());
+        b->init();
+        b->joinGroup(a.user, a.group);
+        QTRY_VERIFY_WITH_TIMEOUT(b->isJoinedGroup(), 5000);
+        m_group->sendText(a.group, "once");
+        QTRY_COMPARE_WITH_TIMEOUT(rb.events.size(), 1, 5000);
+        QTest::qWait(50);
+        QVERIFY(a.rx->events.isEmpty());
+        a.im.reset(); // deleting the stale one leaves the SDK running for the new one
+        m_group->sendText(a.group, "twice");
+        QTRY_COMPARE_WITH_TIMEOUT(rb.events.size(), 2, 5000);
+        b->uninit();
+    }
+
+    void reportsFromTheMeetingApiReachTheGroup()
+    {
+        Client c = start();
+        QTRY_VERIFY_WITH_TIMEOUT(c.im->isJoinedGroup(), 5000);
+        m_double->hub().groupReport(c.group, QJsonObject{{"item", "CLEAN_SRT"}, {"value", "1"}, {"user_id", "u9"}});
+        QTRY_COMPARE_WITH_TIMEOUT(c.rx->events.size(), 1, 5000);
+        const QString e = c.rx->events.at(0);
+        QVERIFY(e.startsWith("R:"));
+        const QJsonObject report = QJsonDocument::fromJson(e.mid(2, e.lastIndexOf('@') - 2).toUtf8()).object();
+        QCOMPARE(report.value("item").toString(), QString("CLEAN_SRT"));
+        QCOMPARE(report.value("user_id").toString(), QString("u9"));
         c.im->uninit();
     }
 

@@ -297,6 +297,18 @@ private slots:
         QCOMPARE(f.uninitCalls, 1);
     }
 
+    void aNewerObjectTakesOverTheSdk()
+    {
+        auto &f = fakeImSdk();
+        auto older = make();
+        auto newer = make();
+        QCOMPARE(f.recvUser, static_cast<const void *>(newer.get()));
+        older.reset(); // the newer object still owns the SDK
+        QCOMPARE(f.uninitCalls, 0);
+        newer.reset();
+        QCOMPARE(f.uninitCalls, 1);
+    }
+
     void initWritesConfigurationAndAppId_data()
     {
         QTest::addColumn<QString>("appId");

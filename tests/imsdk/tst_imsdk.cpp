@@ -5,6 +5,8 @@
 #include "groupservice.h"
 #include "timsdk.h"
 
+#include <httplib.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +44,11 @@ struct Events
         return lines;
     }
     bool has(const QString &line) { return snapshot().contains(line); }
+    QByteArray batch(int i)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return batches.value(i);
+    }
     int count(const QString &prefix) { return snapshot().filter(QRegExp("^" + QRegExp::escape(prefix))).size(); }
 };
 
@@ -120,6 +127,14 @@ class TestImSdk : public QObject
         TIMSetLogCallback(onLog, nullptr);
     }
 
+    void clearEvents()
+    {
+        std::lock_guard<std::mutex> lock(m_events.mutex);
+        m_events.lines.clear();
+        m_events.batches.clear();
+        m_events.offThread = true;
+    }
+
     QString sigFor(const QString &user) { return m_double->credentials().issue(cd::Credentials::UserSig, user); }
 
     // Init, log in as user and join group (the join made from inside log-in's result).
@@ -133,7 +148,8 @@ class TestImSdk : public QObject
         const QByteArray u = user.toUtf8(), s = sigFor(user).toUtf8();
         if (TIMLogin(u.constData(), s.constData(), onLoginThenJoin, groupName.constData()) != 0)
             return false;
-        return QTest::qWaitFor([&] { return m_events.has("join:0"); }, 5000);
+        // A member from before (membership outlives a log-in) is told so.
+        return QTest::qWaitFor([&] { return m_events.has("join:0") || m_events.has("join:10013"); }, 5000);
     }
 
 private slots:
@@ -159,10 +175,7 @@ private slots:
 
     void init()
     {
-        std::lock_guard<std::mutex> lock(m_events.mutex);
-        m_events.lines.clear();
-        m_events.batches.clear();
-        m_events.offThread = true;
+        clearEvents();
         m_group->setNetworkUp(true);
     }
 
@@ -178,7 +191,7 @@ private slots:
 
         m_group->sendText("g1", "hello", "bob");
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
-        const QJsonArray batch = QJsonDocument::fromJson(m_events.batches.value(0)).array();
+        const QJsonArray batch = QJsonDocument::fromJson(m_events.batch(0)).array();
         QCOMPARE(batch.size(), 1);
         const QJsonObject msg = batch.at(0).toObject();
         QCOMPARE(msg.value("message_conv_id").toString(), QString("g1"));
@@ -259,7 +272,7 @@ private slots:
                                   QJsonArray{cd::GroupService::reportElement("g2", "{\"item\":\"CLEAN_SRT\"}")},
                                   QJsonArray{cd::GroupService::textElement("third")}});
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
-        const QJsonArray batch = QJsonDocument::fromJson(m_events.batches.value(0)).array();
+        const QJsonArray batch = QJsonDocument::fromJson(m_events.batch(0)).array();
         QCOMPARE(batch.size(), 3);
         auto first = [&](int i) { return batch.at(i).toObject().value("message_elem_array").toArray().at(0).toObject(); };
         QCOMPARE(first(0).value("text_elem_content").toString(), QString("third"));
@@ -289,6 +302,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
     }
 
+    void silentNetworkIsDetectedByKeepAlive()
+    {
+        // Short keep-alive and time-outs for this test only (read at TIMInit).
+        qputenv("IMSDK_PING_MS", "40");
+        qputenv("IMSDK_TIMEOUT_MS", "300");
+        const bool ok = loginAndJoin("nora", "g9");
+        qputenv("IMSDK_PING_MS", "5000");
+        qputenv("IMSDK_TIMEOUT_MS", "2000");
+        QVERIFY(ok);
+        m_group->setNetworkStalled(true);
+        // Nothing closes: only the missing answers tell the SDK the link is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("net:1"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("net:3"), 5000);
+        m_group->setNetworkStalled(false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count("net:0"), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_group->isLoggedIn("nora"), 5000);
+    }
+
     void requestsWhileDownFail()
     {
         registerAll();
@@ -311,6 +342,53 @@ private slots:
         QCOMPARE(TIMGetLoginStatus(), int(kTIMLoginStatus_UnLogined));
         QVERIFY(!m_group->isLoggedIn("hank"));
         QCOMPARE(m_group->members("g4"), QStringList{"hank"}); // membership outlives the log-in
+    }
+
+    void controlRoutesForOutsideTests()
+    {
+        QVERIFY(loginAndJoin("kim", "g7"));
+        httplib::Client http("127.0.0.1", m_double->httpPort());
+        auto post = [&](const char *path, const QJsonObject &body) {
+            auto res = http.Post(path, QJsonDocument(body).toJson().toStdString(), "application/json");
+            return res && res->status == 200;
+        };
+        QVERIFY(post("/_control/im/text", {{"groupId", "g7"}, {"content", "from outside"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("messages"), 5000);
+        QVERIFY(post("/_control/im/report", {{"groupId", "g7"}, {"content", QJsonObject{{"item", "SRT_SWITCH"}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count("messages"), 2, 5000);
+        QVERIFY(m_events.batch(1).contains(R"(\"item\":\"SRT_SWITCH\")"));
+        auto state = http.Get("/_control/im/state");
+        QVERIFY(state && state->status == 200);
+        const QJsonObject st = QJsonDocument::fromJson(QByteArray::fromStdString(state->body)).object();
+        QCOMPARE(st.value("groups").toObject().value("g7").toArray(), QJsonArray{"kim"});
+        QVERIFY(post("/_control/im/network", {{"up", false}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("net:3"), 5000);
+        QVERIFY(post("/_control/im/network", {{"up", true}}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count("net:0"), 2, 5000);
+        QVERIFY(post("/_control/im/kick", {{"userId", "kim"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("kicked"), 5000);
+        clearEvents();
+        QVERIFY(loginAndJoin("kim", "g7"));
+        QVERIFY(post("/_control/im/expireSig", {{"userId", "kim"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("sigExpired"), 5000);
+    }
+
+    void uninitForgetsEveryRegistration()
+    {
+        QVERIFY(loginAndJoin("lena", "g8"));
+        QCOMPARE(TIMUninit(), 0);
+        clearEvents();
+        const int before = m_events.callbacks.load();
+        QCOMPARE(TIMInit(7, "{}"), 0); // nothing registered this time
+        const QByteArray sig = sigFor("lena").toUtf8();
+        QCOMPARE(TIMLogin("lena", sig.constData(), onResult, "plain"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("plain:0"), 5000);
+        QCOMPARE(TIMGroupJoin("g8", "", onResult, "j"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.has("j:10013"), 5000);
+        m_group->sendText("g8", "unheard");
+        QTest::qWait(100);
+        // Only the two results: no network, log or message callback from the old registrations.
+        QCOMPARE(m_events.callbacks.load() - before, 2);
     }
 
     void uninitInsideACallback()

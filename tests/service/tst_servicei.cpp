@@ -6,6 +6,12 @@
 #include "serviced.h"
 #include "servicei.h"
 #include "grouppostlane.h"
+#include "config.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -392,6 +398,75 @@ private slots:
         }
     }
 
+    // The wire itself, as the service's HTTP layer reads it: the header lines in order.
+    void wireHeaderOrder_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("form POST") << API_Group_AddGroup << QByteArray("user_id=u&access_token=tok%2B1&group_id=g&")
+                                   << QByteArray("application/x-www-form-urlencoded;charset=UTF-8");
+        QTest::newRow("JSON POST") << API_Group_CompareSpeakerVoiceprint
+                                   << QByteArray(R"({"access_token":"tok+1","offset":"1"})")
+                                   << QByteArray("application/json;charset=UTF-8");
+    }
+    void wireHeaderOrder()
+    {
+        QFETCH(int, op);
+        QFETCH(QByteArray, params);
+        QFETCH(QByteArray, contentType);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray raw;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket *s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, &raw] {
+                raw += s->readAll();
+                if (raw.contains("\r\n\r\n")) {
+                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                    s->disconnectFromHost();
+                }
+            });
+        });
+        Receiver r;
+        auto *s = new ServiceI(QString("http://127.0.0.1:%1").arg(server.serverPort()), op, params, QByteArray());
+        connect(s, SIGNAL(groupAddGroupFinish(QByteArray)), &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        connect(s, SIGNAL(groupCompareSpeakerVoiceprintFinish(QByteArray, qulonglong, qulonglong, QString, QString, QString, QString, QString)),
+                &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        m_pool.start(s);
+        QTRY_COMPARE(r.bodies.size(), 1);
+        QCOMPARE(r.bodies.first(), QByteArray("{}"));
+        const QList<QByteArray> lines = raw.left(raw.indexOf("\r\n\r\n")).split('\n');
+        QVERIFY(lines.first().startsWith("POST /v1/group/"));
+        QList<QByteArray> names;
+        for (const QByteArray &l : lines.mid(1))
+            names << l.left(l.indexOf(':'));
+        const int ct = names.indexOf("Content-Type");
+        const int cl = names.indexOf("Content-Length");
+        const int at = names.indexOf("Accesstoken");
+        // The request lists Content-Type, Content-Length, Accesstoken (see the catalogue's log check); on the
+        // wire Qt's HTTP layer writes Content-Length itself, after the caller's headers.
+        QVERIFY2(ct >= 0 && at == ct + 1 && cl > at, raw.constData());
+        QVERIFY(raw.contains("Content-Length: " + QByteArray::number(params.size()) + "\r\n"));
+        QVERIFY(raw.contains("Content-Type: " + contentType + "\r\n"));
+        QVERIFY(raw.contains("Accesstoken: tok+1\r\n"));
+        QVERIFY(raw.endsWith(params));
+    }
+
+    // The main window connects by signature text, with the 64-bit names it uses.
+    void callersConnectBySignatureText()
+    {
+        ServiceI s(base(), API_Group_FindActiveGroup, QByteArray(), QByteArray());
+        Receiver r;
+        const char *sigs[] = {"2groupFindActiveGroupFinish(QByteArray,quint64,quint64)",
+                                 "2groupFindStudentTranLangFinish(QByteArray,quint64,quint64,bool,QString)",
+                                 "2groupCompareSpeakerVoiceprintFinish(QByteArray,quint64,quint64,QString,QString,QString,QString,QString)",
+                                 "2languageGetLangListFinish(QByteArray,qint64)"};
+        for (const char *sig : sigs)
+            QVERIFY2(connect(&s, sig, &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection), sig);
+        s.setAutoDelete(false);
+    }
+
     void argumentsComeBack()
     {
         const QString tok = m_api->signIn("demo");
@@ -417,6 +492,29 @@ private slots:
         QCOMPARE(r.findLang[0].at(0).toULongLong(), 7ULL);
         QCOMPARE(r.findLang[0].at(2).toBool(), true);
         QCOMPARE(r.findLang[0].at(3).toString(), base() + "/v1/group/findStudentTranToLang?" + QString::fromUtf8(params));
+    }
+
+    void aBadBaseAddressFailsOnce_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("op");
+        QTest::newRow("empty, GET") << QString() << API_IMInfo;
+        QTest::newRow("empty, POST") << QString() << API_Group_LeaveGroup;
+        QTest::newRow("nothing listening") << QString("http://127.0.0.1:9") << API_IMInfo;
+    }
+    void aBadBaseAddressFailsOnce()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, op);
+        Receiver r;
+        auto *s = new ServiceI(host, op, "access_token=t&", QByteArray());
+        connect(s, SIGNAL(userIMInfoFinish(QByteArray)), &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        connect(s, SIGNAL(groupLeaveGroupFinish(QByteArray)), &r, SLOT(onBody(QByteArray)), Qt::QueuedConnection);
+        m_pool.start(s);
+        QTRY_COMPARE(r.bodies.size(), 1);
+        QTest::qWait(30);
+        QCOMPARE(r.bodies.size(), 1);
+        QVERIFY(r.bodies.first().isEmpty());
     }
 
     void codesThatSendNothing_data()
@@ -526,6 +624,34 @@ private slots:
             QVERIFY2(t.elapsed() < 1100, "the time-out did not end the call");
             QCOMPARE(logLines("netManager timeout...").size(), 1);
         }
+    }
+
+    void badTimeoutSettingsStillLetCallsThrough_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("missing") << QString();
+        QTest::newRow("not a number") << QString("timeout=ten\n");
+        QTest::newRow("zero") << QString("timeout=0\n");
+        QTest::newRow("negative") << QString("timeout=-5\n");
+    }
+    void badTimeoutSettingsStillLetCallsThrough()
+    {
+        QFETCH(QString, setting);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[api]\nhost=" + base() + "\n" + setting).toUtf8());
+        f.close();
+        Config::setPathOverride(f.fileName());
+        QCOMPARE(ServiceI::currentTimeoutMs(), 10000);
+        const QString tok = m_api->signIn("demo");
+        QByteArray params;
+        ServiceD::CommonRequestMarshal({tok}, params);
+        const QByteArray body = callOnce(API_IMInfo, params, SIGNAL(userIMInfoFinish(QByteArray)));
+        Config::setPathOverride(QString());
+        UserIMInfoReply reply;
+        QVERIFY2(ServiceD::UserIMInfoReplyUnmarshal(body, reply) && reply.ok, body.constData());
+        QVERIFY(logLines("netManager timeout...").isEmpty());
     }
 
     // ------------------------------------------------------------ 21001
@@ -673,8 +799,8 @@ private slots:
         small.setMaxThreadCount(2);
         const QString tok = m_api->signIn("demo");
         const QString group = m_api->startClass("demo", "g21-busy", "1");
-        m_api->setDelay("/v1/group/sendMsg", 400, 400);
-        for (int i = 0; i < 6; ++i)
+        m_api->setDelay("/v1/group/sendMsg", 700, 700);
+        for (int i = 0; i < 3; ++i)
             small.start(findAndSend(tok, group, recognition(group, i, "2", QString("b%1").arg(i))));
         QByteArray params;
         ServiceD::GroupTeacherMonitoringHeartbeatRequestMarshal({tok, group, "u1001", "1.0.0", "", ""}, params);
@@ -686,7 +812,8 @@ private slots:
         t.start();
         small.start(hb);
         QTRY_COMPARE_WITH_TIMEOUT(r.bodies.size(), 1, 3000);
-        QVERIFY2(t.elapsed() < 350, qPrintable(QString::number(t.elapsed())));
+        // Requests that held a worker for their whole post would keep it for 700 ms at least.
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(GroupPostLane::waitForAllIdle(6000));
         m_api->setDelay("/v1/group/sendMsg", 0, 0);
     }

@@ -822,6 +822,11 @@ private slots:
                                       Q_ARG(QByteArray, QByteArray(640, 'q')));
         };
 
+        // Deleted on its own thread, never on the pool's worker while this thread may be inside its slots.
+        std::atomic<QThread *> deletedOn{nullptr};
+        connect(st, &QObject::destroyed, st, [&deletedOn] { deletedOn = QThread::currentThread(); },
+                Qt::DirectConnection);
+
         QThreadPool pool;
         pool.start(st);
         QTRY_VERIFY_WITH_TIMEOUT(st->hasPushStream() && st->hasDiarizationPushStream(), 5000);
@@ -860,6 +865,7 @@ private slots:
         QCOMPARE(cancel.size(), 0);
         QVERIFY(stream->closed);
         QVERIFY(dstream->closed);
+        QCOMPARE(deletedOn.load(), QThread::currentThread());
     }
 
     void diarizationDisabledRunsTranslationOnly()

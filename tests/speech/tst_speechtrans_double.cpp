@@ -350,6 +350,85 @@ private slots:
         QVERIFY(owner.cancels.isEmpty());
     }
 
+    void serviceProperties_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("segmentation"); // property 9004, "" unset
+        QTest::addColumn<QString>("profanity");    // property 4002, "" unset
+        QTest::newRow("defaults") << "" << "" << "";
+        QTest::newRow("semantic, masked") << "segmentationStrategy=Semantic\nspeechProfanityOption=masked\n"
+                                          << "Semantic" << "masked";
+        QTest::newRow("raw") << "speechProfanityOption=raw\n" << "" << "raw";
+        QTest::newRow("letter case differs") << "segmentationStrategy=semantic\nspeechProfanityOption=Masked\n"
+                                             << "" << "";
+    }
+    void serviceProperties()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, segmentation);
+        QFETCH(QString, profanity);
+        m_config->write("keysource=2\n" + ini);
+        Owner owner;
+        SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, "", "", true, owner);
+        QPointer<SpeechTrans> guard(st);
+        m_pool.start(st);
+        QTRY_VERIFY_WITH_TIMEOUT(started("translation") && started("transcription"), 10000);
+        const QJsonObject tr = entries(sessionsOf("translation").first(), "config").first().value("properties").toObject();
+        const QJsonObject di = entries(sessionsOf("transcription").first(), "config").first().value("properties").toObject();
+        QCOMPARE(tr.value("9004").toString(), segmentation);
+        QCOMPARE(di.value("9004").toString(), segmentation);
+        QCOMPARE(tr.value("4002").toString(), profanity);
+        QVERIFY(!di.contains("4002")); // the transcriber takes no profanity option
+        QVERIFY(!di.contains("3001"));
+        exitAndWait(owner, guard);
+        QVERIFY(owner.cancels.isEmpty());
+    }
+
+    void diarizationEndpointRule_data()
+    {
+        QTest::addColumn<int>("keySource");
+        QTest::addColumn<QString>("speechRegion");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QString>("kind"); // the transcriber's sign-in
+        QTest::newRow("chinaeast2 key") << 1 << "" << false << "endpoint";
+        QTest::newRow("chinaeast2 token, any case") << 2 << "ChinaEast2" << true << "endpoint";
+        QTest::newRow("eastus key") << 2 << "" << false << "key";
+        QTest::newRow("eastus token") << 2 << "eastus" << true << "token";
+    }
+    void diarizationEndpointRule()
+    {
+        QFETCH(int, keySource);
+        QFETCH(QString, speechRegion);
+        QFETCH(bool, withToken);
+        QFETCH(QString, kind);
+        m_config->write(QString("keysource=%1\n").arg(keySource));
+        const QString token = withToken ? m_double->credentials().issue(cd::Credentials::SpeechToken, "user-3") : QString();
+        Owner owner;
+        SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, speechRegion, token, true, owner);
+        QPointer<SpeechTrans> guard(st);
+        m_pool.start(st);
+        QTRY_VERIFY_WITH_TIMEOUT(started("translation") && started("transcription"), 10000);
+        const QJsonObject config = entries(sessionsOf("transcription").first(), "config").first();
+        const QJsonObject auth = config.value("auth").toObject();
+        QCOMPARE(auth.value("kind").toString(), kind);
+        if (kind == "endpoint") {
+            QVERIFY(auth.value("endpoint").toString().startsWith("wss://"));
+            QVERIFY(auth.value("endpoint").toString().endsWith("/stt/speech/universal/v2"));
+        }
+        if (withToken) {
+            // Token sign-in: a token refresh reaches the transcriber too.
+            const QString fresh = m_double->credentials().issue(cd::Credentials::SpeechToken, "user-3");
+            st->setSpeechToken(fresh);
+            emit owner.s_speechRunCmd(SpeechRunCmd_UpdateSpeechToken);
+            const int di = sessionsOf("transcription").first();
+            QTRY_VERIFY_WITH_TIMEOUT(!entries(di, "token").isEmpty()
+                                         && entries(di, "token").last().value("token").toString() == fresh,
+                                     10000);
+        }
+        exitAndWait(owner, guard);
+        QVERIFY(owner.cancels.isEmpty());
+    }
+
     void keySessionSkipsTokenUpdate()
     {
         Owner owner;
@@ -450,6 +529,10 @@ private slots:
         m_pool.start(st);
         QTRY_VERIFY_WITH_TIMEOUT(started("translation") && started("transcription"), 10000);
 
+        QThread *deletedOn = nullptr;
+        connect(st, &QObject::destroyed, st, [&deletedOn] { deletedOn = QThread::currentThread(); },
+                Qt::DirectConnection);
+
         // The capture back end: a timer on this thread that keeps sending 20 ms chunks, queued.
         QObject media;
         QTimer capture;
@@ -471,6 +554,7 @@ private slots:
         QTest::qWait(50);
         capture.stop();
         QVERIFY(sent == atDeletion);
+        QCOMPARE(deletedOn, QThread::currentThread());
         QVERIFY(owner.cancels.isEmpty());
     }
 

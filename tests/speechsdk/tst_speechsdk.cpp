@@ -100,7 +100,8 @@ public:
     const char *name() const override { return "rogue"; }
     void install(cd::CloudDouble &d) override
     {
-        d.addWsRoute("/rogue", [](QWebSocket *s) {
+        d.addWsRoute("/rogue", [this](QWebSocket *s) {
+            m_sockets.push_back(s);
             const bool silent = s->requestUrl().path().endsWith("/silent");
             QObject::connect(s, &QWebSocket::textMessageReceived, s, [s, silent](const QString &m) {
                 if (silent || !m.contains("\"start\""))
@@ -118,6 +119,15 @@ public:
             });
         });
     }
+    void shutdownWs() override
+    {
+        for (QWebSocket *s : m_sockets)
+            delete s;
+        m_sockets.clear();
+    }
+
+private:
+    std::vector<QWebSocket *> m_sockets;
 };
 } // namespace
 
@@ -442,7 +452,7 @@ private slots:
 
     void writeRefusedWhileTheServiceHasNotAnswered()
     {
-        m_speech->setStartDelayMs(400);
+        m_speech->setStartDelayMs(1000); // long enough to fill the buffer under load
         auto stream = Audio::PushAudioInputStream::create();
         stream->setMaxBufferedBytes(32000);
         auto rec = makeRecognizer(stream);
@@ -687,13 +697,36 @@ private slots:
         } catch (const std::runtime_error &e) {
             QSKIP(e.what());
         }
+        m_speech->setRecognizer("vad");
+        m_speech->setScript(QJsonArray{QJsonObject{{"text", "through the microphone"}}});
         auto config = SpeechTranslationConfig::fromSubscription(Key, Region);
         config->setSpeechRecognitionLanguage("en-US");
         auto rec = TranslationRecognizer::fromConfig(config, audio);
+        EventLog log;
+        log.attach(*rec);
         rec->startContinuousRecognitionAsync().get();
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->audioBytes() >= 6400, 3000); // a clocked source: silence flows
-        rec->stopContinuousRecognitionAsync().get();
         QCOMPARE(m_speech->journal("config").first().toObject().value("audioSource").toString(), QString("microphone"));
+
+        // The test PulseAudio's default source is fed by the sink "micfeed": play a tone burst into it.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("burst.wav");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wavFile(tone(700) + silence(700)));
+        f.close();
+        QProcess play;
+        play.start("paplay", {"-d", "micfeed", path});
+        if (!play.waitForStarted(2000) || (play.waitForFinished(300) && play.exitCode() != 0)) {
+            rec->stopContinuousRecognitionAsync().get();
+            QSKIP("no paplay or no sink micfeed: only the capture itself was checked");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(log.count("recognized") >= 1, 5000);
+        QCOMPARE(log.of("recognized").front().text, std::string("through the microphone"));
+        const uint64_t duration = log.of("recognized").front().duration;
+        QVERIFY2(duration >= ticks(19200) && duration <= ticks(25600), qPrintable(QString::number(duration)));
+        rec->stopContinuousRecognitionAsync().get();
+        play.waitForFinished(5000);
     }
 
     void pocketSphinxRecognisesEnglish()
@@ -758,6 +791,108 @@ private slots:
         QCOMPARE(log.count("canceled"), 1);
         QCOMPARE(log.of("canceled").front().errorCode, int(CancellationErrorCode::ServiceTimeout));
         QVERIFY(!stream->isForwarding());
+    }
+
+    void transcriberFromAnEndpoint_data()
+    {
+        QTest::addColumn<QString>("credential"); // "token", "key", or "" for none
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("endpoint and token") << "token" << true;
+        QTest::newRow("endpoint and key") << "key" << true;
+        QTest::newRow("endpoint alone") << "" << false;
+    }
+    void transcriberFromAnEndpoint()
+    {
+        QFETCH(QString, credential);
+        QFETCH(bool, accepted);
+        m_speech->setScript(QJsonArray{line(0, 48000, "from the regional endpoint", "zh-CN", {}, "Guest-4")});
+        const std::string endpoint = "wss://chinaeast2.stt.example/stt/speech/universal/v2";
+        std::shared_ptr<SpeechConfig> config;
+        if (credential == "key")
+            config = SpeechConfig::fromEndpoint(endpoint, "2a4b6a47a6e46d92d99f6a9f3d3a5c82");
+        else
+            config = SpeechConfig::fromEndpoint(endpoint);
+        if (credential == "token")
+            config->setAuthorizationToken(m_double->credentials().issue(cd::Credentials::SpeechToken, "u").toStdString());
+        auto stream = Audio::PushAudioInputStream::create();
+        auto transcriber = Transcription::ConversationTranscriber::fromConfig(
+            config, AutoDetectSourceLanguageConfig::fromLanguages({"en-US", "zh-CN"}), Audio::AudioConfig::fromStreamInput(stream));
+        EventLog log;
+        log.attach(*transcriber);
+        transcriber->startTranscribingAsync().get();
+        if (!accepted) {
+            QCOMPARE(log.count("canceled"), 1);
+            QCOMPARE(log.of("canceled").front().errorCode, int(CancellationErrorCode::AuthenticationFailure));
+            return;
+        }
+        push(stream, tone(1500) + silence(200));
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("recognized"), 1, 5000);
+        const auto fin = log.of("recognized").front();
+        QCOMPARE(fin.speaker, std::string("Guest-4"));
+        QCOMPARE(fin.language, std::string("zh-CN"));
+        QCOMPARE(fin.duration, ticks(48000));
+        const QJsonObject auth = m_speech->journal("config").first().toObject().value("auth").toObject();
+        QCOMPARE(auth.value("kind").toString(), QString("endpoint"));
+        QCOMPARE(auth.value("endpoint").toString(), QString::fromStdString(endpoint));
+        transcriber->stopTranscribingAsync().get();
+    }
+
+    void releaseWhileStartIsPending()
+    {
+        m_speech->setStartDelayMs(300);
+        auto stream = Audio::PushAudioInputStream::create();
+        auto rec = makeRecognizer(stream);
+        auto started = rec->startContinuousRecognitionAsync();
+        QTRY_VERIFY_WITH_TIMEOUT(stream->isForwarding(), 2000);
+        rec.reset();
+        QVERIFY(!stream->isForwarding());
+        QVERIFY_EXCEPTION_THROWN(started.get(), std::exception); // never left hanging
+        push(stream, silence(100));
+        QCOMPARE(stream->position(), uint64_t(3200 + 0));
+    }
+
+    void startStopCyclesWhileAudioFlows()
+    {
+        auto stream = Audio::PushAudioInputStream::create();
+        auto rec = makeRecognizer(stream, {"de"});
+        EventLog log;
+        log.attach(*rec);
+        std::atomic<bool> stop{false};
+        std::atomic<int> refused{0};
+        std::thread writer([&] {
+            const QByteArray chunk = tone(20);
+            while (!stop) {
+                try {
+                    push(stream, chunk, chunk.size());
+                } catch (const std::exception &) {
+                    ++refused;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        for (int i = 0; i < 20; ++i) {
+            rec->startContinuousRecognitionAsync().get();
+            rec->addTargetLanguage(i % 2 ? "fr" : "ja");
+            rec->properties().setProperty(PropertyId::AuthorizationToken, "t" + std::to_string(i));
+            rec->removeTargetLanguage(i % 2 ? "ja" : "fr");
+            rec->stopContinuousRecognitionAsync().get();
+        }
+        stop = true;
+        writer.join();
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(m_speech->journal("start").size(), 20);
+        QCOMPARE(m_speech->journal("stop").size(), 20);
+        QCOMPARE(log.count("sessionStarted"), 20);
+        QCOMPARE(log.count("sessionStopped"), 20);
+        QCOMPARE(log.count("canceled"), 0);
+        // Every start position is where the stream stood: increasing, never beyond what was written.
+        double last = -1;
+        for (const QJsonValue &v : m_speech->journal("start")) {
+            const double pos = v.toObject().value("position").toDouble();
+            QVERIFY(pos >= last);
+            last = pos;
+        }
+        QVERIFY(last <= double(stream->position()));
     }
 };
 

@@ -20,19 +20,20 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("current");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("english") << 2 << 2 << "Varnolt Live Translation";
-        QTest::newRow("chinese") << 1 << 1 << QString::fromUtf8("Varnolt 同传");
-        QTest::newRow("0 is chinese") << 0 << 1 << QString::fromUtf8("Varnolt 同传");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("english") << 2 << 2 << "English";
+        QTest::newRow("chinese") << 1 << 1 << QString::fromUtf8("简体中文");
+        QTest::newRow("0 is chinese") << 0 << 1 << QString::fromUtf8("简体中文");
+        QTest::newRow("english again") << 2 << 2 << "English";
     }
     void apply()
     {
         QFETCH(int, type);
         QFETCH(int, current);
-        QFETCH(QString, title);
+        QFETCH(QString, name);
         QVERIFY(Translation::apply(type));
         QCOMPARE(Translation::current(), current);
-        QCOMPARE(QCoreApplication::translate("MainWindow", "Varnolt 同传"), title);
+        QCOMPARE(Translation::currentLanguageName(), name);
     }
 
     // Every text in the English file has a finished translation.

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <QAbstractSocket>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMetaObject>
@@ -125,6 +126,10 @@ bool CloudDouble::start()
 
 void CloudDouble::acceptWs()
 {
+    // Small frames (results, acks) must not wait for the client's delayed ACK (Nagle): 40 ms each. The
+    // server keeps the upgraded TCP sockets as its own children.
+    for (QAbstractSocket *tcp : m_wsServer->findChildren<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     while (QWebSocket *socket = m_wsServer->nextPendingConnection()) {
         const QString path = socket->requestUrl().path();
         bool handled = false;

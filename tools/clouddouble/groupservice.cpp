@@ -7,8 +7,13 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace cd {
 
@@ -38,6 +43,25 @@ bool truthy(const QJsonValue &v)
     if (v.isString())
         return v.toString() == "1" || v.toString() == "true";
     return false;
+}
+
+// QWebSocket does not hand out its TCP socket; find the descriptor by its two ports instead.
+void setNoDelay(quint16 localPort, quint16 peerPort)
+{
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_storage local{}, peer{};
+        socklen_t ll = sizeof(local), pl = sizeof(peer);
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &ll) != 0 || local.ss_family != AF_INET)
+            continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &pl) != 0)
+            continue;
+        if (ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port) == localPort &&
+            ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port) == peerPort) {
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -119,18 +143,21 @@ void GroupService::onConnection(QWebSocket *socket)
         return;
     }
     m_sessions[socket] = Session();
+    // Small frames one by one: no Nagle delay, as a messaging service would set its sockets up.
+    setNoDelay(socket->localPort(), socket->peerPort());
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                      [this, socket](const QString &text) { onFrame(socket, text); });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
         m_sessions.erase(socket);
         socket->deleteLater();
     });
-    socket->sendTextMessage(R"({"op":"hello"})");
+    if (!m_stalled)
+        socket->sendTextMessage(R"({"op":"hello"})");
 }
 
 void GroupService::onFrame(QWebSocket *socket, const QString &text)
 {
-    if (m_sessions.find(socket) == m_sessions.end())
+    if (m_stalled || m_sessions.find(socket) == m_sessions.end())
         return;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
@@ -299,6 +326,8 @@ void GroupService::deliver(const QString &groupId, const QJsonArray &newestFirst
     const auto git = m_groups.find(groupId);
     if (git == m_groups.end())
         return;
+    if (m_stalled)
+        return; // lost on the way
     const QString frame = compact({{"op", op}, {"messages", newestFirst}});
     for (auto &kv : m_sessions)
         if (kv.second.loggedIn && git->second.count(kv.second.userId))
@@ -422,6 +451,11 @@ void GroupService::failJoins(int count, int code)
         m_failJoins = count;
         m_failJoinCode = code;
     });
+}
+
+void GroupService::setNetworkStalled(bool stalled)
+{
+    onWs([=] { m_stalled = stalled; });
 }
 
 void GroupService::setTranslationDelays(int machineMs, int refinedMs)

@@ -66,6 +66,9 @@ public:
     void expireUserSig(const QString &userId);
     // Down: every connection is dropped and new ones are refused until the network is up again.
     void setNetworkUp(bool up);
+    // Stalled: connections stay open but nothing is read or sent, and new ones never get their hello, as
+    // when a network drops packets without closing anything.
+    void setNetworkStalled(bool stalled);
     // The next count joins are refused with code (e.g. 10010, group not found).
     void failJoins(int count, int code);
 
@@ -115,6 +118,7 @@ private:
     std::map<QString, QJsonArray> m_outbox; // group -> messages, oldest first
     bool m_flushQueued = false;
     bool m_networkUp = true;
+    bool m_stalled = false;
     int m_failJoins = 0;
     int m_failJoinCode = 0;
     qint64 m_seq = 0;

@@ -27,6 +27,8 @@ const int kCodeBadSign = 40000001;
 const int kCodeClassOver = 71000003;
 const int kCodeBadRequest = 40000002;
 const qint64 kSignWindowMs = 10 * 60 * 1000;
+const size_t kJournalLimit = 20000;
+const size_t kMessageLimit = 20000;
 
 QString decode(const QByteArray &text)
 {
@@ -353,6 +355,12 @@ void MeetingApi::install(CloudDouble &cd)
         return QJsonObject{{"list", m_fixtures.value("voiceprints").toArray()}};
     });
 
+    // Operations the client builds but never sends; answered so that a caller that does send them gets the
+    // service's envelope rather than a 404.
+    addOp("POST", "/rabbitmq/send", false, true, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+    addOp("POST", "/mt/text", true, false, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+    addOp("POST", "/infra/textCompletion", true, false, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+
     installControl();
 }
 
@@ -413,6 +421,9 @@ void MeetingApi::serve(const Op &op, const httplib::Request &req, httplib::Respo
                            ? QRandomGenerator::global()->bounded(d->second.second - d->second.first + 1)
                            : 0);
         m_journal.push_back(r); // the arrival is journalled at once; the answer is filled in below
+        // A long interactive run must not grow without end: the oldest entries go first.
+        if (m_journal.size() > kJournalLimit)
+            m_journal.erase(m_journal.begin(), m_journal.begin() + (m_journal.size() - kJournalLimit));
     }
     if (scripted)
         delayMs += scripted->delayMs;
@@ -707,6 +718,8 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             if (end > c->lastOffset)
                 c->lastOffset = end;
             c->messages.push_back(r.json);
+            if (c->messages.size() > kMessageLimit)
+                c->messages.erase(c->messages.begin());
             posted = r.json;
         }
     }

@@ -4,7 +4,13 @@
 // and the version check, from the "meeting" fixtures. Signed operations must carry a valid signature suffix
 // and the "Accesstoken" header of a signed-in user. Every request is journalled as decoded; tests can script
 // any path's next replies (status, code, body, delay, dropped connection) in-process or under
-// /_control/meeting/.
+// /_control/meeting/:
+//   GET  journal[?path=P]   decoded requests, oldest first      POST journal/clear
+//   POST script  {"path","status","body","code","omitCode","delayMs","drop","times"}
+//   POST delay   {"path","minMs","maxMs"}  a random delay before every reply of the path (0, 0 removes it)
+//   POST reset   scripts, delays and journal                  GET  classes   every class's state
+//   POST class   {"username","groupId","srcLang"} starts a class for the account
+//   POST audience {"groupId","memberId","tarLang":[...]} an audience member and its target languages
 
 #include "clouddouble.h"
 

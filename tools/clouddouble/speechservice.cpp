@@ -67,9 +67,11 @@ void SpeechService::install(CloudDouble &cd)
 
 void SpeechService::shutdownWs()
 {
+    // The server does not own the sockets it hands out, and the thread's loop ends right after this:
+    // delete them now instead of later.
     for (auto &s : m_sessions)
         if (s)
-            s->abortConnection();
+            s->closeAndDelete();
     m_sessions.clear();
 }
 

@@ -6,7 +6,6 @@
 #include "speechservice.h"
 #include "vadrecognizer.h"
 
-#include <QAbstractSocket>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -57,9 +56,6 @@ SpeechSession::SpeechSession(CloudDouble &cd, SpeechService &service, QWebSocket
     , m_index(index)
     , m_sessionId(newId())
 {
-    // Results are small frames: send them without waiting for the client's delayed ACK.
-    for (QAbstractSocket *tcp : socket->findChildren<QAbstractSocket *>())
-        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QWebSocket::textMessageReceived, this, &SpeechSession::onText);
     connect(socket, &QWebSocket::binaryMessageReceived, this, &SpeechSession::onBinary);
     connect(socket, &QWebSocket::disconnected, this, [this] {
@@ -300,6 +296,14 @@ void SpeechSession::armCancellation(int errorCode, const QString &details, qint6
 void SpeechSession::abortConnection()
 {
     m_socket->abort();
+}
+
+void SpeechSession::closeAndDelete()
+{
+    QWebSocket *socket = m_socket;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    delete socket; // its child: this session
 }
 
 void SpeechSession::onBinary(const QByteArray &data)

@@ -30,6 +30,8 @@ public:
     // Cancels the recognition with an error now (atByte < 0) or once the stream reaches atByte.
     void armCancellation(int errorCode, const QString &details, qint64 atByte);
     void abortConnection();
+    // Deletes the socket, and this session with it, without a word to the client.
+    void closeAndDelete();
 
 private:
     void onText(const QString &text);

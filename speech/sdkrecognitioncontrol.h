@@ -1,33 +1,12 @@
 #pragma once
 
-// The seams between the driver and the speech SDK layer: the push stream behind PcmPushTarget, the
-// recogniser and the transcriber behind RecognitionControl, and the copy of an SDK event into plain data.
-// Only the session files include this header.
+// The speech SDK layer's recogniser or transcriber behind the command loops' RecognitionControl.
 
-#include "pcmpushtarget.h"
 #include "recognitioncontrol.h"
-#include "speechresultdata.h"
 
 #include "speechsdk.h"
 
 #include <memory>
-
-class SdkPushTarget : public PcmPushTarget
-{
-public:
-    explicit SdkPushTarget(std::shared_ptr<speechsdk::Audio::PushAudioInputStream> stream)
-        : m_stream(std::move(stream))
-    {
-    }
-    void write(const QByteArray &pcm) override
-    {
-        m_stream->write(reinterpret_cast<const uint8_t *>(pcm.constData()), static_cast<uint32_t>(pcm.size()));
-    }
-    void close() override { m_stream->close(); }
-
-private:
-    std::shared_ptr<speechsdk::Audio::PushAudioInputStream> m_stream;
-};
 
 // Runs a recogniser or transcriber for the command loops. Start and stop wait for the SDK to complete.
 class SdkRecognitionControl : public RecognitionControl
@@ -81,20 +60,3 @@ private:
     std::shared_ptr<speechsdk::Translation::TranslationRecognizer> m_translator;
     std::shared_ptr<speechsdk::PhraseListGrammar> m_phrases;
 };
-
-// Copies what the result handlers read out of an SDK result.
-template <typename Result>
-SpeechResultData speechResultData(const std::string &sessionId, const std::shared_ptr<const Result> &result)
-{
-    SpeechResultData d;
-    d.sessionId = QString::fromStdString(sessionId);
-    if (!result)
-        return d;
-    d.text = QString::fromStdString(result->text());
-    d.offset = result->offset();
-    d.duration = result->duration();
-    d.reason = static_cast<int>(result->reason());
-    if (auto lang = speechsdk::AutoDetectSourceLanguageResult::fromResult(result))
-        d.langCode = lang->language();
-    return d;
-}

@@ -1,0 +1,126 @@
+// The post lane on its own, with jobs that only record what ran.
+
+#include "grouppostlane.h"
+
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
+class TestGroupPostLane : public QObject
+{
+    Q_OBJECT
+
+    QMutex m_mutex;
+    QStringList m_posted;
+    QStringList m_queried;
+    int m_done = 0;
+
+    GroupPostLane::Job job(const QString &name, const QString &key, bool partial, int queryMs = 0)
+    {
+        GroupPostLane::Job j;
+        j.key = key;
+        j.partial = partial;
+        j.query = [this, name, queryMs] {
+            QThread::msleep(static_cast<unsigned long>(queryMs));
+            QMutexLocker l(&m_mutex);
+            m_queried << name;
+        };
+        j.post = [this, name] {
+            QMutexLocker l(&m_mutex);
+            m_posted << name;
+        };
+        j.done = [this] {
+            QMutexLocker l(&m_mutex);
+            ++m_done;
+        };
+        return j;
+    }
+
+private slots:
+    void init()
+    {
+        m_posted.clear();
+        m_queried.clear();
+        m_done = 0;
+    }
+
+    void postsFollowTicketsWhateverTheQueryTimes()
+    {
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-order");
+        QVector<quint64> t;
+        for (int i = 0; i < 20; ++i)
+            t << lane.reserve();
+        // Submitted out of order, with queries of random length.
+        for (int i = 19; i >= 0; --i)
+            lane.submit(t[i], job(QString::number(i), QString("k%1").arg(i), false,
+                                  QRandomGenerator::global()->bounded(15)));
+        QVERIFY(GroupPostLane::waitForAllIdle(5000));
+        QStringList expected;
+        for (int i = 0; i < 20; ++i)
+            expected << QString::number(i);
+        QCOMPARE(m_posted, expected);
+        QCOMPARE(m_done, 20);
+    }
+
+    void newerUpdateSupersedesWaitingPartials()
+    {
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-supersede");
+        const quint64 head = lane.reserve(); // holds the lane until submitted
+        const quint64 p1 = lane.reserve();
+        const quint64 p2 = lane.reserve();
+        const quint64 other = lane.reserve();
+        const quint64 fin = lane.reserve();
+        lane.submit(p1, job("p1", "s", true));
+        lane.submit(p2, job("p2", "s", true));
+        lane.submit(other, job("other partial", "t", true));
+        lane.submit(fin, job("final", "s", false));
+        lane.submit(head, job("head", "h", false, 20));
+        QVERIFY(GroupPostLane::waitForAllIdle(3000));
+        QCOMPARE(m_posted, QStringList({"head", "other partial", "final"}));
+        QCOMPARE(m_done, 5); // every request is freed, posted or not
+    }
+
+    void aPartialIsNotPostedWhileItsFinalIsOnTheWay()
+    {
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-final");
+        const quint64 partial = lane.reserve();
+        const quint64 fin = lane.reserve();
+        const quint64 later = lane.reserve();
+        lane.submit(later, job("next sentence", "t", true));
+        lane.submit(fin, job("final", "s", false, 60)); // a slow query: the partial is ready long before
+        QTest::qWait(5);
+        lane.submit(partial, job("partial", "s", true));
+        QVERIFY(GroupPostLane::waitForAllIdle(3000));
+        QCOMPARE(m_posted, QStringList({"final", "next sentence"}));
+    }
+
+    void releasedTicketsPassTheirTurn()
+    {
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-release");
+        const quint64 a = lane.reserve();
+        const quint64 b = lane.reserve();
+        lane.submit(b, job("b", "b", false));
+        QTest::qWait(20);
+        QVERIFY(m_posted.isEmpty()); // still waiting for a
+        lane.release(a);
+        QVERIFY(GroupPostLane::waitForAllIdle(3000));
+        QCOMPARE(m_posted, QStringList({"b"}));
+    }
+
+    void aTicketNeverRunIsAbandoned()
+    {
+        GroupPostLane::setAbandonAfterMs(30);
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-abandon");
+        lane.reserve(); // its request never runs
+        const quint64 b = lane.reserve();
+        QTest::qWait(50);
+        lane.submit(b, job("b", "b", false));
+        QVERIFY(GroupPostLane::waitForAllIdle(3000));
+        QCOMPARE(m_posted, QStringList({"b"}));
+        GroupPostLane::setAbandonAfterMs(120000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGroupPostLane)
+#include "tst_grouppostlane.moc"
