@@ -604,19 +604,17 @@ void record_audio_pulse::record_loop()
 
 int64_t record_audio_pulse::stamp_packet(uint32_t sample_count)
 {
-    // Called with the loop locked, before the chunk is dropped: the unread data began 'latency' ago.
+    // Called with the loop locked, before the chunk is dropped. Its first sample reached us as long ago as
+    // the audio that waits unread takes to play, and left the device the source's own latency before that.
+    // (The stream's interpolated latency is not used: for monitor and remapped sources it is far off.)
     const int64_t now = av_gettime_relative();
-    pa_usec_t latency = 0;
-    int negative = 0;
-    int64_t clockTs = now;
-    if (pa_stream_get_latency(_stream, &latency, &negative) == 0) {
-        clockTs = negative ? now + int64_t(latency) : now - int64_t(latency);
-    } else {
-        // No timing from the server yet: what waits unread was captured at least that long ago.
-        const size_t readable = pa_stream_readable_size(_stream);
-        if (readable != size_t(-1))
-            clockTs = now - int64_t(pa_bytes_to_usec(readable, pa_stream_get_sample_spec(_stream)));
-    }
+    int64_t age = 0;
+    const size_t readable = pa_stream_readable_size(_stream);
+    if (readable != size_t(-1))
+        age += int64_t(pa_bytes_to_usec(readable, pa_stream_get_sample_spec(_stream)));
+    if (const pa_timing_info *ti = pa_stream_get_timing_info(_stream))
+        age += int64_t(ti->source_usec);
+    const int64_t clockTs = now - age;
 
     int64_t ts;
     if (_base_ts == 0) {
