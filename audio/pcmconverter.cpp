@@ -13,7 +13,9 @@ PcmConverter::PcmConverter(const QAudioFormat &input)
     const bool linear = input.codec().isEmpty() || input.codec() == "audio/pcm";
     const bool sizeOk = (input.sampleType() == QAudioFormat::Float) ? bits == 32
                                                                      : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    m_valid = linear && sizeOk && input.channelCount() > 0 && input.sampleRate() > 0 &&
+    // Rates far outside what sound devices use would make the resampler's output explode or vanish.
+    const bool rateOk = input.sampleRate() >= 1000 && input.sampleRate() <= 768000;
+    m_valid = linear && sizeOk && rateOk && input.channelCount() > 0 &&
               input.sampleType() != QAudioFormat::Unknown;
     if (!m_valid)
         return;

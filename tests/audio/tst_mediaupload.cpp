@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QWebSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -21,6 +23,18 @@
 #include <atomic>
 
 namespace {
+
+// Counts log lines that contain a text (the upload's connection attempts, say).
+QAtomicInt g_matches;
+QString g_needle;
+QtMessageHandler g_previous = nullptr;
+void countingHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (!g_needle.isEmpty() && msg.contains(g_needle))
+        g_matches.fetchAndAddRelaxed(1);
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
 
 QByteArray pcm(int bytes, char fill)
 {
@@ -264,6 +278,16 @@ private slots:
         u.setRetryDelays(30, 30);
         u.start(group, token);
         u.addMediaData(pcm(640, 'r'));
+        QTRY_VERIFY(m_service->connections().size() >= 1);
+        if (!scriptRefusal) {
+            // The client hears why: policy violation (1008) with the reason.
+            QWebSocket probe;
+            QSignalSpy closed(&probe, &QWebSocket::disconnected);
+            probe.open(u.url());
+            QTRY_COMPARE(closed.count(), 1);
+            QCOMPARE(int(probe.closeCode()), 1008);
+            QCOMPARE(probe.closeReason(), reason);
+        }
         QTRY_VERIFY(m_service->connections().size() >= 2);
         const auto conns = m_service->connections();
         QVERIFY(!conns[0].accepted);
@@ -359,6 +383,32 @@ private slots:
         QTRY_VERIFY(u.isConnected());
         u.stop();
         configure(m_double->wsBase());
+    }
+
+    void connectionErrorsAreRetriedOneAtATime()
+    {
+        // A port nobody listens on: every attempt ends in a connection error.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        configure(QString("ws://127.0.0.1:%1").arg(port));
+        MediaUpload u;
+        // Each refusal brings a disconnection and an error: one retry between them, not two.
+        u.setRetryDelays(60, 60);
+        g_needle = "media upload connectWebSocket open";
+        g_matches = 0;
+        g_previous = qInstallMessageHandler(countingHandler);
+        u.start("group11", m_token);
+        QTest::qWait(650);
+        const int attempts = g_matches.loadRelaxed();
+        qInstallMessageHandler(g_previous);
+        g_needle.clear();
+        u.stop();
+        configure(m_double->wsBase());
+        // One attempt per 60 ms at most: about ten, never a burst from doubled retries (2^n).
+        QVERIFY2(attempts >= 3 && attempts <= 12, qPrintable(QString::number(attempts)));
+        QVERIFY(!u.isReconnecting());
     }
 
     void stopWhileConnectingLeavesNoSocketOpen()

@@ -139,6 +139,8 @@ private slots:
         QVERIFY(!PcmConverter(f).isValid());
         f = fmt(16000, 0, 16, QAudioFormat::SignedInt);
         QVERIFY(!PcmConverter(f).isValid());
+        f = fmt(1, 1, 16, QAudioFormat::SignedInt); // a device reporting nonsense
+        QVERIFY(!PcmConverter(f).isValid());
         f = fmt(16000, 1, 16, QAudioFormat::SignedInt);
         f.setCodec("audio/mpeg");
         QVERIFY(!PcmConverter(f).isValid());

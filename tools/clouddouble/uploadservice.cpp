@@ -127,8 +127,9 @@ void UploadService::accept(QWebSocket *socket)
             std::lock_guard<std::mutex> lock(m_mutex);
             m_connections.append(conn);
         }
+        // Deleted once the close handshake is over, so the client receives the code and the reason.
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
-        socket->deleteLater();
         return;
     }
 
