@@ -4,8 +4,6 @@
 #include "speechtrans.h"
 
 #include "common.h"
-#include "config.h"
-#include "sdkpushtarget.h"
 #include "sdkrecognitioncontrol.h"
 #include "sdkresultdata.h"
 
@@ -57,24 +55,13 @@ void SpeechTrans::recognizeSpeechDiarization(bool &bContinueRecog, bool &bStopRe
     }
 
     const QMap<QString, int> fromLanguages = getFromLanguages();
-    const std::vector<std::string> candidates = candidateSourceLanguages(fromLanguages);
-    qInfo() << "obj=" << this << ", fromLanguages size:" << fromLanguages.size()
-            << ", srcLanguage size:" << candidates.size() << ", srcLanguage:" << joinLanguages(candidates);
-    if (candidates.empty()) {
-        qCritical() << "obj=" << this << ", fromLanguages is empty, srcLangID:" << m_srcLangId
-                    << ", tar1LangID:" << m_tarLangId;
-        reportFailure(FailureNoCandidateLanguage, "no candidate source language for diarization");
+    const std::vector<std::string> candidates =
+        sessionSourceLanguages(fromLanguages, "no candidate source language for diarization");
+    if (candidates.empty())
         return;
-    }
     auto autoDetect = AutoDetectSourceLanguageConfig::fromLanguages(candidates);
 
-    config->setProperty(3205, "Continuous");
-    config->setProperty(14101, "10000");
-    config->setProperty(14102, "10");
-    if (Config::GetSegmentationStrategy() == "Semantic") {
-        config->setProperty(9004, "Semantic");
-        qInfo() << "obj=" << this << ", SetProperty Speech_SegmentationStrategy Semantic";
-    }
+    setSessionProperties(*config);
 
     std::shared_ptr<Audio::AudioConfig> audio;
     DiarizationHandlerContext ctx;
@@ -83,13 +70,8 @@ void SpeechTrans::recognizeSpeechDiarization(bool &bContinueRecog, bool &bStopRe
     } else if (m_sType == SpeechInputSType_FILE) {
         audio = Audio::AudioConfig::fromWavFileInput(m_wavFilePath.toStdString());
     } else {
-        auto format = Audio::AudioStreamFormat::getWaveFormatPCM(16000, 16, 1);
         // The stream's offsets count from its own first byte: remember where that sits in the PCM cache.
-        installPushStream(true, [&]() -> std::shared_ptr<PcmPushTarget> {
-            auto stream = Audio::PushAudioInputStream::create(format);
-            audio = Audio::AudioConfig::fromStreamInput(stream);
-            return std::make_shared<SdkPushTarget>(stream);
-        }, &ctx.streamBaseByte);
+        audio = installSdkPushStream(true, &ctx.streamBaseByte);
     }
 
     auto transcriber = Transcription::ConversationTranscriber::fromConfig(config, autoDetect, audio);

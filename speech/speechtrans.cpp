@@ -423,6 +423,26 @@ void SpeechTrans::closePushStream(bool diarization)
     }
 }
 
+void SpeechTrans::updateSpeechToken(RecognitionControl &ctl, bool useSpeechToken, const QString &tag)
+{
+    if (!useSpeechToken) {
+        qInfo().noquote() << "obj=" << this << tag + "] not use speech token, skip update token.";
+        return;
+    }
+    const std::string wanted = getSpeechToken().toStdString();
+    const std::string current = ctl.authorizationToken();
+    if (current == wanted) {
+        qInfo().noquote() << "obj=" << this << tag + "] token not changed, curToken:"
+                          << Common::maskSecret(QString::fromStdString(current))
+                          << ", m_speechToken:" << Common::maskSecret(QString::fromStdString(wanted));
+    } else {
+        ctl.setAuthorizationToken(wanted);
+        qWarning().noquote() << "obj=" << this << tag + "] token changed, update token, curToken:"
+                             << Common::maskSecret(QString::fromStdString(current))
+                             << ", m_speechToken:" << Common::maskSecret(QString::fromStdString(wanted));
+    }
+}
+
 void SpeechTrans::runTranslationCommandLoop(RecognitionControl &ctl, bool useSpeechToken, int &runStat,
                                             bool &bContinueRecog, bool &bStopRecog)
 {
@@ -456,25 +476,9 @@ void SpeechTrans::runTranslationCommandLoop(RecognitionControl &ctl, bool useSpe
                                      << QString("%1ms").arg(elapsedMs(timer));
             }
             break;
-        case SpeechRunCmd_UpdateSpeechToken: {
-            if (!useSpeechToken) {
-                qInfo().noquote() << "obj=" << this << tag + "] not use speech token, skip update token.";
-                break;
-            }
-            const std::string wanted = getSpeechToken().toStdString();
-            const std::string current = ctl.authorizationToken();
-            if (current == wanted) {
-                qInfo().noquote() << "obj=" << this << tag + "] token not changed, curToken:"
-                                  << Common::maskSecret(QString::fromStdString(current))
-                                  << ", m_speechToken:" << Common::maskSecret(QString::fromStdString(wanted));
-            } else {
-                ctl.setAuthorizationToken(wanted);
-                qWarning().noquote() << "obj=" << this << tag + "] token changed, update token, curToken:"
-                                     << Common::maskSecret(QString::fromStdString(current))
-                                     << ", m_speechToken:" << Common::maskSecret(QString::fromStdString(wanted));
-            }
+        case SpeechRunCmd_UpdateSpeechToken:
+            updateSpeechToken(ctl, useSpeechToken, tag);
             break;
-        }
         case SpeechRunCmd_UpdateTargetLanguage: {
             qWarning().noquote() << "obj=" << this << tag + "] UpdateTargetLanguage, runStat: " << runStat
                                  << ", starting...";
@@ -587,25 +591,9 @@ void SpeechTrans::runDiarizationCommandLoop(RecognitionControl &ctl, bool useSpe
             }
             bContinueRecog = true;
             return;
-        case SpeechRunCmd_UpdateSpeechToken: {
-            if (!useSpeechToken) {
-                qInfo().noquote() << "obj=" << this << tag + "] not use speech token, skip update token.";
-                break;
-            }
-            const std::string current = ctl.authorizationToken();
-            const std::string wanted = getSpeechToken().toStdString();
-            if (current == wanted) {
-                qInfo().noquote() << "obj=" << this << tag + "] token not changed, curToken:"
-                                  << Common::maskSecret(QString::fromStdString(current))
-                                  << ", m_speechToken:" << Common::maskSecret(QString::fromStdString(wanted));
-            } else {
-                ctl.setAuthorizationToken(wanted);
-                qWarning().noquote() << "obj=" << this << tag + "] token changed, update token, curToken:"
-                                     << Common::maskSecret(QString::fromStdString(current))
-                                     << ", m_speechToken:" << Common::maskSecret(QString::fromStdString(wanted));
-            }
+        case SpeechRunCmd_UpdateSpeechToken:
+            updateSpeechToken(ctl, useSpeechToken, tag);
             break;
-        }
         case SpeechRunCmd_Exit:
             m_diarizationEnding = true;
             if (runStat == SpeechRunCmd_Run)

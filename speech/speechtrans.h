@@ -26,6 +26,13 @@
 
 class RecognitionControl;
 
+namespace speechsdk {
+class SpeechConfig;
+namespace Audio {
+class AudioConfig;
+}
+} // namespace speechsdk
+
 // The speech driver for one speech run of a class. The main window builds it on the GUI thread, configures
 // it with the setters, connects its signals (queued) and starts it on its thread pool. run() then holds one
 // pool worker while a translation thread (and, with diarisation, a diarisation thread) run their sessions;
@@ -189,6 +196,14 @@ signals:
 
 private:
     void runSessionThread(bool diarization);
+    // Set-up both sessions share: the service properties, the candidate source languages (empty, with
+    // the failure reported, when there are none) and a push stream of the SDK fed from the cache.
+    void setSessionProperties(speechsdk::SpeechConfig &config);
+    std::vector<std::string> sessionSourceLanguages(const QMap<QString, int> &fromLanguages, const QString &failure);
+    std::shared_ptr<speechsdk::Audio::AudioConfig> installSdkPushStream(bool diarization,
+                                                                        quint64 *streamBaseByte = nullptr);
+    // UpdateSpeechToken, the same in both command loops.
+    void updateSpeechToken(RecognitionControl &ctl, bool useSpeechToken, const QString &tag);
     bool writePushStream(std::shared_ptr<PcmPushTarget> &stream, const QByteArray &data, const char *which);
     void handleRecognitionResult(const SpeechResultData &r, const TranslationHandlerContext &ctx, bool isFinal);
     void handleTranscriptionResult(const SpeechResultData &r, const DiarizationHandlerContext &ctx, bool isFinal);

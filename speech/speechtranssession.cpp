@@ -3,8 +3,6 @@
 #include "speechtrans.h"
 
 #include "common.h"
-#include "config.h"
-#include "sdkpushtarget.h"
 #include "sdkrecognitioncontrol.h"
 #include "sdkresultdata.h"
 
@@ -47,13 +45,7 @@ void SpeechTrans::recognizeSpeechTrans(bool &bContinueRecog, bool &bStopRecog)
         m_useSpeechToken = false;
     }
 
-    config->setProperty(3205, "Continuous");
-    config->setProperty(14101, "10000");
-    config->setProperty(14102, "10");
-    if (Config::GetSegmentationStrategy() == "Semantic") {
-        config->setProperty(9004, "Semantic");
-        qInfo() << "obj=" << this << ", SetProperty Speech_SegmentationStrategy Semantic";
-    }
+    setSessionProperties(*config);
     if (m_speechProfanityOption == "masked" || m_speechProfanityOption == "removed"
         || m_speechProfanityOption == "raw") {
         config->setProperty(4002, m_speechProfanityOption.toStdString());
@@ -77,15 +69,10 @@ void SpeechTrans::recognizeSpeechTrans(bool &bContinueRecog, bool &bStopRecog)
 
     const std::string recognitionLanguage = m_srcLang.toStdString();
     const QMap<QString, int> fromLanguages = getFromLanguages();
-    const std::vector<std::string> candidates = candidateSourceLanguages(fromLanguages);
-    qInfo() << "obj=" << this << ", fromLanguages size:" << fromLanguages.size()
-            << ", srcLanguage size:" << candidates.size() << ", srcLanguage:" << joinLanguages(candidates);
-    if (candidates.empty()) {
-        qCritical() << "obj=" << this << ", fromLanguages is empty, srcLangID:" << m_srcLangId
-                    << ", tar1LangID:" << m_tarLangId;
-        reportFailure(FailureNoCandidateLanguage, "no candidate source language");
+    const std::vector<std::string> candidates =
+        sessionSourceLanguages(fromLanguages, "no candidate source language");
+    if (candidates.empty())
         return;
-    }
 
     auto autoDetect = AutoDetectSourceLanguageConfig::fromLanguages(candidates);
     std::shared_ptr<Audio::AudioConfig> audio;
@@ -102,12 +89,7 @@ void SpeechTrans::recognizeSpeechTrans(bool &bContinueRecog, bool &bStopRecog)
         recognizer = Translation::TranslationRecognizer::fromConfig(config, audio);
         break;
     case SpeechInputSType_STREAM: {
-        auto format = Audio::AudioStreamFormat::getWaveFormatPCM(16000, 16, 1);
-        installPushStream(false, [&]() -> std::shared_ptr<PcmPushTarget> {
-            auto stream = Audio::PushAudioInputStream::create(format);
-            audio = Audio::AudioConfig::fromStreamInput(stream);
-            return std::make_shared<SdkPushTarget>(stream);
-        });
+        audio = installSdkPushStream(false);
         recognizer = Translation::TranslationRecognizer::fromConfig(config, autoDetect, audio);
         break;
     }

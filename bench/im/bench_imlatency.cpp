@@ -2,6 +2,7 @@
 // thread (queued, as the main window receives it), at 50 messages a second. Reports the median and the
 // 99th percentile in microseconds.
 
+#include "../benchutil.h"
 #include "clouddouble.h"
 #include "groupservice.h"
 #include "improcessor.h"
@@ -43,13 +44,6 @@ public slots:
         }
     }
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
 
 void BM_GroupMessageToGuiSignal(benchmark::State &state)
 {
@@ -116,9 +110,9 @@ void BM_GroupMessageToGuiSignal(benchmark::State &state)
         state.SkipWithError("nothing arrived");
         return;
     }
-    state.counters["median_us"] = percentile(latencies, 0.5);
-    state.counters["p99_us"] = percentile(latencies, 0.99);
-    state.counters["max_us"] = percentile(latencies, 1.0);
+    state.counters["median_us"] = benchutil::percentile(latencies, 0.5);
+    state.counters["p99_us"] = benchutil::percentile(latencies, 0.99);
+    state.counters["max_us"] = benchutil::percentile(latencies, 1.0);
     state.counters["messages"] = double(latencies.size());
 }
 

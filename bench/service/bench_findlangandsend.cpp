@@ -3,6 +3,7 @@
 // the time from a recognition to its post reaching the service. "parallel" runs each request whole on the
 // pool, as requests did before the lane, for comparison.
 
+#include "../benchutil.h"
 #include "clouddouble.h"
 #include "grouppostlane.h"
 #include "meetingapi.h"
@@ -38,15 +39,6 @@ public:
     }
     ServiceI *m_s;
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
 
 void run(benchmark::State &state, bool lane)
 {
@@ -147,11 +139,11 @@ void run(benchmark::State &state, bool lane)
         state.counters["pool_queue_max"] = maxQueue;
         state.counters["lane_backlog_max"] = maxLane;
         state.counters["other_op_wait_ms"] = static_cast<double>(probeRan.load() - probeStart);
-        state.counters["post_ms_p50"] = percentile(latency, 0.5);
-        state.counters["post_ms_p99"] = percentile(latency, 0.99);
-        state.counters["post_ms_max"] = percentile(latency, 1.0);
-        state.counters["final_ms_p50"] = percentile(finalLatency, 0.5);
-        state.counters["final_ms_max"] = percentile(finalLatency, 1.0);
+        state.counters["post_ms_p50"] = benchutil::percentile(latency, 0.5);
+        state.counters["post_ms_p99"] = benchutil::percentile(latency, 0.99);
+        state.counters["post_ms_max"] = benchutil::percentile(latency, 1.0);
+        state.counters["final_ms_p50"] = benchutil::percentile(finalLatency, 0.5);
+        state.counters["final_ms_max"] = benchutil::percentile(finalLatency, 1.0);
         m->clearJournal();
     }
     d.stop();

@@ -3,6 +3,7 @@
 // - a 30 s cut out of a full 400 s cache.
 // Each operation is timed on its own, and the median and 99th percentile are reported as counters.
 
+#include "../benchutil.h"
 #include "config.h"
 #include "sdkpushtarget.h"
 #include "speechtrans.h"
@@ -27,15 +28,6 @@ public:
 };
 
 void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void percentiles(benchmark::State &state, std::vector<double> &ns)
-{
-    if (ns.empty())
-        return;
-    std::sort(ns.begin(), ns.end());
-    state.counters["median_ns"] = ns[ns.size() / 2];
-    state.counters["p99_ns"] = ns[std::min(ns.size() - 1, ns.size() * 99 / 100)];
-}
 
 // sdkStreams: the speech layer's own push streams (not read by a recogniser) instead of null ones.
 SpeechTrans *fullDriver(bool sdkStreams = false)
@@ -67,7 +59,7 @@ void BM_pushStream640(benchmark::State &state)
         const auto t1 = std::chrono::steady_clock::now();
         ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
     }
-    percentiles(state, ns);
+    benchutil::reportMedianP99(state, ns, "ns");
     delete st;
 }
 // Argument 0: null push streams (the driver's own cost); 1: the speech layer's push streams.
@@ -90,7 +82,7 @@ void BM_cut30sFromFullCache(benchmark::State &state)
         benchmark::DoNotOptimize(pcm.constData());
         ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
     }
-    percentiles(state, ns);
+    benchutil::reportMedianP99(state, ns, "ns");
     delete st;
 }
 BENCHMARK(BM_cut30sFromFullCache)->Iterations(2000)->Unit(benchmark::kMicrosecond);

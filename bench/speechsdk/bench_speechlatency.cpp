@@ -2,6 +2,7 @@
 // layer against the cloud double's script recogniser on loopback.
 
 #include "../../tests/speechsdk/speechtestutil.h"
+#include "../benchutil.h"
 
 #include "clouddouble.h"
 #include "speechservice.h"
@@ -89,12 +90,9 @@ static void BM_LastByteToFinal(benchmark::State &state)
     }
     rec->stopContinuousRecognitionAsync().get();
     rec.reset();
-    if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        state.counters["median_ms"] = latencies[latencies.size() / 2];
-        state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-        state.counters["max_ms"] = latencies.back();
-    }
+    benchutil::reportMedianP99(state, latencies, "ms");
+    if (!latencies.empty())
+        state.counters["max_ms"] = latencies.back(); // sorted by now
     dbl.stop();
 }
 BENCHMARK(BM_LastByteToFinal)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);

@@ -187,19 +187,31 @@ void ImSdkEngine::onHello()
         return;
     // Resume the session first, so requests that waited for the link run logged in.
     if (m_session) {
-        Pending p;
-        p.op = "login";
-        p.internal = true;
-        p.frame = QJsonObject{{"op", "login"},
-                              {"sdkAppId", QString::number(m_settings.sdkAppId)},
-                              {"userId", m_userId},
-                              {"userSig", m_userSig}};
-        send(std::move(p));
+        request(loginFrame(m_userId, m_userSig), nullptr, nullptr, true);
     }
     std::vector<Pending> waiting;
     waiting.swap(m_waiting);
     for (auto &p : waiting)
         send(std::move(p));
+}
+
+void ImSdkEngine::request(QJsonObject frame, TIMCommCallback cb, const void *userData, bool internal)
+{
+    Pending p;
+    p.op = frame.value("op").toString();
+    p.frame = std::move(frame);
+    p.cb = cb;
+    p.userData = userData;
+    p.internal = internal;
+    send(std::move(p));
+}
+
+QJsonObject ImSdkEngine::loginFrame(const QString &userId, const QString &userSig) const
+{
+    return QJsonObject{{"op", "login"},
+                       {"sdkAppId", QString::number(m_settings.sdkAppId)},
+                       {"userId", userId},
+                       {"userSig", userSig}};
 }
 
 void ImSdkEngine::send(Pending p)
@@ -321,15 +333,7 @@ void ImSdkEngine::login(const QString &userId, const QString &userSig, TIMCommCa
         return;
     }
     setLoginStatus(kTIMLoginStatus_Logining);
-    Pending p;
-    p.op = "login";
-    p.cb = cb;
-    p.userData = userData;
-    p.frame = QJsonObject{{"op", "login"},
-                          {"sdkAppId", QString::number(m_settings.sdkAppId)},
-                          {"userId", userId},
-                          {"userSig", userSig}};
-    send(std::move(p));
+    request(loginFrame(userId, userSig), cb, userData);
 }
 
 void ImSdkEngine::logout(TIMCommCallback cb, const void *userData)
@@ -345,12 +349,7 @@ void ImSdkEngine::logout(TIMCommCallback cb, const void *userData)
         deliverResult(cb, userData, TIM_SUCC, "logged out", "{}");
         return;
     }
-    Pending p;
-    p.op = "logout";
-    p.cb = cb;
-    p.userData = userData;
-    p.frame = QJsonObject{{"op", "logout"}};
-    send(std::move(p));
+    request(QJsonObject{{"op", "logout"}}, cb, userData);
 }
 
 void ImSdkEngine::join(const QString &groupId, const QString &hello, TIMCommCallback cb, const void *userData)
@@ -361,12 +360,7 @@ void ImSdkEngine::join(const QString &groupId, const QString &hello, TIMCommCall
         deliverResult(cb, userData, TIM_ERR_NOT_LOGGED_IN, "not logged in", "{}");
         return;
     }
-    Pending p;
-    p.op = "join";
-    p.cb = cb;
-    p.userData = userData;
-    p.frame = QJsonObject{{"op", "join"}, {"groupId", groupId}, {"hello", hello}};
-    send(std::move(p));
+    request(QJsonObject{{"op", "join"}, {"groupId", groupId}, {"hello", hello}}, cb, userData);
 }
 
 void ImSdkEngine::quit(const QString &groupId, TIMCommCallback cb, const void *userData)
@@ -377,12 +371,7 @@ void ImSdkEngine::quit(const QString &groupId, TIMCommCallback cb, const void *u
         deliverResult(cb, userData, TIM_ERR_NOT_LOGGED_IN, "not logged in", "{}");
         return;
     }
-    Pending p;
-    p.op = "quit";
-    p.cb = cb;
-    p.userData = userData;
-    p.frame = QJsonObject{{"op", "quit"}, {"groupId", groupId}};
-    send(std::move(p));
+    request(QJsonObject{{"op", "quit"}, {"groupId", groupId}}, cb, userData);
 }
 
 void ImSdkEngine::onPing()

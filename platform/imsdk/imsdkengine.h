@@ -78,6 +78,9 @@ private:
     void onHello();
     void onResult(const QJsonObject &frame);
     void onPing();
+    // A request to the service; its operation is the frame's "op".
+    void request(QJsonObject frame, TIMCommCallback cb, const void *userData, bool internal = false);
+    QJsonObject loginFrame(const QString &userId, const QString &userSig) const;
     void send(Pending p);
     void finish(Pending p, int code, const QString &desc, const QByteArray &json = "{}");
     void failAll(int code, const QString &desc);

@@ -110,6 +110,18 @@ bool post(Fn fn)
     return true;
 }
 
+// A single registration, read under the lock; none once TIMUninit has begun. The callback is then called
+// outside the lock, so that it may call back into the SDK.
+template <typename Callback>
+std::pair<Callback, const void *> liveRegistration(std::pair<Callback, const void *> State::*registration)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.live)
+        return {nullptr, nullptr};
+    return s.*registration;
+}
+
 QString text(const char *s)
 {
     return s ? QString::fromUtf8(s) : QString();
@@ -150,65 +162,35 @@ void emitNewMessages(const QByteArray &jsonArray)
 
 void emitMessagesUpdated(const QByteArray &jsonArray)
 {
-    std::pair<TIMMsgUpdateCallback, const void *> r;
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        if (!state().live)
-            return;
-        r = state().update;
-    }
+    const auto r = liveRegistration(&State::update);
     if (r.first)
         r.first(jsonArray.constData(), r.second);
 }
 
 void emitNetworkStatus(TIMNetworkStatus status, int code, const QString &desc)
 {
-    std::pair<TIMNetworkStatusListenerCallback, const void *> r;
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        if (!state().live)
-            return;
-        r = state().network;
-    }
+    const auto r = liveRegistration(&State::network);
     if (r.first)
         r.first(status, code, desc.toUtf8().constData(), r.second);
 }
 
 void emitKickedOffline()
 {
-    std::pair<TIMKickedOfflineCallback, const void *> r;
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        if (!state().live)
-            return;
-        r = state().kicked;
-    }
+    const auto r = liveRegistration(&State::kicked);
     if (r.first)
         r.first(r.second);
 }
 
 void emitUserSigExpired()
 {
-    std::pair<TIMUserSigExpiredCallback, const void *> r;
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        if (!state().live)
-            return;
-        r = state().sigExpired;
-    }
+    const auto r = liveRegistration(&State::sigExpired);
     if (r.first)
         r.first(r.second);
 }
 
 void emitLog(TIMLogLevel level, const QString &line)
 {
-    std::pair<TIMLogCallback, const void *> r;
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        if (!state().live)
-            return;
-        r = state().log;
-    }
+    const auto r = liveRegistration(&State::log);
     if (r.first)
         r.first(level, line.toUtf8().constData(), r.second);
 }

@@ -1,18 +1,14 @@
 #include "speechconfig.h"
 
+#include "makeshared.h"
+
 #include <stdexcept>
 
 namespace speechsdk {
 
-namespace {
-struct MakeShared : SpeechConfig
-{
-};
-} // namespace
-
 std::shared_ptr<SpeechConfig> SpeechConfig::fromSubscription(const std::string &key, const std::string &region)
 {
-    auto c = std::make_shared<MakeShared>();
+    auto c = detail::makeShared<SpeechConfig>();
     c->initSubscription(key, region);
     return c;
 }
@@ -20,14 +16,14 @@ std::shared_ptr<SpeechConfig> SpeechConfig::fromSubscription(const std::string &
 std::shared_ptr<SpeechConfig> SpeechConfig::fromAuthorizationToken(const std::string &token,
                                                                    const std::string &region)
 {
-    auto c = std::make_shared<MakeShared>();
+    auto c = detail::makeShared<SpeechConfig>();
     c->initToken(token, region);
     return c;
 }
 
 std::shared_ptr<SpeechConfig> SpeechConfig::fromEndpoint(const std::string &endpoint, const std::string &key)
 {
-    auto c = std::make_shared<MakeShared>();
+    auto c = detail::makeShared<SpeechConfig>();
     c->initEndpoint(endpoint, key);
     return c;
 }

@@ -1,21 +1,17 @@
 #include "speechtranslationconfig.h"
 
+#include "makeshared.h"
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace speechsdk {
 namespace Translation {
 
-namespace {
-struct MakeShared : SpeechTranslationConfig
-{
-};
-} // namespace
-
 std::shared_ptr<SpeechTranslationConfig> SpeechTranslationConfig::fromSubscription(const std::string &key,
                                                                                    const std::string &region)
 {
-    auto c = std::make_shared<MakeShared>();
+    auto c = detail::makeShared<SpeechTranslationConfig>();
     c->initSubscription(key, region);
     return c;
 }
@@ -23,7 +19,7 @@ std::shared_ptr<SpeechTranslationConfig> SpeechTranslationConfig::fromSubscripti
 std::shared_ptr<SpeechTranslationConfig> SpeechTranslationConfig::fromAuthorizationToken(
     const std::string &token, const std::string &region)
 {
-    auto c = std::make_shared<MakeShared>();
+    auto c = detail::makeShared<SpeechTranslationConfig>();
     c->initToken(token, region);
     return c;
 }
@@ -31,7 +27,7 @@ std::shared_ptr<SpeechTranslationConfig> SpeechTranslationConfig::fromAuthorizat
 std::shared_ptr<SpeechTranslationConfig> SpeechTranslationConfig::fromEndpoint(const std::string &endpoint,
                                                                                const std::string &key)
 {
-    auto c = std::make_shared<MakeShared>();
+    auto c = detail::makeShared<SpeechTranslationConfig>();
     c->initEndpoint(endpoint, key);
     return c;
 }

@@ -28,42 +28,16 @@ private:
     std::string m_speakerId;
 };
 
-class ConversationTranscriptionEventArgs : public RecognitionEventArgs
+class ConversationTranscriptionEventArgs : public detail::ResultEventArgs<ConversationTranscriptionResult>
 {
 public:
-    ConversationTranscriptionEventArgs(std::string sessionId,
-                                       std::shared_ptr<const ConversationTranscriptionResult> result)
-        : RecognitionEventArgs(std::move(sessionId), result ? result->offset() : 0)
-        , m_result(std::move(result))
-    {
-    }
-    std::shared_ptr<const ConversationTranscriptionResult> result() const { return m_result; }
-
-private:
-    std::shared_ptr<const ConversationTranscriptionResult> m_result;
+    using ResultEventArgs::ResultEventArgs;
 };
 
-class ConversationTranscriptionCanceledEventArgs : public ConversationTranscriptionEventArgs
+class ConversationTranscriptionCanceledEventArgs : public detail::CanceledEventArgs<ConversationTranscriptionEventArgs>
 {
 public:
-    ConversationTranscriptionCanceledEventArgs(std::string sessionId,
-                                               std::shared_ptr<const ConversationTranscriptionResult> result,
-                                               CancellationReason reason, CancellationErrorCode errorCode,
-                                               std::string errorDetails)
-        : ConversationTranscriptionEventArgs(std::move(sessionId), std::move(result))
-        , m_reason(reason)
-        , m_errorCode(errorCode)
-        , m_errorDetails(std::move(errorDetails))
-    {
-    }
-    CancellationReason reason() const { return m_reason; }
-    CancellationErrorCode errorCode() const { return m_errorCode; }
-    std::string errorDetails() const { return m_errorDetails; }
-
-private:
-    CancellationReason m_reason;
-    CancellationErrorCode m_errorCode;
-    std::string m_errorDetails;
+    using CanceledEventArgs::CanceledEventArgs;
 };
 
 } // namespace Transcription

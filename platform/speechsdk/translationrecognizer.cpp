@@ -1,7 +1,8 @@
 #include "translationrecognizer.h"
 
+#include "makeshared.h"
 #include "recognizercore.h"
-#include "wireevent.h"
+#include "resultevents.h"
 
 #include <stdexcept>
 
@@ -15,15 +16,6 @@ std::vector<std::string> targetsOf(const std::shared_ptr<SpeechTranslationConfig
         throw std::invalid_argument("translation recognizer: no config");
     return config->targetLanguages();
 }
-
-struct MakeShared : TranslationRecognizer
-{
-    MakeShared(std::shared_ptr<SpeechTranslationConfig> c, std::shared_ptr<AutoDetectSourceLanguageConfig> a,
-               std::shared_ptr<Audio::AudioConfig> au)
-        : TranslationRecognizer(std::move(c), std::move(a), std::move(au))
-    {
-    }
-};
 } // namespace
 
 TranslationRecognizer::TranslationRecognizer(std::shared_ptr<SpeechTranslationConfig> config,
@@ -41,7 +33,7 @@ TranslationRecognizer::~TranslationRecognizer()
 std::shared_ptr<TranslationRecognizer> TranslationRecognizer::fromConfig(std::shared_ptr<SpeechTranslationConfig> config,
                                                                          std::shared_ptr<Audio::AudioConfig> audio)
 {
-    return std::make_shared<MakeShared>(std::move(config), nullptr, std::move(audio));
+    return detail::makeShared<TranslationRecognizer>(std::move(config), nullptr, std::move(audio));
 }
 
 std::shared_ptr<TranslationRecognizer> TranslationRecognizer::fromConfig(
@@ -50,7 +42,7 @@ std::shared_ptr<TranslationRecognizer> TranslationRecognizer::fromConfig(
 {
     if (!autoDetect)
         throw std::invalid_argument("translation recognizer: null auto-detect config");
-    return std::make_shared<MakeShared>(std::move(config), std::move(autoDetect), std::move(audio));
+    return detail::makeShared<TranslationRecognizer>(std::move(config), std::move(autoDetect), std::move(audio));
 }
 
 void TranslationRecognizer::addTargetLanguage(const std::string &language)
@@ -70,27 +62,11 @@ std::vector<std::string> TranslationRecognizer::targetLanguages() const
 
 void TranslationRecognizer::handleEvent(const detail::WireEvent &e)
 {
-    auto makeResult = [&e](ResultReason reason) {
-        RecognitionResult::Data d;
-        d.resultId = e.resultId;
-        d.reason = reason;
-        d.text = e.text;
-        d.offset = e.offset;
-        d.duration = e.duration;
-        d.language = e.language;
-        return std::make_shared<const TranslationRecognitionResult>(d, e.translations);
-    };
-    if (e.type == "recognizing") {
-        recognizing.raise(TranslationRecognitionEventArgs(e.sessionId, makeResult(static_cast<ResultReason>(e.reason))));
-    } else if (e.type == "recognized") {
-        recognized.raise(TranslationRecognitionEventArgs(e.sessionId, makeResult(static_cast<ResultReason>(e.reason))));
-    } else if (e.type == "canceled") {
-        canceled.raise(TranslationRecognitionCanceledEventArgs(
-            e.sessionId, makeResult(ResultReason::Canceled), static_cast<CancellationReason>(e.reason),
-            static_cast<CancellationErrorCode>(e.errorCode), e.details));
-    } else {
+    const bool raised = detail::raiseResultEvent(e, recognizing, recognized, canceled, [&e](RecognitionResult::Data d) {
+        return std::make_shared<const TranslationRecognitionResult>(std::move(d), e.translations);
+    });
+    if (!raised)
         Recognizer::handleEvent(e);
-    }
 }
 
 } // namespace Translation

@@ -30,41 +30,16 @@ private:
     std::map<std::string, std::string> m_translations;
 };
 
-class TranslationRecognitionEventArgs : public RecognitionEventArgs
+class TranslationRecognitionEventArgs : public detail::ResultEventArgs<TranslationRecognitionResult>
 {
 public:
-    TranslationRecognitionEventArgs(std::string sessionId, std::shared_ptr<const TranslationRecognitionResult> result)
-        : RecognitionEventArgs(std::move(sessionId), result ? result->offset() : 0)
-        , m_result(std::move(result))
-    {
-    }
-    std::shared_ptr<const TranslationRecognitionResult> result() const { return m_result; }
-
-private:
-    std::shared_ptr<const TranslationRecognitionResult> m_result;
+    using ResultEventArgs::ResultEventArgs;
 };
 
-class TranslationRecognitionCanceledEventArgs : public TranslationRecognitionEventArgs
+class TranslationRecognitionCanceledEventArgs : public detail::CanceledEventArgs<TranslationRecognitionEventArgs>
 {
 public:
-    TranslationRecognitionCanceledEventArgs(std::string sessionId,
-                                            std::shared_ptr<const TranslationRecognitionResult> result,
-                                            CancellationReason reason, CancellationErrorCode errorCode,
-                                            std::string errorDetails)
-        : TranslationRecognitionEventArgs(std::move(sessionId), std::move(result))
-        , m_reason(reason)
-        , m_errorCode(errorCode)
-        , m_errorDetails(std::move(errorDetails))
-    {
-    }
-    CancellationReason reason() const { return m_reason; }
-    CancellationErrorCode errorCode() const { return m_errorCode; }
-    std::string errorDetails() const { return m_errorDetails; }
-
-private:
-    CancellationReason m_reason;
-    CancellationErrorCode m_errorCode;
-    std::string m_errorDetails;
+    using CanceledEventArgs::CanceledEventArgs;
 };
 
 // Synthesised speech of a translation. This service synthesises nothing, so the event is never raised;

@@ -7,7 +7,35 @@
 #include <QThread>
 #include <QWebSocket>
 
+#include <mutex>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
+
+// TCP_NODELAY of the double's end of a connection, found among this process's descriptors by its ports;
+// -1 when there is no such descriptor.
+int serverNoDelay(quint16 serverPort, quint16 clientPort)
+{
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t ll = sizeof(local), pl = sizeof(peer);
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &ll) != 0 || local.sin_family != AF_INET)
+            continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &pl) != 0)
+            continue;
+        if (ntohs(local.sin_port) != serverPort || ntohs(peer.sin_port) != clientPort)
+            continue;
+        int value = 0;
+        socklen_t vl = sizeof(value);
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &vl) != 0)
+            return -1;
+        return value != 0 ? 1 : 0;
+    }
+    return -1;
+}
 
 // Echoes every text frame with the thread it ran on, to show where websocket handlers live.
 class EchoModule : public cd::Module
@@ -23,6 +51,48 @@ public:
             });
         });
     }
+};
+
+// Keeps every socket it is handed (deleting it when the client leaves); on shutdown it either cuts its
+// sockets off without deleting them or deletes them itself.
+class KeeperModule : public cd::Module
+{
+public:
+    explicit KeeperModule(bool deletesOwn)
+        : m_deletesOwn(deletesOwn)
+    {
+    }
+    const char *name() const override { return "keeper"; }
+    void install(cd::CloudDouble &d) override
+    {
+        d.addWsRoute("/keep", [this](QWebSocket *s) {
+            QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sockets.emplace_back(s);
+        });
+    }
+    void shutdownWs() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const QPointer<QWebSocket> &s : m_sockets) {
+            if (!s)
+                continue;
+            s->disconnect();
+            s->abort();
+            if (m_deletesOwn)
+                delete s.data();
+        }
+    }
+    std::vector<QPointer<QWebSocket>> sockets()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sockets;
+    }
+
+private:
+    const bool m_deletesOwn;
+    std::mutex m_mutex;
+    std::vector<QPointer<QWebSocket>> m_sockets;
 };
 
 } // namespace
@@ -70,6 +140,79 @@ private slots:
         other.open(QUrl(d.wsBase() + "/nowhere"));
         QTRY_COMPARE(closed.count(), 1);
         ws.close();
+    }
+
+    void websocketsSendWithoutNagle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("plain route") << "/echo" << 1;
+        // Later connections arrive while earlier ones are open and must be set up the same way.
+        QTest::newRow("several at once") << "/echo" << 4;
+        QTest::newRow("speech") << "/speech" << 2;
+        QTest::newRow("group") << "/v1/im" << 2;
+        QTest::newRow("upload") << "/v1/ws?token=%1&groupId=g1" << 2;
+    }
+
+    void websocketsSendWithoutNagle()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, connections);
+        cd::CloudDouble d;
+        d.addDefaultModules();
+        d.addModule(std::make_unique<EchoModule>());
+        QVERIFY(d.start());
+        if (path.contains("%1"))
+            path = path.arg(d.credentials().issue(cd::Credentials::AccessToken, "u1"));
+
+        std::vector<std::unique_ptr<QWebSocket>> sockets;
+        for (int i = 0; i < connections; ++i) {
+            sockets.push_back(std::make_unique<QWebSocket>());
+            sockets.back()->open(QUrl(d.wsBase() + path));
+            QTRY_COMPARE(sockets.back()->state(), QAbstractSocket::ConnectedState);
+        }
+        // The client may see the handshake done a moment before the double hands the socket to its route.
+        for (const auto &ws : sockets)
+            QTRY_COMPARE_WITH_TIMEOUT(serverNoDelay(static_cast<quint16>(d.wsPort()), ws->localPort()), 1, 2000);
+        for (const auto &ws : sockets)
+            QCOMPARE(ws->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void stopDeletesEveryHandedOutSocket_data()
+    {
+        QTest::addColumn<bool>("moduleDeletesOwn");
+        QTest::addColumn<bool>("clientClosesOne");
+        QTest::newRow("left to the double") << false << false;
+        QTest::newRow("deleted by the module") << true << false;
+        // One already closed and deleted on its own before the stop.
+        QTest::newRow("one gone before") << false << true;
+    }
+
+    void stopDeletesEveryHandedOutSocket()
+    {
+        QFETCH(bool, moduleDeletesOwn);
+        QFETCH(bool, clientClosesOne);
+        cd::CloudDouble d;
+        d.addModule(std::make_unique<KeeperModule>(moduleDeletesOwn));
+        QVERIFY(d.start());
+        auto *keeper = d.module<KeeperModule>();
+
+        QWebSocket a, b, stray;
+        a.open(QUrl(d.wsBase() + "/keep"));
+        b.open(QUrl(d.wsBase() + "/keep"));
+        stray.open(QUrl(d.wsBase() + "/nowhere")); // refused by the double itself
+        QTRY_COMPARE(keeper->sockets().size(), size_t(2));
+        if (clientClosesOne) {
+            a.close();
+            QTRY_VERIFY(keeper->sockets().front().isNull() || keeper->sockets().back().isNull());
+        }
+        QTRY_COMPARE(stray.state(), QAbstractSocket::UnconnectedState);
+
+        QSignalSpy bGone(&b, &QWebSocket::disconnected);
+        d.stop();
+        for (const QPointer<QWebSocket> &s : keeper->sockets())
+            QVERIFY(s.isNull());
+        QTRY_COMPARE(bGone.count(), 1);
     }
 
     void credentialsExpireAndRevoke()

@@ -13,6 +13,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -126,11 +127,16 @@ bool CloudDouble::start()
 
 void CloudDouble::acceptWs()
 {
-    // Small frames (results, acks) must not wait for the client's delayed ACK (Nagle): 40 ms each. The
-    // server keeps the upgraded TCP sockets as its own children.
+    // Small frames (results, acks) must not wait for the client's delayed ACK (Nagle): 40 ms each. Once
+    // upgraded, the QWebSocket has no parent but its TCP socket stays a child of the server (inside its
+    // QTcpServer), so the server's children are the only way to reach it; a test checks the descriptor.
     for (QAbstractSocket *tcp : m_wsServer->findChildren<QAbstractSocket *>())
         tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_wsSockets.erase(std::remove_if(m_wsSockets.begin(), m_wsSockets.end(),
+                                     [](const QPointer<QWebSocket> &s) { return s.isNull(); }),
+                      m_wsSockets.end());
     while (QWebSocket *socket = m_wsServer->nextPendingConnection()) {
+        m_wsSockets.emplace_back(socket);
         const QString path = socket->requestUrl().path();
         bool handled = false;
         for (auto &route : m_wsRoutes) {
@@ -140,8 +146,10 @@ void CloudDouble::acceptWs()
                 break;
             }
         }
-        if (!handled)
+        if (!handled) {
+            QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "no such endpoint");
+        }
     }
 }
 
@@ -158,9 +166,20 @@ void CloudDouble::stop()
         runOnWsThread([this] {
             for (auto &m : m_modules)
                 m->shutdownWs();
+            // Upgraded websockets have no parent and the loop ends right after this, so a pending
+            // deleteLater may never run: delete what the modules left. Before the server, which still
+            // owns their TCP sockets.
+            for (const QPointer<QWebSocket> &socket : m_wsSockets) {
+                if (!socket)
+                    continue;
+                socket->disconnect();
+                socket->abort();
+                delete socket.data();
+            }
+            m_wsSockets.clear();
             if (m_wsServer) {
                 m_wsServer->close();
-                delete m_wsServer; // its sockets are its children
+                delete m_wsServer;
                 m_wsServer = nullptr;
             }
         });

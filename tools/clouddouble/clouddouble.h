@@ -11,6 +11,7 @@
 #include "hub.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -83,7 +84,8 @@ public:
     httplib::Server &http();
 
     // A websocket connection whose request path starts with the prefix goes to the handler, on wsThread().
-    // The socket is parented to the server; the handler wires its signals and keeps or closes it.
+    // The socket has no parent; the handler wires its signals and keeps, closes or deletes it. Whatever is
+    // still alive when the double stops is closed and deleted by the double.
     using WsHandler = std::function<void(QWebSocket *socket)>;
     void addWsRoute(const QString &pathPrefix, WsHandler handler);
     QThread *wsThread() const;
@@ -114,6 +116,7 @@ private:
     QObject *m_wsContext = nullptr; // lives on m_wsThread; carries runOnWsThread calls
     QWebSocketServer *m_wsServer = nullptr;
     std::vector<std::pair<QString, WsHandler>> m_wsRoutes;
+    std::vector<QPointer<QWebSocket>> m_wsSockets; // every socket handed out; touched on m_wsThread only
     std::vector<std::unique_ptr<Module>> m_modules;
     Credentials m_credentials;
     Hub m_hub;

@@ -7,13 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
-
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 namespace cd {
 
@@ -43,25 +38,6 @@ bool truthy(const QJsonValue &v)
     if (v.isString())
         return v.toString() == "1" || v.toString() == "true";
     return false;
-}
-
-// QWebSocket does not hand out its TCP socket; find the descriptor by its two ports instead.
-void setNoDelay(quint16 localPort, quint16 peerPort)
-{
-    for (int fd = 3; fd < 4096; ++fd) {
-        sockaddr_storage local{}, peer{};
-        socklen_t ll = sizeof(local), pl = sizeof(peer);
-        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &ll) != 0 || local.ss_family != AF_INET)
-            continue;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &pl) != 0)
-            continue;
-        if (ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port) == localPort &&
-            ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port) == peerPort) {
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -143,8 +119,6 @@ void GroupService::onConnection(QWebSocket *socket)
         return;
     }
     m_sessions[socket] = Session();
-    // Small frames one by one: no Nagle delay, as a messaging service would set its sockets up.
-    setNoDelay(socket->localPort(), socket->peerPort());
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                      [this, socket](const QString &text) { onFrame(socket, text); });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {

@@ -1,0 +1,34 @@
+#pragma once
+
+// Order statistics that the benchmarks report as counters.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace benchutil {
+
+// The p-quantile (0 to 1) of the samples by nearest rank; 0 without samples.
+inline double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Sorts the samples and reports the counters "median_<unit>" (the sample at half the count) and
+// "p99_<unit>" (the sample at 99 % of the count); nothing without samples.
+inline void reportMedianP99(benchmark::State &state, std::vector<double> &samples, const std::string &unit)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_" + unit] = samples[samples.size() / 2];
+    state.counters["p99_" + unit] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+}
+
+} // namespace benchutil
