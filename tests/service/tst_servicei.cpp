@@ -9,6 +9,7 @@
 #include "config.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -422,7 +423,14 @@ private slots:
             QTcpSocket *s = server.nextPendingConnection();
             connect(s, &QTcpSocket::readyRead, s, [s, &raw] {
                 raw += s->readAll();
-                if (raw.contains("\r\n\r\n")) {
+                // Answer only once the whole body is in: it may come in a later segment than the headers.
+                const int headerEnd = raw.indexOf("\r\n\r\n");
+                if (headerEnd < 0)
+                    return;
+                const QRegularExpression lengthRe("Content-Length: (\\d+)\r\n");
+                const QRegularExpressionMatch m = lengthRe.match(QString::fromLatin1(raw.left(headerEnd + 2)));
+                const int bodyLength = m.hasMatch() ? m.captured(1).toInt() : 0;
+                if (raw.size() >= headerEnd + 4 + bodyLength) {
                     s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
                     s->disconnectFromHost();
                 }
