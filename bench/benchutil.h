@@ -20,15 +20,16 @@ inline double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Sorts the samples and reports the counters "median_<unit>" (the sample at half the count) and
-// "p99_<unit>" (the sample at 99 % of the count); nothing without samples.
-inline void reportMedianP99(benchmark::State &state, std::vector<double> &samples, const std::string &unit)
+// Sorts the samples and reports the counters "<prefix>median_<unit>" (the sample at half the count) and
+// "<prefix>p99_<unit>" (the sample at 99 % of the count); nothing without samples.
+inline void reportMedianP99(benchmark::State &state, std::vector<double> &samples, const std::string &unit,
+                            const std::string &prefix = std::string())
 {
     if (samples.empty())
         return;
     std::sort(samples.begin(), samples.end());
-    state.counters["median_" + unit] = samples[samples.size() / 2];
-    state.counters["p99_" + unit] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    state.counters[prefix + "median_" + unit] = samples[samples.size() / 2];
+    state.counters[prefix + "p99_" + unit] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
 }
 
 } // namespace benchutil

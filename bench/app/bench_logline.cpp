@@ -2,6 +2,7 @@
 // debug stream, the handler's position and cut, and the rotating file sink (buffered, flushed every 3 s).
 // Besides Google Benchmark's mean, each line is timed on its own and the median and 99th percentile are
 // reported as counters (nanoseconds per line).
+#include "../benchutil.h"
 #include "common.h"
 #include "logfile.h"
 
@@ -35,11 +36,7 @@ void setUpLogging()
 
 void report(benchmark::State &state, std::vector<double> &samples)
 {
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ns"] = samples[samples.size() / 2];
-    state.counters["p99_ns"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    benchutil::reportMedianP99(state, samples, "ns");
 }
 
 template <typename Emit>

@@ -6,6 +6,7 @@
 //   resident memory, beside the same join done wholly in memory for comparison.
 // Run it with a private PulseAudio (scripts/lib.sh start_pulse) so the back end finds its endpoints.
 
+#include "../benchutil.h"
 #include "config.h"
 #include "mediabase.h"
 #include "mediaupload.h"
@@ -37,9 +38,7 @@ void percentiles(benchmark::State &state, std::vector<double> &ns)
 {
     if (ns.empty())
         return;
-    std::sort(ns.begin(), ns.end());
-    state.counters["median_ns"] = ns[ns.size() / 2];
-    state.counters["p99_ns"] = ns[std::min(ns.size() - 1, ns.size() * 99 / 100)];
+    benchutil::reportMedianP99(state, ns, "ns");
     state.counters["max_ns"] = ns.back();
 }
 
@@ -167,14 +166,8 @@ void BM_chunkOnGuiThread(benchmark::State &state)
         }
     }
     percentiles(state, ns);
-    std::sort(chunkOnly.begin(), chunkOnly.end());
-    std::sort(tickOnly.begin(), tickOnly.end());
-    if (!chunkOnly.empty() && !tickOnly.empty()) {
-        state.counters["slots_median_ns"] = chunkOnly[chunkOnly.size() / 2];
-        state.counters["slots_p99_ns"] = chunkOnly[chunkOnly.size() * 99 / 100];
-        state.counters["tick_median_ns"] = tickOnly[tickOnly.size() / 2];
-        state.counters["tick_p99_ns"] = tickOnly[tickOnly.size() * 99 / 100];
-    }
+    benchutil::reportMedianP99(state, chunkOnly, "ns", "slots_");
+    benchutil::reportMedianP99(state, tickOnly, "ns", "tick_");
     state.counters["pushed_bytes"] = double(driver->pcmReceivedBytes());
     state.counters["upload_queue"] = backEnd->mediaUpload()->queueSize();
     backEnd->stop();
