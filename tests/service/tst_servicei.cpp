@@ -422,10 +422,17 @@ private slots:
             QTcpSocket *s = server.nextPendingConnection();
             connect(s, &QTcpSocket::readyRead, s, [s, &raw] {
                 raw += s->readAll();
-                if (raw.contains("\r\n\r\n")) {
-                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
-                    s->disconnectFromHost();
-                }
+                // Answer once the whole body is in: it may arrive in a later packet than the headers.
+                const int end = raw.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const int at = raw.indexOf("Content-Length: ");
+                const int length =
+                    at < 0 || at > end ? 0 : raw.mid(at + 16, raw.indexOf("\r\n", at) - at - 16).toInt();
+                if (raw.size() < end + 4 + length)
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                s->disconnectFromHost();
             });
         });
         Receiver r;
