@@ -4,6 +4,22 @@
 
 namespace {
 const char *const kSecretKeys = "access_token|accessToken|Accesstoken|password|token|sign|userSig|user_sig|usersig";
+
+// Every match of re in text with its capture group masked; the rest of the text unchanged.
+QString maskCaptured(const QString &text, const QRegularExpression &re, int group)
+{
+    QString out;
+    int last = 0;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.midRef(last, m.capturedStart(group) - last);
+        out += LogMask::maskSecret(m.captured(group));
+        last = m.capturedEnd(group);
+    }
+    out += text.midRef(last);
+    return out;
+}
 }
 
 QString LogMask::maskSecret(const QString &secret)
@@ -19,33 +35,13 @@ QString LogMask::maskSecret(const QString &secret)
 QString LogMask::maskParams(const QString &text)
 {
     static const QRegularExpression re(QString("(^|[?&\\s])(%1)=([^&\\s]*)").arg(kSecretKeys));
-    QString out;
-    int last = 0;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += text.midRef(last, m.capturedStart(3) - last);
-        out += maskSecret(m.captured(3));
-        last = m.capturedEnd(3);
-    }
-    out += text.midRef(last);
-    return out;
+    return maskCaptured(text, re, 3);
 }
 
 QString LogMask::maskJson(const QString &text)
 {
     static const QRegularExpression re(QString("\"(%1)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"").arg(kSecretKeys));
-    QString out;
-    int last = 0;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += text.midRef(last, m.capturedStart(2) - last);
-        out += maskSecret(m.captured(2));
-        last = m.capturedEnd(2);
-    }
-    out += text.midRef(last);
-    return out;
+    return maskCaptured(text, re, 2);
 }
 
 QString LogMask::mask(const QString &text)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The reply records. Every record starts with ok and code; ok is true only for a numeric "code" of 200.
+// The reply records. Every record starts with the envelope; ok is true only for a numeric "code" of 200.
 // A new record holds false, 0 and empty texts and lists.
 
 #include "languageitemdata.h"
@@ -9,19 +9,23 @@
 #include <QString>
 #include <QVector>
 
-struct CommonReply
+// The envelope every reply starts with.
+struct ReplyEnvelope
 {
     bool ok = false;
     int code = 0;
-    int total = 0;
     QString msg;
 };
 
-struct APPVersionReply
+struct ReplyEnvelopeWithTotal : ReplyEnvelope
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
+    int total = 0;
+};
+
+struct CommonReply : ReplyEnvelopeWithTotal {};
+
+struct APPVersionReply : ReplyEnvelope
+{
     bool isForce = false;
     bool isLatest = false;
     QString version;
@@ -37,22 +41,14 @@ struct APPVersionReply
     QString noticeTextEn;
 };
 
-struct AccountGetUserChannelInfoReply
+struct AccountGetUserChannelInfoReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QString isDefault;
     QString showZembrinLogo;
 };
 
-struct AccountLoginReply
+struct AccountLoginReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QString id;
     QString accessToken;
     QString name;
@@ -77,60 +73,37 @@ struct CodeMsgItem
     QString msg;
 };
 
-struct CommonGetCodeMsgReply
+struct CommonGetCodeMsgReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QVector<CodeMsgItem> data;
 };
 
-struct GroupUserSigSelectReply
+struct GroupUserSigSelectReply : ReplyEnvelope
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
     QString sign;
 };
 
-struct LogGetConfigReply
+struct LogGetConfigReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QString userId;
     QString region;
     QString networkMode;
     QString identify;
 };
 
-struct UserIMInfoReply
+struct UserIMInfoReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QString appId;
 };
 
-struct UserSpeechTokenReply
+struct UserSpeechTokenReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QString token;
     QString region;
 };
 
-struct LanguageGetLangListReply
+struct LanguageGetLangListReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QVector<LanguageItemData> languageCode;
     QVector<LanguageItemData> srcLanguage;
     QVector<LanguageItemData> tarLanguage;
@@ -144,29 +117,14 @@ struct PhraseItem
     QString username;
 };
 
-struct PhraseSelectReply
+struct PhraseSelectReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QVector<PhraseItem> list;
 };
 
 // Class replies that carry only the envelope.
-struct GroupEnvelopeWithTotal
-{
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
-};
-struct GroupEnvelope
-{
-    bool ok = false;
-    int code = 0;
-    QString msg;
-};
+using GroupEnvelopeWithTotal = ReplyEnvelopeWithTotal;
+using GroupEnvelope = ReplyEnvelope;
 struct GroupLeaveGroupReply : GroupEnvelopeWithTotal {};
 struct GroupLibraryOptionsUpdateReply : GroupEnvelopeWithTotal {};
 struct GroupNotifyMeetingSwitchReply : GroupEnvelopeWithTotal {};
@@ -177,12 +135,8 @@ struct GroupUpdateMeetingInfoReply : GroupEnvelope {};
 struct GroupUpdateMeetingSpeakerSwitchReply : GroupEnvelope {};
 struct GroupUpdateSpeakerReply : GroupEnvelope {};
 
-struct GroupActiveGroupSelectReply
+struct GroupActiveGroupSelectReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QString createTime;
     QString startTime;
     QString groupId;
@@ -199,11 +153,8 @@ struct GroupActiveGroupSelectReply
     qint64 lastOffset = 0;
 };
 
-struct GroupAddGroupReply
+struct GroupAddGroupReply : ReplyEnvelope
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
     QString groupId;
     QString srcLang;
     QString groupMemberId;
@@ -217,31 +168,20 @@ struct SpeakerVoiceprintMatch
     float speakerSimilarity = 0.0f;
 };
 
-struct GroupCompareSpeakerVoiceprintReply
+struct GroupCompareSpeakerVoiceprintReply : ReplyEnvelope
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
     QVector<SpeakerVoiceprintMatch> list;
 };
 
-struct GroupLibraryOptionsSelectReply
+struct GroupLibraryOptionsSelectReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QVector<LibraryInfo> hotWordLibraries;
     QVector<LibraryInfo> sensitiveLibraries;
     QVector<LibraryInfo> termLibraries;
     QVector<LibraryInfo> optimizeLibraries;
 };
 
-struct GroupStudentTranLangReply
+struct GroupStudentTranLangReply : ReplyEnvelopeWithTotal
 {
-    bool ok = false;
-    int code = 0;
-    QString msg;
-    int total = 0;
     QVector<QString> data;
 };

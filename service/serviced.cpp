@@ -13,7 +13,9 @@
 #include <QUrl>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -59,49 +61,60 @@ QString bodyText(const QByteArray &body)
     return LogMask::mask(body);
 }
 
-enum class Env { Fail, NotObject, Go };
+// How a reply parser logs a body that is not JSON.
+enum class ParseErrorLog { CriticalWithBody, DebugWithBody, DebugWithoutBody };
+
+// A reply without "code" is refused (and one with another code than 200 logged).
+constexpr bool kNeedsCode = true;
 
 struct EnvelopeRule
 {
-    const char *name = "";       // the parser's name in its log lines
-    const char *errorName = "";  // the name before " error:" (usually the same)
-    bool rejecting = false;      // a reply without "code" is refused
-    bool debugParseError = false; // parse errors logged at debug level
-    bool logBodyOnError = true;
+    const char *name = "";            // the parser's name in its log lines
+    bool rejecting = false;           // kNeedsCode
+    ParseErrorLog parseErrorLog = ParseErrorLog::CriticalWithBody;
+    const char *errorName = nullptr;  // the name before " error:" where it differs from name
 };
 
-Env readEnvelope(const QByteArray &body, const EnvelopeRule &rule, bool &ok, int &code, QString *msg, int *total,
-                 QJsonObject &obj)
+// "<name> error: <why>, data: <body masked>"; the reply parsers log the texts bare, the group messages
+// in Qt's quoted form.
+void logParseError(const char *name, ParseErrorLog log, bool quoted, const QJsonParseError &err,
+                   const QByteArray &body)
+{
+    QDebug line = log == ParseErrorLog::CriticalWithBody ? qCritical() : qDebug();
+    if (!quoted)
+        line.noquote();
+    line << (QByteArray(name) + " error:").constData() << err.errorString();
+    if (log != ParseErrorLog::DebugWithoutBody)
+        line << ", data: " << bodyText(body);
+}
+
+// Reads the envelope of a reply into its record ("total" only where asked for). Empty when the parser goes
+// on to read the rest of obj; else the parser's result: false for a body that is not JSON or is refused,
+// true for JSON that is not an object.
+std::optional<bool> readEnvelope(const QByteArray &body, const EnvelopeRule &rule, ReplyEnvelope &reply,
+                                 int *total, QJsonObject &obj)
 {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError) {
-        const QString head = QString::fromLatin1(rule.errorName) + " error:";
-        if (rule.debugParseError) {
-            if (rule.logBodyOnError)
-                qDebug().noquote() << head << err.errorString() << ", data: " << bodyText(body);
-            else
-                qDebug().noquote() << head << err.errorString();
-        } else {
-            qCritical().noquote() << head << err.errorString() << ", data: " << bodyText(body);
-        }
-        return Env::Fail;
+        logParseError(rule.errorName ? rule.errorName : rule.name, rule.parseErrorLog, false, err, body);
+        return false;
     }
     if (!doc.isObject())
-        return Env::NotObject;
+        return true;
     obj = doc.object();
     const QJsonValue c = obj.value("code");
     if (c.isUndefined()) {
         if (rule.rejecting) {
             qCritical() << (QString::fromLatin1(rule.name) + " failed, 'code' field not exist, data: ")
                         << bodyText(body);
-            return Env::Fail;
+            return false;
         }
     } else if (c.isDouble()) {
-        code = roundToInt(c.toDouble());
-        ok = code == 200;
-        if (rule.rejecting && !ok)
-            qCritical() << (QString::fromLatin1(rule.name) + " failed, 'code' field not 200, code: ") << code
+        reply.code = roundToInt(c.toDouble());
+        reply.ok = reply.code == 200;
+        if (rule.rejecting && !reply.ok)
+            qCritical() << (QString::fromLatin1(rule.name) + " failed, 'code' field not 200, code: ") << reply.code
                         << ", data: " << bodyText(body);
     }
     if (total) {
@@ -109,12 +122,44 @@ Env readEnvelope(const QByteArray &body, const EnvelopeRule &rule, bool &ok, int
         if (t.isDouble())
             *total = roundToInt(t.toDouble());
     }
-    if (msg) {
-        const QJsonValue m = obj.value("msg");
-        if (m.isString())
-            *msg = m.toString();
+    const QJsonValue m = obj.value("msg");
+    if (m.isString())
+        reply.msg = m.toString();
+    return std::nullopt;
+}
+
+// A reply that carries nothing but the envelope.
+bool envelopeOnly(const QByteArray &body, const EnvelopeRule &rule, ReplyEnvelope &reply, int *total)
+{
+    QJsonObject o;
+    return readEnvelope(body, rule, reply, total, o).value_or(true);
+}
+
+// A group message: the object, or the parser's result (false for text that is not JSON, logged as log says;
+// true for JSON that is not an object).
+std::optional<bool> readMessage(const QByteArray &data, const char *name, ParseErrorLog log, QJsonObject &obj)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (err.error != QJsonParseError::NoError) {
+        logParseError(name, log, true, err, data);
+        return false;
     }
-    return Env::Go;
+    if (!doc.isObject())
+        return true;
+    obj = doc.object();
+    return std::nullopt;
+}
+
+// Calls read with every object of an array; anything else in it is skipped.
+template <typename Read>
+void forEachObject(const QJsonValue &array, Read read)
+{
+    if (!array.isArray())
+        return;
+    for (const QJsonValue &v : array.toArray())
+        if (v.isObject())
+            read(v.toObject());
 }
 
 void readString(const QJsonObject &o, const char *key, QString &field)
@@ -122,6 +167,21 @@ void readString(const QJsonObject &o, const char *key, QString &field)
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isString())
         field = v.toString();
+}
+
+void readInt(const QJsonObject &o, const char *key, int &field)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isDouble())
+        field = roundToInt(v.toDouble());
+}
+
+// A number as an unsigned integer in decimal; anything else leaves the field as it is.
+void readUInt64(const QJsonObject &o, const char *key, QString &field)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isDouble())
+        field = QString::number(truncToUInt64(v.toDouble()));
 }
 
 // A string unchanged, a number as its shortest decimal text.
@@ -160,6 +220,13 @@ int decimalOrZero(const QString &text)
     return ok ? v : 0;
 }
 
+// One parameter of a request: its key on the wire and the record's text.
+struct Field
+{
+    const char *key;
+    const QString &value;
+};
+
 // Writes "key=value" pairs joined by "&", each value percent-encoded; empty values are left out.
 class FormWriter
 {
@@ -169,6 +236,11 @@ public:
         if (value.isEmpty())
             return;
         addRaw(key, ServiceD::formEncode(value));
+    }
+    void add(std::initializer_list<Field> fields)
+    {
+        for (const Field &f : fields)
+            add(f.key, f.value);
     }
     void addRaw(const char *key, const QByteArray &encoded)
     {
@@ -192,6 +264,22 @@ private:
     QByteArray m_out;
     bool m_any = false;
 };
+
+// The parameter bytes of a form made of plain fields.
+QByteArray formOf(std::initializer_list<Field> fields, bool suffix = true)
+{
+    FormWriter w;
+    w.add(fields);
+    return w.finish(suffix);
+}
+
+// Inserts the non-empty fields as strings.
+void putStrings(QJsonObject &o, std::initializer_list<Field> fields)
+{
+    for (const Field &f : fields)
+        if (!f.value.isEmpty())
+            o.insert(QLatin1String(f.key), f.value);
+}
 
 quint64 drawNonce()
 {
@@ -244,124 +332,79 @@ QString ServiceD::formDecode(const QByteArray &value)
 
 bool ServiceD::APPVersionRequestMarshal(const APPVersionRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("platform", req.platform);
-    w.add("version", req.version);
-    w.add("ignore_version", req.ignoreVersion);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"platform", req.platform}, {"version", req.version},
+                  {"ignore_version", req.ignoreVersion}});
     return true;
 }
 
 bool ServiceD::AccountLoginRequestMarshal(const AccountLoginRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("username", req.username);
-    w.add("password", req.password);
-    w.add("type", req.type);
-    w.add("local_mac", req.localMac);
-    w.add("local_ip", req.localIp);
-    out = w.finish(true);
+    out = formOf({{"username", req.username}, {"password", req.password}, {"type", req.type},
+                  {"local_mac", req.localMac}, {"local_ip", req.localIp}});
     return true;
 }
 
 bool ServiceD::CommonRequestMarshal(const CommonRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}});
     return true;
 }
 
 bool ServiceD::AccountGetUserInfoRequestMarshal(const AccountGetUserInfoRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    out = w.finish(false);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}}, false);
     return true;
 }
 
 bool ServiceD::GroupActiveGroupSelectRequestMarshal(const GroupActiveGroupSelectRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("user_id", req.userId);
-    w.add("access_token", req.accessToken);
-    out = w.finish(true);
+    out = formOf({{"user_id", req.userId}, {"access_token", req.accessToken}});
     return true;
 }
 
 bool ServiceD::GroupAddGroupRequestMarshal(const GroupAddGroupRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("user_id", req.userId);
-    w.add("access_token", req.accessToken);
-    w.add("group_id", req.groupId);
-    out = w.finish(true);
+    out = formOf({{"user_id", req.userId}, {"access_token", req.accessToken}, {"group_id", req.groupId}});
     return true;
 }
 
 bool ServiceD::GroupEndGroupRequestMarshal(const GroupEndGroupRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("email", req.email);
-    w.add("confirm_word", req.confirmWord);
-    w.add("file_type", req.fileType);
-    w.add("group_id", req.groupId);
-    w.add("tar_lang", req.tarLang);
-    w.add("user_id", req.userId);
-    w.add("confirm_audio", req.confirmAudio);
-    w.add("export_speaker", req.exportSpeaker);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"email", req.email}, {"confirm_word", req.confirmWord},
+                  {"file_type", req.fileType}, {"group_id", req.groupId}, {"tar_lang", req.tarLang},
+                  {"user_id", req.userId}, {"confirm_audio", req.confirmAudio}, {"export_speaker", req.exportSpeaker}});
     return true;
 }
 
 bool ServiceD::GroupTeacherMonitoringHeartbeatRequestMarshal(const GroupTeacherMonitoringHeartbeatRequest &req,
                                                              QByteArray &out)
 {
-    out.clear();
-    if (!req.accessToken.isEmpty())
-        out += "access_token=" + formEncode(req.accessToken) + "&";
-    out += "group_id=" + formEncode(req.groupId);
-    if (!req.userId.isEmpty())
-        out += "&user_id=" + formEncode(req.userId);
-    if (!req.appVersion.isEmpty())
-        out += "&app_version=" + formEncode(req.appVersion);
-    if (!req.localMac.isEmpty())
-        out += "&local_mac=" + formEncode(req.localMac);
-    if (!req.localIp.isEmpty())
-        out += "&local_ip=" + formEncode(req.localIp);
-    out += "&type=teacher&";
-    out += signSuffix().toUtf8();
+    FormWriter w;
+    w.add("access_token", req.accessToken);
+    w.addRaw("group_id", formEncode(req.groupId)); // sent even when empty
+    w.add({{"user_id", req.userId}, {"app_version", req.appVersion}, {"local_mac", req.localMac},
+           {"local_ip", req.localIp}});
+    w.addRaw("type", "teacher");
+    out = w.finish(true);
     return true;
 }
 
 bool ServiceD::GroupLeaveGroupRequestMarshal(const GroupLeaveGroupRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("group_id", req.groupId);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"group_id", req.groupId}});
     return true;
 }
 
 bool ServiceD::GroupLibraryOptionsSelectRequestMarshal(const GroupLibraryOptionsSelectRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId}});
     return true;
 }
 
 bool ServiceD::GroupLibraryOptionsUpdateRequestMarshal(const GroupLibraryOptionsUpdateRequest &req, QByteArray &out)
 {
     FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
+    w.add({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId}});
     for (const QString &id : req.libraryIds)
         w.addRaw("library_ids[]", formEncode(id)); // empty ids included, as the service expects
     out = w.finish(true);
@@ -370,71 +413,47 @@ bool ServiceD::GroupLibraryOptionsUpdateRequestMarshal(const GroupLibraryOptions
 
 bool ServiceD::GroupNotifyMeetingSwitchRequestMarshal(const GroupNotifyMeetingSwitchRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    w.add("meeting_switch", req.meetingSwitch);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+                  {"meeting_switch", req.meetingSwitch}});
     return true;
 }
 
 bool ServiceD::GroupSetOptimizerSwitchRequestMarshal(const GroupSetOptimizerSwitchRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    w.add("optimizer_switch", req.optimizerSwitch);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+                  {"optimizer_switch", req.optimizerSwitch}});
     return true;
 }
 
 bool ServiceD::GroupSetStudentTranLangRequestMarshal(const GroupSetStudentTranLangRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("group_id", req.groupId);
-    w.add("group_member_id", req.groupMemberId);
-    w.add("tar_lang", req.tarLang);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"group_id", req.groupId}, {"group_member_id", req.groupMemberId},
+                  {"tar_lang", req.tarLang}});
     return true;
 }
 
 bool ServiceD::GroupStatusReportRequestMarshal(const GroupStatusReportRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    w.add("srt_switch", req.srtSwitch);
-    w.add("meeting_switch", req.meetingSwitch);
-    w.add("optimizer_switch", req.optimizerSwitch);
     QStringList ids;
     for (int id : req.detectLang)
         ids << QString::number(id);
-    w.add("detect_lang", ids.join(','));
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+                  {"srt_switch", req.srtSwitch}, {"meeting_switch", req.meetingSwitch},
+                  {"optimizer_switch", req.optimizerSwitch}, {"detect_lang", ids.join(',')}});
     return true;
 }
 
 bool ServiceD::GroupStudentTranLangRequestMarshal(const GroupStudentTranLangRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("group_id", req.groupId);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"group_id", req.groupId}});
     return true;
 }
 
 bool ServiceD::GroupUpdateMeetingInfoRequestMarshal(const GroupUpdateMeetingInfoRequest &req, QByteArray &out)
 {
     FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    w.add("detect_lang", req.detectLang);
-    w.add("audio_type", req.audioType);
+    w.add({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+           {"detect_lang", req.detectLang}, {"audio_type", req.audioType}});
     if (req.audioChannel == "none")
         w.addRaw("audio_channel", QByteArray());
     else
@@ -446,26 +465,16 @@ bool ServiceD::GroupUpdateMeetingInfoRequestMarshal(const GroupUpdateMeetingInfo
 bool ServiceD::GroupUpdateMeetingSpeakerSwitchRequestMarshal(const GroupUpdateMeetingSpeakerSwitchRequest &req,
                                                              QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    w.add("speaker_switch", req.speakerSwitch);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+                  {"speaker_switch", req.speakerSwitch}});
     return true;
 }
 
 bool ServiceD::GroupUpdateSpeakerRequestMarshal(const GroupUpdateSpeakerRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("group_id", req.groupId);
-    w.add("offset", req.offset);
-    w.add("duration", req.duration);
-    w.add("speaker_id", req.speakerId);
-    w.add("speaker_name", req.speakerName);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+                  {"offset", req.offset}, {"duration", req.duration}, {"speaker_id", req.speakerId},
+                  {"speaker_name", req.speakerName}});
     return true;
 }
 
@@ -473,19 +482,9 @@ bool ServiceD::GroupCompareSpeakerVoiceprintRequestMarshal(const GroupCompareSpe
                                                            QByteArray &out)
 {
     QJsonObject o;
-    auto put = [&o](const char *key, const QString &v) {
-        if (!v.isEmpty())
-            o.insert(QLatin1String(key), v);
-    };
-    put("access_token", req.accessToken);
-    put("user_id", req.userId);
-    put("group_id", req.groupId);
-    put("offset", req.offset);
-    put("src_offset", req.srcOffset);
-    put("src_duration", req.srcDuration);
-    put("duration", req.duration);
-    put("text", req.text);
-    put("src_language", req.srcLanguage);
+    putStrings(o, {{"access_token", req.accessToken}, {"user_id", req.userId}, {"group_id", req.groupId},
+                   {"offset", req.offset}, {"src_offset", req.srcOffset}, {"src_duration", req.srcDuration},
+                   {"duration", req.duration}, {"text", req.text}, {"src_language", req.srcLanguage}});
     if (!req.voice.isEmpty())
         o.insert("voice", QString::fromLatin1(req.voice.toBase64()));
     const QStringList pieces = signSuffix().split('&');
@@ -500,21 +499,13 @@ bool ServiceD::GroupCompareSpeakerVoiceprintRequestMarshal(const GroupCompareSpe
 
 bool ServiceD::LanguageGetLangListRequestMarshal(const LanguageGetLangListRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("access_token", req.accessToken);
-    w.add("user_id", req.userId);
-    w.add("lang", req.lang);
-    out = w.finish(true);
+    out = formOf({{"access_token", req.accessToken}, {"user_id", req.userId}, {"lang", req.lang}});
     return true;
 }
 
 bool ServiceD::PhraseSelectRequestMarshal(const PhraseSelectRequest &req, QByteArray &out)
 {
-    FormWriter w;
-    w.add("user_id", req.userId);
-    w.add("src_lang", req.srcLang);
-    w.add("access_token", req.accessToken);
-    out = w.finish(true);
+    out = formOf({{"user_id", req.userId}, {"src_lang", req.srcLang}, {"access_token", req.accessToken}});
     return true;
 }
 
@@ -528,55 +519,40 @@ bool ServiceD::LogGetConfigRequestMarshal(const LogGetConfigRequest &, QByteArra
 
 bool ServiceD::CommonReplyUnmarshal(const QByteArray &body, CommonReply &out)
 {
-    EnvelopeRule rule{"CommonReplyUnmarshal", "CommonReply", false};
     QJsonObject o;
-    QString msg;
-    bool hasMsg = false;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, nullptr, &out.total, o);
-    if (e == Env::Fail)
-        return false;
-    if (e == Env::NotObject)
-        return true;
-    const QJsonValue m = o.value("msg");
-    if (m.isString()) {
-        msg = m.toString();
-        hasMsg = true;
-    }
-    if (hasMsg)
-        out.msg = QString::fromLatin1(QUrl::toPercentEncoding(msg));
+    const EnvelopeRule rule{"CommonReplyUnmarshal", false, ParseErrorLog::CriticalWithBody, "CommonReply"};
+    if (const auto done = readEnvelope(body, rule, out, &out.total, o))
+        return *done;
+    // This reply's message is kept percent-encoded.
+    if (o.value("msg").isString())
+        out.msg = QString::fromLatin1(QUrl::toPercentEncoding(out.msg));
     return true;
 }
 
 bool ServiceD::AccountLogoutReplyUnmarshal(const QByteArray &body, CommonReply &out)
 {
-    EnvelopeRule rule{"AccountLogoutReplyUnmarshal", "AccountLogoutReplyUnmarshal", false};
-    QJsonObject o;
-    return readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o) != Env::Fail;
+    return envelopeOnly(body, {"AccountLogoutReplyUnmarshal"}, out, &out.total);
 }
 
 bool ServiceD::APPVersionReplyUnmarshal(const QByteArray &body, APPVersionReply &out)
 {
     out = APPVersionReply();
-    EnvelopeRule rule{"APPVersionReplyUnmarshal", "APPVersionReplyUnmarshal", false, true, false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, nullptr, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    const EnvelopeRule rule{"APPVersionReplyUnmarshal", false, ParseErrorLog::DebugWithoutBody};
+    if (const auto done = readEnvelope(body, rule, out, nullptr, o))
+        return *done;
     const QJsonValue d = o.value("data");
     if (!d.isObject())
         return true;
     const QJsonObject data = d.toObject();
     const QJsonObject up = data.value("upgradeVersion").isObject() ? data.value("upgradeVersion").toObject() : data;
-    auto str = [](const QJsonObject &obj, const char *key) {
-        const QJsonValue v = obj.value(QLatin1String(key));
-        return v.isString() ? v.toString() : QString();
-    };
     out.isForce = up.value("isForce").isBool() && up.value("isForce").toBool();
     out.isLatest = up.value("isLatest").isBool() && up.value("isLatest").toBool();
-    out.version = str(up, "version");
-    out.packageUrl = str(up, "packageUrl");
-    out.changeLog = str(up, "changeLog");
-    out.changeLogEn = str(up, "changeLogEn");
+    // The record was cleared above, so a text that is missing or not a string stays empty.
+    readString(up, "version", out.version);
+    readString(up, "packageUrl", out.packageUrl);
+    readString(up, "changeLog", out.changeLog);
+    readString(up, "changeLogEn", out.changeLogEn);
     const QJsonValue size = up.value("packageSize");
     if (size.isString())
         out.packageSize = decimalOrZero(size.toString());
@@ -584,14 +560,14 @@ bool ServiceD::APPVersionReplyUnmarshal(const QByteArray &body, APPVersionReply 
         out.packageSize = roundToInt(size.toDouble());
     else
         out.packageSize = 0;
-    out.pubdate = str(up, "pubdate");
+    readString(up, "pubdate", out.pubdate);
     const QJsonValue nv = data.value("noticeVersion");
     if (nv.isObject()) {
         const QJsonObject n = nv.toObject();
-        out.noticeVersion = str(n, "version");
-        out.noticeTime = str(n, "noticeTime");
-        out.noticeTextZh = str(n, "noticeTextZh");
-        out.noticeTextEn = str(n, "noticeTextEn");
+        readString(n, "version", out.noticeVersion);
+        readString(n, "noticeTime", out.noticeTime);
+        readString(n, "noticeTextZh", out.noticeTextZh);
+        readString(n, "noticeTextEn", out.noticeTextEn);
         out.isNotice = !out.noticeVersion.isEmpty();
     }
     return true;
@@ -599,11 +575,10 @@ bool ServiceD::APPVersionReplyUnmarshal(const QByteArray &body, APPVersionReply 
 
 bool ServiceD::AccountGetUserChannelInfoReplyUnmarshal(const QByteArray &body, AccountGetUserChannelInfoReply &out)
 {
-    EnvelopeRule rule{"AccountGetUserChannelInfoReplyUnmarshal", "AccountGetUserChannelInfoReplyUnmarshal", true};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    const EnvelopeRule rule{"AccountGetUserChannelInfoReplyUnmarshal", kNeedsCode};
+    if (const auto done = readEnvelope(body, rule, out, &out.total, o))
+        return *done;
     const QJsonObject data = o.value("data").toObject();
     readStringOrNumber(data, "isDefault", out.isDefault);
     readStringOrNumber(data, "showZembrinLogo", out.showZembrinLogo);
@@ -612,11 +587,9 @@ bool ServiceD::AccountGetUserChannelInfoReplyUnmarshal(const QByteArray &body, A
 
 bool ServiceD::AccountLoginReplyUnmarshal(const QByteArray &body, AccountLoginReply &out)
 {
-    EnvelopeRule rule{"AccountLoginReplyUnmarshal", "AccountLoginReplyUnmarshal", true};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"AccountLoginReplyUnmarshal", kNeedsCode}, out, &out.total, o))
+        return *done;
     const QJsonObject data = o.value("data").toObject(); // empty when absent: the defaults below still apply
     readString(data, "id", out.id);
     readString(data, "access_token", out.accessToken);
@@ -625,8 +598,7 @@ bool ServiceD::AccountLoginReplyUnmarshal(const QByteArray &body, AccountLoginRe
     readString(data, "role", out.role);
     readString(data, "roleType", out.roleType);
     readString(data, "schoolId", out.schoolId);
-    if (data.value("state").isDouble())
-        out.state = roundToInt(data.value("state").toDouble());
+    readInt(data, "state", out.state);
     readString(data, "username", out.username);
     const QJsonValue rd = data.value("remainingDuration");
     if (rd.isUndefined())
@@ -658,44 +630,34 @@ bool ServiceD::AccountGetUserInfoReplyUnmarshal(const QByteArray &body, AccountL
 
 bool ServiceD::CommonGetCodeMsgReplyUnmarshal(const QByteArray &body, CommonGetCodeMsgReply &out)
 {
-    EnvelopeRule rule{"CommonGetCodeMsgReplyUnmarshal", "CommonGetCodeMsgReplyUnmarshal", false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
-    const QJsonArray arr = o.value("data").toArray();
-    for (const QJsonValue &v : arr) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject item = v.toObject();
+    if (const auto done = readEnvelope(body, {"CommonGetCodeMsgReplyUnmarshal"}, out, &out.total, o))
+        return *done;
+    forEachObject(o.value("data"), [&out](const QJsonObject &item) {
         CodeMsgItem c;
         readString(item, "code", c.code);
         readString(item, "lan", c.lan);
         readString(item, "msg", c.msg);
         if (!c.code.isEmpty())
             out.data.push_back(c);
-    }
+    });
     return true;
 }
 
 bool ServiceD::GroupUserSigSelectReplyUnmarshal(const QByteArray &body, GroupUserSigSelectReply &out)
 {
-    EnvelopeRule rule{"GroupUserSigSelectReplyUnmarshal", "GroupUserSigSelectReplyUnmarshal", false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, nullptr, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"GroupUserSigSelectReplyUnmarshal"}, out, nullptr, o))
+        return *done;
     readString(o.value("data").toObject(), "sign", out.sign);
     return true;
 }
 
 bool ServiceD::LogGetConfigReplyUnmarshal(const QByteArray &body, LogGetConfigReply &out)
 {
-    EnvelopeRule rule{"LogGetConfigReplyUnmarshal", "LogGetConfigReplyUnmarshal", true};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"LogGetConfigReplyUnmarshal", kNeedsCode}, out, &out.total, o))
+        return *done;
     const QJsonValue d = o.value("data");
     if (d.isObject()) {
         const QJsonObject data = d.toObject();
@@ -710,11 +672,9 @@ bool ServiceD::LogGetConfigReplyUnmarshal(const QByteArray &body, LogGetConfigRe
 
 bool ServiceD::UserIMInfoReplyUnmarshal(const QByteArray &body, UserIMInfoReply &out)
 {
-    EnvelopeRule rule{"UserIMInfoReplyUnmarshal", "UserIMInfoReplyUnmarshal", true};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"UserIMInfoReplyUnmarshal", kNeedsCode}, out, &out.total, o))
+        return *done;
     const QJsonValue id = o.value("data").toObject().value("appId");
     if (id.isDouble())
         out.appId = QString::number(std::llround(qBound(-9.0e18, id.toDouble(), 9.0e18)));
@@ -723,11 +683,9 @@ bool ServiceD::UserIMInfoReplyUnmarshal(const QByteArray &body, UserIMInfoReply 
 
 bool ServiceD::UserSpeechTokenReplyUnmarshal(const QByteArray &body, UserSpeechTokenReply &out)
 {
-    EnvelopeRule rule{"UserSpeechTokenReplyUnmarshal", "UserSpeechTokenReplyUnmarshal", true};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"UserSpeechTokenReplyUnmarshal", kNeedsCode}, out, &out.total, o))
+        return *done;
     const QJsonObject data = o.value("data").toObject();
     readString(data, "token", out.token);
     readString(data, "region", out.region);
@@ -738,26 +696,17 @@ bool ServiceD::UserSpeechTokenReplyUnmarshal(const QByteArray &body, UserSpeechT
 
 bool ServiceD::LanguageGetLangListReplyUnmarshal(const QByteArray &body, LanguageGetLangListReply &out)
 {
-    EnvelopeRule rule{"LanguageGetLangListReplyUnmarshal", "LanguageGetLangListReplyUnmarshal", false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"LanguageGetLangListReplyUnmarshal"}, out, &out.total, o))
+        return *done;
     const QJsonValue d = o.value("data");
     if (!d.isObject())
         return true;
     const QJsonObject data = d.toObject();
     auto readList = [&data](const char *key, QVector<LanguageItemData> &list, bool withCodes) {
-        const QJsonValue arr = data.value(QLatin1String(key));
-        if (!arr.isArray())
-            return;
-        for (const QJsonValue &v : arr.toArray()) {
-            if (!v.isObject())
-                continue;
-            const QJsonObject item = v.toObject();
+        forEachObject(data.value(QLatin1String(key)), [&list, withCodes](const QJsonObject &item) {
             LanguageItemData lang;
-            if (item.value("languageId").isDouble())
-                lang.languageId = roundToInt(item.value("languageId").toDouble());
+            readInt(item, "languageId", lang.languageId);
             readString(item, "imageUrl", lang.imageUrl);
             readString(item, "langHome", lang.langHome);
             readString(item, "langNameEn", lang.langNameEn);
@@ -768,7 +717,7 @@ bool ServiceD::LanguageGetLangListReplyUnmarshal(const QByteArray &body, Languag
             }
             if (!lang.langNameZh.isEmpty())
                 list.push_back(lang);
-        }
+        });
     };
     readList("languageCode", out.languageCode, true);
     readList("srcLanguage", out.srcLanguage, false);
@@ -778,18 +727,11 @@ bool ServiceD::LanguageGetLangListReplyUnmarshal(const QByteArray &body, Languag
 
 bool ServiceD::PhraseSelectReplyUnmarshal(const QByteArray &body, PhraseSelectReply &out)
 {
-    EnvelopeRule rule{"PhraseSelectReplyUnmarshal", "PhraseSelectReplyUnmarshal", false, true, true};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, out.ok, out.code, &out.msg, &out.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
-    const QJsonValue list = o.value("data").toObject().value("list");
-    if (!list.isArray())
-        return true;
-    for (const QJsonValue &v : list.toArray()) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject item = v.toObject();
+    const EnvelopeRule rule{"PhraseSelectReplyUnmarshal", false, ParseErrorLog::DebugWithBody};
+    if (const auto done = readEnvelope(body, rule, out, &out.total, o))
+        return *done;
+    forEachObject(o.value("data").toObject().value("list"), [&out](const QJsonObject &item) {
         PhraseItem p;
         readString(item, "createTime", p.createTime);
         readString(item, "phrase", p.phrase);
@@ -797,78 +739,57 @@ bool ServiceD::PhraseSelectReplyUnmarshal(const QByteArray &body, PhraseSelectRe
         readString(item, "username", p.username);
         if (!p.phrase.isEmpty())
             out.list.push_back(p);
-    }
+    });
     return true;
 }
 
 // ---------------------------------------------------------------- class replies
 
-namespace {
-template <typename R>
-bool envelopeOnlyWithTotal(const QByteArray &body, R &reply, const char *name, const char *errName)
-{
-    EnvelopeRule rule{name, errName, false};
-    QJsonObject o;
-    return readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, &reply.total, o) != Env::Fail;
-}
-template <typename R>
-bool envelopeOnly(const QByteArray &body, R &reply, const char *name)
-{
-    EnvelopeRule rule{name, name, false};
-    QJsonObject o;
-    return readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, nullptr, o) != Env::Fail;
-}
-} // namespace
-
 bool ServiceD::GroupLeaveGroupReplyUnmarshal(const QByteArray &body, GroupLeaveGroupReply &reply)
 {
-    return envelopeOnlyWithTotal(body, reply, "GroupLeaveGroupReplyUnmarshal", "GroupLeaveGroupReplyUnmarshal");
+    return envelopeOnly(body, {"GroupLeaveGroupReplyUnmarshal"}, reply, &reply.total);
 }
 bool ServiceD::GroupLibraryOptionsUpdateReplyUnmarshal(const QByteArray &body, GroupLibraryOptionsUpdateReply &reply)
 {
-    return envelopeOnlyWithTotal(body, reply, "GroupLibraryOptionsUpdateReplyUnmarshal",
-                                 "GroupLibraryOptionsUpdateReply");
+    const EnvelopeRule rule{"GroupLibraryOptionsUpdateReplyUnmarshal", false, ParseErrorLog::CriticalWithBody,
+                            "GroupLibraryOptionsUpdateReply"};
+    return envelopeOnly(body, rule, reply, &reply.total);
 }
 bool ServiceD::GroupNotifyMeetingSwitchReplyUnmarshal(const QByteArray &body, GroupNotifyMeetingSwitchReply &reply)
 {
-    return envelopeOnlyWithTotal(body, reply, "GroupNotifyMeetingSwitchReplyUnmarshal",
-                                 "GroupNotifyMeetingSwitchReplyUnmarshal");
+    return envelopeOnly(body, {"GroupNotifyMeetingSwitchReplyUnmarshal"}, reply, &reply.total);
 }
 bool ServiceD::GroupSetOptimizerSwitchReplyUnmarshal(const QByteArray &body, GroupSetOptimizerSwitchReply &reply)
 {
-    return envelopeOnlyWithTotal(body, reply, "GroupSetOptimizerSwitchReplyUnmarshal",
-                                 "GroupSetOptimizerSwitchReplyUnmarshal");
+    return envelopeOnly(body, {"GroupSetOptimizerSwitchReplyUnmarshal"}, reply, &reply.total);
 }
 bool ServiceD::GroupSetStudentTranLangReplyUnmarshal(const QByteArray &body, GroupSetStudentTranLangReply &reply)
 {
-    return envelopeOnlyWithTotal(body, reply, "GroupSetStudentTranLangReplyUnmarshal",
-                                 "GroupSetStudentTranLangReplyUnmarshal");
+    return envelopeOnly(body, {"GroupSetStudentTranLangReplyUnmarshal"}, reply, &reply.total);
 }
 bool ServiceD::GroupStatusReportReplyUnmarshal(const QByteArray &body, GroupStatusReportReply &reply)
 {
-    return envelopeOnlyWithTotal(body, reply, "GroupStatusReportReplyUnmarshal", "GroupStatusReportReplyUnmarshal");
+    return envelopeOnly(body, {"GroupStatusReportReplyUnmarshal"}, reply, &reply.total);
 }
 bool ServiceD::GroupUpdateMeetingInfoReplyUnmarshal(const QByteArray &body, GroupUpdateMeetingInfoReply &reply)
 {
-    return envelopeOnly(body, reply, "GroupUpdateMeetingInfoReplyUnmarshal");
+    return envelopeOnly(body, {"GroupUpdateMeetingInfoReplyUnmarshal"}, reply, nullptr);
 }
 bool ServiceD::GroupUpdateMeetingSpeakerSwitchReplyUnmarshal(const QByteArray &body,
                                                              GroupUpdateMeetingSpeakerSwitchReply &reply)
 {
-    return envelopeOnly(body, reply, "GroupUpdateMeetingSpeakerSwitchReplyUnmarshal");
+    return envelopeOnly(body, {"GroupUpdateMeetingSpeakerSwitchReplyUnmarshal"}, reply, nullptr);
 }
 bool ServiceD::GroupUpdateSpeakerReplyUnmarshal(const QByteArray &body, GroupUpdateSpeakerReply &reply)
 {
-    return envelopeOnly(body, reply, "GroupUpdateSpeakerReplyUnmarshal");
+    return envelopeOnly(body, {"GroupUpdateSpeakerReplyUnmarshal"}, reply, nullptr);
 }
 
 bool ServiceD::GroupActiveGroupSelectReplyUnmarshal(const QByteArray &body, GroupActiveGroupSelectReply &reply)
 {
-    EnvelopeRule rule{"GroupActiveGroupSelectReplyUnmarshal", "GroupActiveGroupSelectReplyUnmarshal", false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, &reply.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"GroupActiveGroupSelectReplyUnmarshal"}, reply, &reply.total, o))
+        return *done;
     const QJsonValue d = o.value("data");
     if (!d.isObject())
         return true;
@@ -882,8 +803,7 @@ bool ServiceD::GroupActiveGroupSelectReplyUnmarshal(const QByteArray &body, Grou
     readString(data, "status", reply.status);
     readString(data, "industryId", reply.industryId);
     readString(data, "industryName", reply.industryName);
-    if (data.value("optimizerSwitch").isDouble())
-        reply.optimizerSwitch = roundToInt(data.value("optimizerSwitch").toDouble());
+    readInt(data, "optimizerSwitch", reply.optimizerSwitch);
     readString(data, "detectLang", reply.detectLang);
     readString(data, "audioType", reply.audioType);
     readString(data, "audioChannel", reply.audioChannel);
@@ -900,40 +820,26 @@ bool ServiceD::GroupActiveGroupSelectReplyUnmarshal(const QByteArray &body, Grou
 
 bool ServiceD::GroupAddGroupReplyUnmarshal(const QByteArray &body, GroupAddGroupReply &reply)
 {
-    EnvelopeRule rule{"GroupAddGroupReplyUnmarshal", "GroupAddGroupReplyUnmarshal", false, true, false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, nullptr, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
-    const QJsonValue d = o.value("data");
-    if (d.isObject()) {
-        const QJsonObject data = d.toObject();
-        readString(data, "groupId", reply.groupId);
-        readString(data, "slang", reply.srcLang);
-        readString(data, "id", reply.groupMemberId);
+    const EnvelopeRule rule{"GroupAddGroupReplyUnmarshal", false, ParseErrorLog::DebugWithoutBody};
+    if (const auto done = readEnvelope(body, rule, reply, nullptr, o))
+        return *done;
+    // The fields under "data", or at the top where the service puts them there (which then win).
+    for (const QJsonObject &from : {o.value("data").toObject(), o}) {
+        readString(from, "groupId", reply.groupId);
+        readString(from, "slang", reply.srcLang);
+        readString(from, "id", reply.groupMemberId);
     }
-    readString(o, "groupId", reply.groupId);
-    readString(o, "slang", reply.srcLang);
-    readString(o, "id", reply.groupMemberId);
     return true;
 }
 
 bool ServiceD::GroupCompareSpeakerVoiceprintReplyUnmarshal(const QByteArray &body,
                                                            GroupCompareSpeakerVoiceprintReply &reply)
 {
-    EnvelopeRule rule{"GroupCompareSpeakerVoiceprintReplyUnmarshal", "GroupCompareSpeakerVoiceprintReplyUnmarshal",
-                      false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, nullptr, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
-    const QJsonValue list = o.value("data").toObject().value("list");
-    if (!list.isArray())
-        return true;
-    for (const QJsonValue &v : list.toArray()) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject item = v.toObject();
+    if (const auto done = readEnvelope(body, {"GroupCompareSpeakerVoiceprintReplyUnmarshal"}, reply, nullptr, o))
+        return *done;
+    forEachObject(o.value("data").toObject().value("list"), [&reply](const QJsonObject &item) {
         SpeakerVoiceprintMatch m;
         readString(item, "speakerId", m.speakerId);
         readString(item, "speakerName", m.speakerName);
@@ -942,19 +848,14 @@ bool ServiceD::GroupCompareSpeakerVoiceprintReplyUnmarshal(const QByteArray &bod
             m.speakerSimilarity = static_cast<float>(item.value("speakerSimilarity").toDouble());
         if (!m.speakerId.isEmpty())
             reply.list.push_back(m);
-    }
+    });
     return true;
 }
 
 QVector<LibraryInfo> ServiceD::parseLibraryItems(const QJsonValue &value)
 {
     QVector<LibraryInfo> out;
-    if (!value.isArray())
-        return out;
-    for (const QJsonValue &v : value.toArray()) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject item = v.toObject();
+    forEachObject(value, [&out](const QJsonObject &item) {
         LibraryInfo lib;
         readString(item, "libraryId", lib.libraryId);
         readStringOrNumber(item, "libraryType", lib.libraryType);
@@ -962,22 +863,19 @@ QVector<LibraryInfo> ServiceD::parseLibraryItems(const QJsonValue &value)
         readStringOrNumber(item, "tarLang", lib.tarLang);
         readString(item, "libraryName", lib.libraryName);
         readString(item, "userId", lib.userId);
-        if (item.value("wordCount").isDouble())
-            lib.wordCount = roundToInt(item.value("wordCount").toDouble());
+        readInt(item, "wordCount", lib.wordCount);
         if (item.value("bSelected").isBool())
             lib.bSelected = item.value("bSelected").toBool();
         out.push_back(lib);
-    }
+    });
     return out;
 }
 
 bool ServiceD::GroupLibraryOptionsSelectReplyUnmarshal(const QByteArray &body, GroupLibraryOptionsSelectReply &reply)
 {
-    EnvelopeRule rule{"GroupLibraryOptionsSelectReplyUnmarshal", "GroupLibraryOptionsSelectReplyUnmarshal", false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, nullptr, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"GroupLibraryOptionsSelectReplyUnmarshal"}, reply, nullptr, o))
+        return *done;
     const QJsonValue d = o.value("data");
     if (!d.isObject())
         return true;
@@ -1019,11 +917,9 @@ bool ServiceD::GroupLibraryOptionsSelectReplyUnmarshal(const QByteArray &body, G
 
 bool ServiceD::GroupStudentTranLangReplyUnmarshal(const QByteArray &body, GroupStudentTranLangReply &reply)
 {
-    EnvelopeRule rule{"GroupStudentTranLangReplyUnmarshal", "GroupStudentTranLangReplyUnmarshal", false};
     QJsonObject o;
-    const Env e = readEnvelope(body, rule, reply.ok, reply.code, &reply.msg, &reply.total, o);
-    if (e != Env::Go)
-        return e != Env::Fail;
+    if (const auto done = readEnvelope(body, {"GroupStudentTranLangReplyUnmarshal"}, reply, &reply.total, o))
+        return *done;
     const char *failure = nullptr;
     const QJsonValue d = o.value("data");
     if (d.isUndefined())
@@ -1052,10 +948,6 @@ bool ServiceD::GroupStudentTranLangReplyUnmarshal(const QByteArray &body, GroupS
 bool ServiceD::GroupSendGroupMessageRequestMarshal(const GroupSendGroupMessageRequest &request, QByteArray &body)
 {
     QJsonObject o;
-    auto putString = [&o](const char *key, const QString &v) {
-        if (!v.isEmpty())
-            o.insert(QLatin1String(key), v);
-    };
     auto putInt = [&o](const char *key, const QString &v) {
         if (v.isEmpty())
             return;
@@ -1070,19 +962,15 @@ bool ServiceD::GroupSendGroupMessageRequestMarshal(const GroupSendGroupMessageRe
         const double d = v.toDouble(&ok);
         o.insert(QLatin1String(key), ok && std::isfinite(d) ? d : 0.0);
     };
-    putString("user_id", request.userId);
-    putString("group_id", request.groupId);
-    putString("session_id", request.sessionId);
-    putString("accurate_trans_mode", request.accurateTransMode);
+    putStrings(o, {{"user_id", request.userId}, {"group_id", request.groupId}, {"session_id", request.sessionId},
+                   {"accurate_trans_mode", request.accurateTransMode}, {"src_content", request.srcContent},
+                   {"speaker_id", request.speakerId}, {"speaker_name", request.speakerName}});
     putInt("src_lang", request.srcLang);
-    putString("src_content", request.srcContent);
     putInt("type", request.type);
     putNumber("offset", request.offset);
     putNumber("src_offset", request.srcOffset);
     putNumber("duration", request.duration);
     putNumber("timestamp", request.timestamp);
-    putString("speaker_id", request.speakerId);
-    putString("speaker_name", request.speakerName);
     QJsonArray tar;
     for (const auto &pair : request.transLanguages) {
         QJsonObject t;
@@ -1104,16 +992,10 @@ bool ServiceD::GroupSendGroupMessageRequestMarshal(const GroupSendGroupMessageRe
 
 bool ServiceD::GroupSendGroupMessageRequestUnmarshal(const QByteArray &data, GroupSendGroupMessageRequest &request)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error != QJsonParseError::NoError) {
-        qCritical() << "GroupSendGroupMessageRequestUnmarshal error:" << err.errorString() << ", data: "
-                    << bodyText(data);
-        return false;
-    }
-    if (!doc.isObject())
-        return true;
-    const QJsonObject o = doc.object();
+    QJsonObject o;
+    const ParseErrorLog log = ParseErrorLog::CriticalWithBody;
+    if (const auto done = readMessage(data, "GroupSendGroupMessageRequestUnmarshal", log, o))
+        return *done;
     readString(o, "userId", request.userId);
     readString(o, "access_token", request.accessToken);
     readString(o, "groupId", request.groupId);
@@ -1123,23 +1005,16 @@ bool ServiceD::GroupSendGroupMessageRequestUnmarshal(const QByteArray &data, Gro
     readStringOrInt(o, "type", request.type);
     readStringOrUInt64(o, "offset", request.offset);
     readStringOrUInt64(o, "duration", request.duration);
-    const QJsonValue tl = o.value("transLanguages");
-    if (tl.isArray()) {
-        for (const QJsonValue &v : tl.toArray()) {
-            if (!v.isObject())
-                continue;
-            const QJsonObject item = v.toObject();
-            QString lang;
-            const bool present = item.contains("tarLang");
-            readStringOrInt(item, "tarLang", lang);
-            if (present && lang.isEmpty())
-                continue;
-            QString text;
-            readString(item, "tarContent", text);
-            request.updateIds.push_back(decimalOrZero(lang));
-            request.transLanguages.push_back(qMakePair(lang, text));
-        }
-    }
+    forEachObject(o.value("transLanguages"), [&request](const QJsonObject &item) {
+        QString lang;
+        readStringOrInt(item, "tarLang", lang);
+        if (item.contains("tarLang") && lang.isEmpty())
+            return;
+        QString text;
+        readString(item, "tarContent", text);
+        request.updateIds.push_back(decimalOrZero(lang));
+        request.transLanguages.push_back(qMakePair(lang, text));
+    });
     if (!request.srcLang.isEmpty() && !request.srcContent.isEmpty()) {
         const int src = decimalOrZero(request.srcLang);
         if (!request.updateIds.contains(src))
@@ -1150,19 +1025,11 @@ bool ServiceD::GroupSendGroupMessageRequestUnmarshal(const QByteArray &data, Gro
 
 bool ServiceD::GroupGroupPostEditedDataUnmarshal(bool deleteMode, const QByteArray &data, GroupPostEditedData &out)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error != QJsonParseError::NoError) {
-        qDebug() << "GroupGroupPostEditedDataUnmarshal error:" << err.errorString();
-        return false;
-    }
-    if (!doc.isObject())
-        return true;
-    const QJsonObject o = doc.object();
-    if (o.value("offset").isDouble())
-        out.offset = QString::number(truncToUInt64(o.value("offset").toDouble()));
-    if (o.value("duration").isDouble())
-        out.duration = QString::number(truncToUInt64(o.value("duration").toDouble()));
+    QJsonObject o;
+    if (const auto done = readMessage(data, "GroupGroupPostEditedDataUnmarshal", ParseErrorLog::DebugWithoutBody, o))
+        return *done;
+    readUInt64(o, "offset", out.offset);
+    readUInt64(o, "duration", out.duration);
     QString lang;
     QString content;
     if (o.value("lang").isDouble())
@@ -1183,15 +1050,9 @@ bool ServiceD::GroupGroupPostEditedDataUnmarshal(bool deleteMode, const QByteArr
 bool ServiceD::GroupGroupReportMessageUnmarshal(const QByteArray &data, QString &userId, QString &item,
                                                 QString &value)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error != QJsonParseError::NoError) {
-        qCritical() << "GroupGroupReportMessageUnmarshal error:" << err.errorString() << ", data: " << bodyText(data);
-        return false;
-    }
-    if (!doc.isObject())
-        return true;
-    const QJsonObject o = doc.object();
+    QJsonObject o;
+    if (const auto done = readMessage(data, "GroupGroupReportMessageUnmarshal", ParseErrorLog::CriticalWithBody, o))
+        return *done;
     readString(o, "item", item);
     const QJsonValue v = o.value("value");
     if (v.isString())
@@ -1210,19 +1071,11 @@ bool ServiceD::GroupGroupReportMessageUnmarshal(const QByteArray &data, QString 
 
 bool ServiceD::GroupUpdateSpeakerRequestMarshal2(const QByteArray &data, GroupUpdateSpeakerRequest &out)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error != QJsonParseError::NoError) {
-        qDebug() << "GroupUpdateSpeakerRequestMarshal2 error:" << err.errorString();
-        return false;
-    }
-    if (!doc.isObject())
-        return true;
-    const QJsonObject o = doc.object();
-    if (o.value("offset").isDouble())
-        out.offset = QString::number(truncToUInt64(o.value("offset").toDouble()));
-    if (o.value("duration").isDouble())
-        out.duration = QString::number(truncToUInt64(o.value("duration").toDouble()));
+    QJsonObject o;
+    if (const auto done = readMessage(data, "GroupUpdateSpeakerRequestMarshal2", ParseErrorLog::DebugWithoutBody, o))
+        return *done;
+    readUInt64(o, "offset", out.offset);
+    readUInt64(o, "duration", out.duration);
     readString(o, "text", out.text);
     readString(o, "speakerId", out.speakerId);
     readString(o, "speakerName", out.speakerName);
@@ -1232,21 +1085,11 @@ bool ServiceD::GroupUpdateSpeakerRequestMarshal2(const QByteArray &data, GroupUp
 bool ServiceD::RabbitmqSendRequestMarshal(const RabbitmqSendRequest &message, QByteArray &body)
 {
     QJsonObject o;
-    auto put = [&o](const char *key, const QString &v) {
-        if (!v.isEmpty())
-            o.insert(QLatin1String(key), v);
-    };
-    put("schoolId", message.schoolId);
-    put("userId", message.userId);
-    put("courseId", message.courseId);
-    put("createTime", message.createTime);
-    put("sessionId", message.sessionId);
-    put("accurateTransMode", message.accurateTransMode);
-    put("srcContent", message.srcContent);
-    put("srcLang", message.srcLang);
-    put("isEnding", message.isEnding);
-    put("offset", message.offset);
-    put("duration", message.duration);
+    putStrings(o, {{"schoolId", message.schoolId}, {"userId", message.userId}, {"courseId", message.courseId},
+                   {"createTime", message.createTime}, {"sessionId", message.sessionId},
+                   {"accurateTransMode", message.accurateTransMode}, {"srcContent", message.srcContent},
+                   {"srcLang", message.srcLang}, {"isEnding", message.isEnding}, {"offset", message.offset},
+                   {"duration", message.duration}});
     QJsonArray arr;
     for (const auto &pair : message.transLanguages) {
         QJsonObject t;

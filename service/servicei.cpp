@@ -88,6 +88,12 @@ QString maskedUrl(const QNetworkRequest &request)
     return LogMask::maskParams(request.url().toString());
 }
 
+// A GET's address: the parameters go in the query.
+QString withQuery(const QString &url, const QByteArray &params)
+{
+    return params.isEmpty() ? url : url + "?" + QString::fromUtf8(params);
+}
+
 QNetworkAccessManager *newManager()
 {
     auto *manager = new QNetworkAccessManager;
@@ -239,7 +245,7 @@ QNetworkRequest ServiceI::buildRequest(Form form) const
     QString token;
     switch (form) {
     case Form::Get:
-        request.setUrl(QUrl(m_params.isEmpty() ? m_url : m_url + "?" + QString::fromUtf8(m_params)));
+        request.setUrl(QUrl(withQuery(m_url, m_params)));
         token = accessTokenFromParams(m_params);
         break;
     case Form::GetWithoutQuery:
@@ -426,7 +432,7 @@ void ServiceI::Group_SendGroupMessage()
 void ServiceI::Group_FindStudentTranLang()
 {
     const QByteArray ret = send(Form::Get, 2000, "Group_FindStudentTranLang");
-    const QString url = m_params.isEmpty() ? m_url : m_url + "?" + QString::fromUtf8(m_params);
+    const QString url = withQuery(m_url, m_params);
     emit groupFindStudentTranLangFinish(ret, m_arg1.toULongLong(), m_arg2.toULongLong(), true, url);
 }
 void ServiceI::Group_Start() { emit groupStartFinish(send(Form::FormPost)); }
@@ -445,7 +451,7 @@ void ServiceI::Group_LeaveGroup() { emit groupLeaveGroupFinish(send(Form::FormPo
 void ServiceI::Group_LibraryOptionsSelect()
 {
     const QByteArray ret = send(Form::Get);
-    const QString url = m_params.isEmpty() ? m_url : m_url + "?" + QString::fromUtf8(m_params);
+    const QString url = withQuery(m_url, m_params);
     qInfo() << "Group_LibraryOptionsSelect, url=" << LogMask::maskParams(url) << ", ret=" << LogMask::mask(ret);
     emit groupLibraryOptionsSelectFinish(ret);
 }

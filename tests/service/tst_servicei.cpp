@@ -9,7 +9,6 @@
 #include "config.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -423,17 +422,17 @@ private slots:
             QTcpSocket *s = server.nextPendingConnection();
             connect(s, &QTcpSocket::readyRead, s, [s, &raw] {
                 raw += s->readAll();
-                // Answer only once the whole body is in: it may come in a later segment than the headers.
-                const int headerEnd = raw.indexOf("\r\n\r\n");
-                if (headerEnd < 0)
+                // Answer once the whole body is in: it may arrive in a later packet than the headers.
+                const int end = raw.indexOf("\r\n\r\n");
+                if (end < 0)
                     return;
-                const QRegularExpression lengthRe("Content-Length: (\\d+)\r\n");
-                const QRegularExpressionMatch m = lengthRe.match(QString::fromLatin1(raw.left(headerEnd + 2)));
-                const int bodyLength = m.hasMatch() ? m.captured(1).toInt() : 0;
-                if (raw.size() >= headerEnd + 4 + bodyLength) {
-                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
-                    s->disconnectFromHost();
-                }
+                const int at = raw.indexOf("Content-Length: ");
+                const int length =
+                    at < 0 || at > end ? 0 : raw.mid(at + 16, raw.indexOf("\r\n", at) - at - 16).toInt();
+                if (raw.size() < end + 4 + length)
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                s->disconnectFromHost();
             });
         });
         Receiver r;

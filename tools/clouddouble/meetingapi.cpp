@@ -101,6 +101,14 @@ QString checkSignature(const QString &ts, const QString &nonce, const QString &s
     return QString();
 }
 
+// An operation's refusal: the code and message of the envelope, no data.
+QJsonObject refuse(int &code, QString &msg, int why, const char *text)
+{
+    code = why;
+    msg = text;
+    return QJsonObject();
+}
+
 QString nowText()
 {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
@@ -231,27 +239,15 @@ void MeetingApi::install(CloudDouble &cd)
     addOp("POST", "/v1/user/login", false, true, [this](MeetingRequest &r, int &code, QString &msg) {
         const QString username = r.param("username");
         const QString password = r.param("password");
-        if (username.isEmpty()) {
-            code = kCodeNoName;
-            msg = "User name empty";
-            return QJsonObject();
-        }
-        if (password.isEmpty()) {
-            code = kCodeNoPassword;
-            msg = "Enter your password first";
-            return QJsonObject();
-        }
+        if (username.isEmpty())
+            return refuse(code, msg, kCodeNoName, "User name empty");
+        if (password.isEmpty())
+            return refuse(code, msg, kCodeNoPassword, "Enter your password first");
         const QJsonObject *acc = account("username", username);
-        if (!acc) {
-            code = kCodeNoUser;
-            msg = "User does not exist";
-            return QJsonObject();
-        }
-        if (acc->value("password").toString() != password) {
-            code = kCodeBadPassword;
-            msg = "Incorrect account or login password";
-            return QJsonObject();
-        }
+        if (!acc)
+            return refuse(code, msg, kCodeNoUser, "User does not exist");
+        if (acc->value("password").toString() != password)
+            return refuse(code, msg, kCodeBadPassword, "Incorrect account or login password");
         const QString userId = acc->value("id").toString();
         const QString token = m_cd->credentials().issue(Credentials::AccessToken, userId);
         // One value has one kind in the credential store, so the upload token is a value of its own; the
@@ -271,11 +267,8 @@ void MeetingApi::install(CloudDouble &cd)
     });
     addOp("GET", "/v1/user/getUserInfo", true, true, [this](MeetingRequest &r, int &code, QString &msg) {
         const QJsonObject *acc = account("id", r.userId);
-        if (!acc || (!r.param("user_id").isEmpty() && r.param("user_id") != r.userId)) {
-            code = kCodeBadRequest;
-            msg = "user_id does not match the token";
-            return QJsonObject();
-        }
+        if (!acc || (!r.param("user_id").isEmpty() && r.param("user_id") != r.userId))
+            return refuse(code, msg, kCodeBadRequest, "user_id does not match the token");
         return accountData(*acc);
     });
     addOp("GET", "/v1/user/getUserSign", true, true, [this](MeetingRequest &r, int &, QString &) {
@@ -609,11 +602,8 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             // start one on its own.
             if (!c)
                 c = &createClassLocked(acc ? *acc : QJsonObject(), groupId, QString());
-            if (c->status != "1") {
-                code = kCodeClassOver;
-                msg = "The meeting is over";
-                return data;
-            }
+            if (c->status != "1")
+                return refuse(code, msg, kCodeClassOver, "The meeting is over");
             ClassMember *member = nullptr;
             for (auto &m : c->members)
                 if (m.userId == r.userId && m.host)
@@ -624,11 +614,8 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             }
             return QJsonObject{{"groupId", c->groupId}, {"slang", c->srcLang}, {"id", member->memberId}};
         }
-        if (!c) {
-            code = kCodeClassOver;
-            msg = "no such class";
-            return data;
-        }
+        if (!c)
+            return refuse(code, msg, kCodeClassOver, "no such class");
         if (path == "/v1/group/findStudentTranToLang") {
             QStringList langs;
             for (const auto &m : c->members)
@@ -651,11 +638,8 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             }
             return QJsonObject{{"availableLibraryConfig", libs}, {"selectedLibraryConfig", selected}};
         }
-        if (c->status != "1" && path != "/v1/group/offline") {
-            code = kCodeClassOver;
-            msg = "The meeting is over";
-            return data;
-        }
+        if (c->status != "1" && path != "/v1/group/offline")
+            return refuse(code, msg, kCodeClassOver, "The meeting is over");
         if (path == "/v1/group/endGroup") {
             c->status = "2";
         } else if (path == "/v1/group/offline") {
