@@ -41,8 +41,8 @@ struct graph_source
 
 // Builds description in graph between the buffer sources (from "abuffer", in the given order) and the
 // buffer sink "out": the sink takes the output's sample format and rate, and whatever channel layout
-// constrain_layout sets on it. Returns a result code; ret gets the last FFmpeg result (untouched when
-// nothing was called). The ends' inout descriptors are freed whatever the outcome.
+// constrain_layout sets on it. Returns a result code; ret gets the last FFmpeg result. The ends' inout
+// descriptors are freed whatever the outcome.
 int build_graph(AVFilterGraph *graph, const std::string &description, std::initializer_list<graph_source> sources,
                 FILTER_CTX &sink, const std::function<void(AVFilterContext *sink)> &constrain_layout, int &ret);
 
