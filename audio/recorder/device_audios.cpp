@@ -18,9 +18,12 @@ namespace am {
 
 namespace {
 
-int connect(pulse::Mainloop &loop)
+// Both queries start from a fresh connection and the server's defaults.
+int connect(pulse::Mainloop &loop, pulse::ServerDefaults &defaults)
 {
-    return loop.connect("varnolt-devices") ? AE_NO : AE_CO_CREATE_FAILED;
+    if (!loop.connect("varnolt-devices"))
+        return AE_CO_CREATE_FAILED;
+    return pulse::Devices::defaults(loop, defaults) ? AE_NO : AE_CO_GETENDPOINT_FAILED;
 }
 
 } // namespace
@@ -30,13 +33,9 @@ int device_audios::get_default(bool is_input, std::string &id, std::string &name
     int ret = AE_NO;
     do {
         pulse::Mainloop loop;
-        if ((ret = connect(loop)) != AE_NO)
-            break;
         pulse::ServerDefaults defaults;
-        if (!pulse::Devices::defaults(loop, defaults)) {
-            ret = AE_CO_GETENDPOINT_FAILED;
+        if ((ret = connect(loop, defaults)) != AE_NO)
             break;
-        }
         const std::string &defName = is_input ? defaults.source : defaults.sink;
         pulse::DeviceInfo d;
         // A default that names nothing (no device at all, or a stale name) is no default.
@@ -69,13 +68,9 @@ int device_audios::get_devices(bool is_input, std::list<DEVICE_AUDIOS> &devices)
     int ret = AE_NO;
     do {
         pulse::Mainloop loop;
-        if ((ret = connect(loop)) != AE_NO)
-            break;
         pulse::ServerDefaults defaults;
-        if (!pulse::Devices::defaults(loop, defaults)) {
-            ret = AE_CO_GETENDPOINT_FAILED;
+        if ((ret = connect(loop, defaults)) != AE_NO)
             break;
-        }
         std::vector<pulse::DeviceInfo> all;
         if (!pulse::Devices::list(loop, is_input, all)) {
             ret = AE_CO_ENUMENDPOINT_FAILED;

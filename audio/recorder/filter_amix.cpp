@@ -4,12 +4,8 @@
 #include "error_code.h"
 #include "filter_common.h"
 
-#include <chrono>
-
 extern "C" {
-#include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
-#include <libavutil/opt.h>
 }
 
 namespace am {
@@ -20,14 +16,7 @@ namespace {
 constexpr float kLimit = 0.95f;
 }
 
-filter_amix::filter_amix()
-    : _filter_graph(nullptr)
-    , _inited(false)
-    , _running(false)
-    , _cond_notify(false)
-    , _volume(2.5f)
-{
-}
+filter_amix::filter_amix() = default;
 
 filter_amix::~filter_amix()
 {
@@ -37,9 +26,7 @@ filter_amix::~filter_amix()
 
 void filter_amix::cleanup()
 {
-    if (_filter_graph)
-        avfilter_graph_free(&_filter_graph);
-    _filter_graph = nullptr;
+    avfilter_graph_free(&_filter_graph);
     _ctx_in_0 = FILTER_CTX();
     _ctx_in_1 = FILTER_CTX();
     _ctx_out = FILTER_CTX();
@@ -60,15 +47,10 @@ int filter_amix::init(const FILTER_CTX &ctx_in0, const FILTER_CTX &ctx_in1, cons
 
     int error = AE_NO;
     int ret = 0;
-    do {
-        _filter_graph = alloc_graph();
-        if (!_filter_graph) {
-            error = AE_FILTER_ALLOC_GRAPH_FAILED;
-            break;
-        }
-        // One thread: the graph runs on our worker, and a pool of slice threads woken for every 10 ms
-        // frame of a mono or stereo stream costs more than it saves.
-        _filter_graph->nb_threads = 1;
+    _filter_graph = alloc_graph();
+    if (!_filter_graph) {
+        error = AE_FILTER_ALLOC_GRAPH_FAILED;
+    } else {
         const std::string layout = default_layout_name(_ctx_out.nb_channel);
         const char *outFmt = av_get_sample_fmt_name(AVSampleFormat(_ctx_out.sample_fmt));
         const std::string vol = float_text(_volume);
@@ -79,95 +61,20 @@ int filter_amix::init(const FILTER_CTX &ctx_in0, const FILTER_CTX &ctx_in1, cons
                        + std::to_string(_ctx_out.sample_rate) + "," + "aformat=sample_fmts="
                        + (outFmt ? outFmt : "none") + ":channel_layouts=" + layout
                        + ":sample_rates=" + std::to_string(_ctx_out.sample_rate) + "[out]";
-
-        _ctx_in_0.inout = avfilter_inout_alloc();
-        _ctx_in_1.inout = avfilter_inout_alloc();
-        _ctx_out.inout = avfilter_inout_alloc();
-        const std::string args0 = buffer_source_args(_ctx_in_0);
-        const std::string args1 = buffer_source_args(_ctx_in_1);
-        ret = avfilter_graph_create_filter(&_ctx_in_0.ctx, avfilter_get_by_name("abuffer"), "in0", args0.c_str(),
-                                           nullptr, _filter_graph);
-        if (ret >= 0)
-            ret = avfilter_graph_create_filter(&_ctx_in_1.ctx, avfilter_get_by_name("abuffer"), "in1",
-                                               args1.c_str(), nullptr, _filter_graph);
-        if (ret >= 0)
-            ret = avfilter_graph_create_filter(&_ctx_out.ctx, avfilter_get_by_name("abuffersink"), "out", nullptr,
-                                               nullptr, _filter_graph);
-        if (ret < 0 || !_ctx_in_0.inout || !_ctx_in_1.inout || !_ctx_out.inout) {
-            error = AE_FILTER_CREATE_FILTER_FAILED;
-            break;
-        }
-        av_opt_set_bin(_ctx_out.ctx, "sample_fmts", reinterpret_cast<const uint8_t *>(&_ctx_out.sample_fmt),
-                       sizeof(_ctx_out.sample_fmt), AV_OPT_SEARCH_CHILDREN);
-        av_opt_set(_ctx_out.ctx, "ch_layouts", layout.c_str(), AV_OPT_SEARCH_CHILDREN);
-        av_opt_set_bin(_ctx_out.ctx, "sample_rates", reinterpret_cast<const uint8_t *>(&_ctx_out.sample_rate),
-                       sizeof(_ctx_out.sample_rate), AV_OPT_SEARCH_CHILDREN);
-
-        _ctx_in_0.inout->name = av_strdup("in0");
-        _ctx_in_0.inout->filter_ctx = _ctx_in_0.ctx;
-        _ctx_in_0.inout->pad_idx = 0;
-        _ctx_in_0.inout->next = _ctx_in_1.inout;
-        _ctx_in_1.inout->name = av_strdup("in1");
-        _ctx_in_1.inout->filter_ctx = _ctx_in_1.ctx;
-        _ctx_in_1.inout->pad_idx = 0;
-        _ctx_in_1.inout->next = nullptr;
-        _ctx_out.inout->name = av_strdup("out");
-        _ctx_out.inout->filter_ctx = _ctx_out.ctx;
-        _ctx_out.inout->pad_idx = 0;
-        _ctx_out.inout->next = nullptr;
-
-        AVFilterInOut *outputs = _ctx_in_0.inout;
-        _ctx_in_0.inout = _ctx_in_1.inout = nullptr; // now one list, freed below
-        ret = avfilter_graph_parse_ptr(_filter_graph, _description.c_str(), &_ctx_out.inout, &outputs, nullptr);
-        avfilter_inout_free(&_ctx_out.inout);
-        avfilter_inout_free(&outputs);
-        if (ret < 0) {
-            error = AE_FILTER_PARSE_PTR_FAILED;
-            break;
-        }
-        ret = avfilter_graph_config(_filter_graph, nullptr);
-        if (ret < 0) {
-            error = AE_FILTER_CONFIG_FAILED;
-            break;
-        }
-    } while (false);
+        error = build_graph(
+            _filter_graph, _description, {{&_ctx_in_0, "in0"}, {&_ctx_in_1, "in1"}}, _ctx_out,
+            [&](AVFilterContext *sink) { av_opt_set(sink, "ch_layouts", layout.c_str(), AV_OPT_SEARCH_CHILDREN); },
+            ret);
+    }
 
     if (error != AE_NO) {
         AM_LOG_ERROR("filter init failed:%s %d", error_text(error), ret);
-        for (FILTER_CTX *c : {&_ctx_in_0, &_ctx_in_1, &_ctx_out})
-            avfilter_inout_free(&c->inout);
         cleanup();
         return error;
     }
     AM_LOG_INFO("dump graph, filter_desrcss: %s, graphMsg: %s", _description.c_str(),
                 graph_dump(_filter_graph).c_str());
     _inited = true;
-    return AE_NO;
-}
-
-int filter_amix::start()
-{
-    if (!_inited)
-        return AE_NEED_INIT;
-    if (!_running) {
-        _running = true;
-        _thread = std::thread(&filter_amix::filter_loop, this);
-    }
-    return AE_NO;
-}
-
-int filter_amix::stop()
-{
-    if (_inited && _running) {
-        _running = false;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _cond_notify = true;
-        }
-        _cond_var.notify_all();
-        if (_thread.joinable())
-            _thread.join();
-    }
     return AE_NO;
 }
 
@@ -198,21 +105,11 @@ void filter_amix::filter_loop()
     AVFrame *frame = av_frame_alloc();
     while (_running) {
         std::unique_lock<std::mutex> lock(_mutex);
-        while (!_cond_notify && _running)
-            _cond_var.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(300));
-        while (_running && _cond_notify) {
-            int ret = av_buffersink_get_frame(_ctx_out.ctx, frame);
-            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
-                break;
-            if (ret < 0) {
-                AM_LOG_FATAL("avfilter get frame error:%d", ret);
-                if (_on_filter_error)
-                    _on_filter_error(ret, -1);
-                break;
-            }
-            if (_on_filter_data)
-                _on_filter_data(frame, -1);
-            av_frame_unref(frame);
+        const int ret = drain(lock, _ctx_out.ctx, frame, -1);
+        if (ret < 0) {
+            AM_LOG_FATAL("avfilter get frame error:%d", ret);
+            if (_on_filter_error)
+                _on_filter_error(ret, -1);
         }
         _cond_notify = false;
     }

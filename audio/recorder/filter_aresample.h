@@ -1,65 +1,31 @@
 #pragma once
 
 #include "filter_ctx.h"
-
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include "filter_worker.h"
 
 namespace am {
 
 // One input: denoise, gain, resample and convert, on a worker thread of its own. Callbacks run on the
 // worker with the filter's mutex held; the frame is the filter's and is reset when the callback returns.
-class filter_aresample
+class filter_aresample : public filter_worker<filter_aresample>
 {
 public:
-    using on_filter_data = std::function<void(AVFrame *frame, int index)>;
-    using on_filter_error = std::function<void(int error, int index)>;
-
     filter_aresample();
     ~filter_aresample();
-    filter_aresample(const filter_aresample &) = delete;
-    filter_aresample &operator=(const filter_aresample &) = delete;
 
     int init(const FILTER_CTX &ctx_in, const FILTER_CTX &ctx_out, int index);
-    inline void set_callbacks(on_filter_data cb_on_filter_data, on_filter_error cb_on_filter_error)
-    {
-        _on_filter_data = std::move(cb_on_filter_data);
-        _on_filter_error = std::move(cb_on_filter_error);
-    }
-    int start();
-    int stop();
     // A null frame ends the input's stream.
     int add_frame(AVFrame *frame);
 
-    // The graph description built by init (empty before).
-    const std::string &description() const { return _description; }
-
 private:
+    friend class filter_worker<filter_aresample>; // runs filter_loop
+
     void cleanup();
     void filter_loop();
 
     int _index;
     FILTER_CTX _ctx_in;
     FILTER_CTX _ctx_out;
-    AVFilterGraph *_filter_graph;
-    on_filter_data _on_filter_data;
-    on_filter_error _on_filter_error;
-    std::atomic_bool _inited;
-    std::atomic_bool _running;
-    std::thread _thread;
-    std::mutex _mutex;
-    std::condition_variable _cond_var;
-    bool _cond_notify;
-    float _volume;
-    std::string _description;
 };
 
 } // namespace am

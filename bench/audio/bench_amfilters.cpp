@@ -165,14 +165,24 @@ double runOurs(Push push, std::atomic<int64_t> &outSamples)
     return selfCpu() - c0;
 }
 
-void report(benchmark::State &state, double ours, double theirs, double theirs1)
+// Times the tool on the same graph with its default threads and with one, and reports both against ours.
+template <typename Tool>
+void report(benchmark::State &state, double ours, Tool tool, const std::atomic<int64_t> &outSamples)
 {
+    const double theirs = tool("0");
+    const double theirs1 = tool("1");
+    if (theirs < 0 || theirs1 < 0) {
+        state.SkipWithError("ffmpeg failed");
+        return;
+    }
+    state.SetIterationTime(ours);
     state.counters["ffmpeg_1thread_cpu_ms_per_audio_s"] = theirs1 * 1000.0 / kSeconds;
     state.counters["ratio_ours_to_ffmpeg_1thread"] = theirs1 > 0 ? ours / theirs1 : -1;
     state.counters["ours_cpu_ms_per_audio_s"] = ours * 1000.0 / kSeconds;
     state.counters["ffmpeg_cpu_ms_per_audio_s"] = theirs * 1000.0 / kSeconds;
     state.counters["ratio_ours_to_ffmpeg"] = theirs > 0 ? ours / theirs : -1;
     state.counters["ours_sys_ms_per_audio_s"] = g_sys * 1000.0 / kSeconds;
+    state.counters["output_samples"] = double(outSamples.load());
 }
 
 void BM_FilterAresample(benchmark::State &state)
@@ -194,15 +204,7 @@ void BM_FilterAresample(benchmark::State &state)
                               "-f", "f32le", "-ar", "48000", "-ac", "2", "-i", file, "-af", r.description(), "-f",
                               "s16le", "-y", "/dev/null"});
         };
-        const double theirs = tool("0");
-        const double theirs1 = tool("1");
-        if (theirs < 0 || theirs1 < 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        state.SetIterationTime(ours);
-        report(state, ours, theirs, theirs1);
-        state.counters["output_samples"] = double(out.load());
+        report(state, ours, tool, out);
     }
 }
 BENCHMARK(BM_FilterAresample)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -237,15 +239,7 @@ void BM_FilterAmix(benchmark::State &state)
                               "48000", "-ac", "2", "-i", file, "-filter_complex", graph, "-map", "[out]", "-f",
                               "s16le", "-y", "/dev/null"});
         };
-        const double theirs = tool("0");
-        const double theirs1 = tool("1");
-        if (theirs < 0 || theirs1 < 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        state.SetIterationTime(ours);
-        report(state, ours, theirs, theirs1);
-        state.counters["output_samples"] = double(out.load());
+        report(state, ours, tool, out);
     }
 }
 BENCHMARK(BM_FilterAmix)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -33,41 +33,34 @@ struct ListState
     std::vector<DeviceInfo> *out;
 };
 
-void fillCommon(DeviceInfo &d, uint32_t index, const char *name, const char *desc, pa_proplist *pl,
-                const pa_sample_spec &spec, const pa_channel_map &map, const pa_cvolume &vol, int mute)
+void fillOwn(DeviceInfo &d, const pa_source_info &i)
 {
-    d.index = index;
-    d.name = name ? name : "";
-    d.description = desc ? desc : "";
-    d.model = firstProp(pl, {PA_PROP_DEVICE_PRODUCT_NAME, PA_PROP_DEVICE_PROFILE_DESCRIPTION});
-    d.adapter = firstProp(pl, {"alsa.card_name", PA_PROP_DEVICE_VENDOR_NAME});
-    d.spec = spec;
-    d.map = map;
-    d.volume = toScalar(vol);
-    d.mute = mute != 0;
+    d.isMonitor = i.monitor_of_sink != PA_INVALID_INDEX;
 }
 
-void onSource(pa_context *, const pa_source_info *i, int eol, void *userdata)
+void fillOwn(DeviceInfo &d, const pa_sink_info &i)
+{
+    d.monitorSource = i.monitor_source_name ? i.monitor_source_name : "";
+}
+
+// The reply of a source or sink query: pa_source_info and pa_sink_info share these fields by name only.
+template <class Info>
+void onDevice(pa_context *, const Info *i, int eol, void *userdata)
 {
     auto *st = static_cast<ListState *>(userdata);
     if (eol || !i)
         return;
     DeviceInfo d;
-    fillCommon(d, i->index, i->name, i->description, i->proplist, i->sample_spec, i->channel_map,
-               i->volume, i->mute);
-    d.isMonitor = i->monitor_of_sink != PA_INVALID_INDEX;
-    st->out->push_back(std::move(d));
-}
-
-void onSink(pa_context *, const pa_sink_info *i, int eol, void *userdata)
-{
-    auto *st = static_cast<ListState *>(userdata);
-    if (eol || !i)
-        return;
-    DeviceInfo d;
-    fillCommon(d, i->index, i->name, i->description, i->proplist, i->sample_spec, i->channel_map,
-               i->volume, i->mute);
-    d.monitorSource = i->monitor_source_name ? i->monitor_source_name : "";
+    d.index = i->index;
+    d.name = i->name ? i->name : "";
+    d.description = i->description ? i->description : "";
+    d.model = firstProp(i->proplist, {PA_PROP_DEVICE_PRODUCT_NAME, PA_PROP_DEVICE_PROFILE_DESCRIPTION});
+    d.adapter = firstProp(i->proplist, {"alsa.card_name", PA_PROP_DEVICE_VENDOR_NAME});
+    d.spec = i->sample_spec;
+    d.map = i->channel_map;
+    d.volume = toScalar(i->volume);
+    d.mute = i->mute != 0;
+    fillOwn(d, *i);
     st->out->push_back(std::move(d));
 }
 
@@ -113,8 +106,8 @@ bool Devices::list(Mainloop &m, bool input, std::vector<DeviceInfo> &out)
     if (!m.isConnected())
         return false;
     ListState st{&m, &out};
-    pa_operation *op = input ? pa_context_get_source_info_list(m.context(), onSource, &st)
-                             : pa_context_get_sink_info_list(m.context(), onSink, &st);
+    pa_operation *op = input ? pa_context_get_source_info_list(m.context(), onDevice<pa_source_info>, &st)
+                             : pa_context_get_sink_info_list(m.context(), onDevice<pa_sink_info>, &st);
     return m.waitOperation(op);
 }
 
@@ -124,8 +117,9 @@ bool Devices::findLocked(Mainloop &m, bool input, const std::string &name, Devic
         return false;
     std::vector<DeviceInfo> found;
     ListState st{&m, &found};
-    pa_operation *op = input ? pa_context_get_source_info_by_name(m.context(), name.c_str(), onSource, &st)
-                             : pa_context_get_sink_info_by_name(m.context(), name.c_str(), onSink, &st);
+    const char *n = name.c_str();
+    pa_operation *op = input ? pa_context_get_source_info_by_name(m.context(), n, onDevice<pa_source_info>, &st)
+                             : pa_context_get_sink_info_by_name(m.context(), n, onDevice<pa_sink_info>, &st);
     if (!m.waitOperation(op) || found.empty())
         return false;
     out = found.front();
