@@ -3,6 +3,8 @@
 // Helpers of the capture tests: tones, playback into the private PulseAudio's sinks, tone detection.
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QProcess>
 #include <QtEndian>
 
@@ -70,6 +72,26 @@ inline double tonePower(const QByteArray &pcm, double hz, int rate = 16000)
         s1 = s0;
     }
     return (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
+}
+
+// The PCM of a WAV written by the recordings; headerOk tells whether its 44-byte header is the one a
+// 16 kHz mono 16-bit recording of exactly this length must have.
+inline QByteArray wavData(const QString &path, bool *headerOk)
+{
+    QFile f(path);
+    *headerOk = false;
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray wav = f.readAll();
+    if (wav.size() < 44)
+        return QByteArray();
+    const auto *p = reinterpret_cast<const uchar *>(wav.constData());
+    const quint32 dataSize = qFromLittleEndian<quint32>(p + 40);
+    *headerOk = wav.left(4) == "RIFF" && wav.mid(8, 4) == "WAVE" && wav.mid(36, 4) == "data" &&
+                qFromLittleEndian<quint32>(p + 4) == dataSize + 36 && qFromLittleEndian<quint32>(p + 24) == 16000 &&
+                qFromLittleEndian<quint16>(p + 22) == 1 && qFromLittleEndian<quint16>(p + 34) == 16 &&
+                dataSize == quint32(wav.size() - 44);
+    return wav.mid(44);
 }
 
 } // namespace audiotest

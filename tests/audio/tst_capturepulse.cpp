@@ -111,22 +111,7 @@ QByteArray joined(const QSignalSpy &spy)
     return all;
 }
 
-QByteArray wavData(const QString &path, bool *headerOk)
-{
-    QFile f(path);
-    *headerOk = false;
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray wav = f.readAll();
-    if (wav.size() < 44)
-        return QByteArray();
-    const auto *p = reinterpret_cast<const uchar *>(wav.constData());
-    const quint32 dataSize = qFromLittleEndian<quint32>(p + 40);
-    *headerOk = wav.left(4) == "RIFF" && wav.mid(8, 4) == "WAVE" && wav.mid(36, 4) == "data" &&
-                qFromLittleEndian<quint32>(p + 4) == dataSize + 36 && qFromLittleEndian<quint32>(p + 24) == 16000 &&
-                dataSize == quint32(wav.size() - 44);
-    return wav.mid(44);
-}
+using audiotest::wavData;
 
 } // namespace
 

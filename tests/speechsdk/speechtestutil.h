@@ -87,57 +87,29 @@ public:
 
     void attach(speechsdk::Translation::TranslationRecognizer &r)
     {
-        using namespace speechsdk;
         using namespace speechsdk::Translation;
         auto result = [this](const char *kind, const TranslationRecognitionEventArgs &e) {
-            Event ev;
-            ev.kind = kind;
-            ev.text = e.result()->text();
-            ev.language = AutoDetectSourceLanguageResult::fromResult(e.result())->language();
-            ev.offset = e.result()->offset();
-            ev.duration = e.result()->duration();
-            ev.reason = static_cast<int>(e.result()->reason());
+            Event ev = fromResult(kind, e.result());
             ev.translations = e.result()->translations();
             add(ev);
         };
         r.recognizing.connect([result](const TranslationRecognitionEventArgs &e) { result("recognizing", e); });
         r.recognized.connect([result](const TranslationRecognitionEventArgs &e) { result("recognized", e); });
-        r.canceled.connect([this](const TranslationRecognitionCanceledEventArgs &e) {
-            Event ev;
-            ev.kind = "canceled";
-            ev.reason = static_cast<int>(e.reason());
-            ev.errorCode = static_cast<int>(e.errorCode());
-            ev.details = e.errorDetails();
-            add(ev);
-        });
+        r.canceled.connect([this](const TranslationRecognitionCanceledEventArgs &e) { add(fromCanceled(e)); });
         attachCommon(r);
     }
 
     void attach(speechsdk::Transcription::ConversationTranscriber &r)
     {
-        using namespace speechsdk;
         using namespace speechsdk::Transcription;
         auto result = [this](const char *kind, const ConversationTranscriptionEventArgs &e) {
-            Event ev;
-            ev.kind = kind;
-            ev.text = e.result()->text();
-            ev.language = AutoDetectSourceLanguageResult::fromResult(e.result())->language();
-            ev.offset = e.result()->offset();
-            ev.duration = e.result()->duration();
-            ev.reason = static_cast<int>(e.result()->reason());
+            Event ev = fromResult(kind, e.result());
             ev.speaker = e.result()->speakerId();
             add(ev);
         };
         r.transcribing.connect([result](const ConversationTranscriptionEventArgs &e) { result("recognizing", e); });
         r.transcribed.connect([result](const ConversationTranscriptionEventArgs &e) { result("recognized", e); });
-        r.canceled.connect([this](const ConversationTranscriptionCanceledEventArgs &e) {
-            Event ev;
-            ev.kind = "canceled";
-            ev.reason = static_cast<int>(e.reason());
-            ev.errorCode = static_cast<int>(e.errorCode());
-            ev.details = e.errorDetails();
-            add(ev);
-        });
+        r.canceled.connect([this](const ConversationTranscriptionCanceledEventArgs &e) { add(fromCanceled(e)); });
         attachCommon(r);
     }
 
@@ -147,6 +119,27 @@ private:
         Event e;
         e.kind = kind;
         return e;
+    }
+    // What every recognition result carries, whichever recogniser raised it.
+    template <typename ResultPtr>
+    static Event fromResult(const char *kind, const ResultPtr &result)
+    {
+        Event ev = make(kind);
+        ev.text = result->text();
+        ev.language = speechsdk::AutoDetectSourceLanguageResult::fromResult(result)->language();
+        ev.offset = result->offset();
+        ev.duration = result->duration();
+        ev.reason = static_cast<int>(result->reason());
+        return ev;
+    }
+    template <typename CanceledArgs>
+    static Event fromCanceled(const CanceledArgs &e)
+    {
+        Event ev = make("canceled");
+        ev.reason = static_cast<int>(e.reason());
+        ev.errorCode = static_cast<int>(e.errorCode());
+        ev.details = e.errorDetails();
+        return ev;
     }
     void attachCommon(speechsdk::Recognizer &r)
     {
