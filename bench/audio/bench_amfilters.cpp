@@ -55,6 +55,22 @@ double selfSys()
     return double(r.ru_stime.tv_sec) + r.ru_stime.tv_usec / 1e6;
 }
 double g_sys = 0;
+double g_feeder = 0;   // CPU of the feeding thread (frame building, add_frame, the pacing sleeps)
+double g_switches = 0; // context switches of the whole process per frame fed
+
+double threadCpu()
+{
+    rusage r;
+    getrusage(RUSAGE_THREAD, &r);
+    return cpuSeconds(r);
+}
+
+long switches()
+{
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_nvcsw + r.ru_nivcsw;
+}
 
 // Speech-like test signal: a few tones with a syllable-rate envelope and some noise.
 const std::vector<float> &input()
@@ -148,6 +164,8 @@ double runOurs(Push push, std::atomic<int64_t> &outSamples)
     const int64_t expected = int64_t(total) / 3;
     const double c0 = selfCpu();
     const double s0 = selfSys();
+    const double t0 = threadCpu();
+    const long w0 = switches();
     for (size_t pos = 0; pos + kFrame <= total; pos += kFrame) {
         AVFrame *f = frameAt(pos);
         push(f);
@@ -162,6 +180,8 @@ double runOurs(Push push, std::atomic<int64_t> &outSamples)
     while (outSamples.load() < expected - 256 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     g_sys = selfSys() - s0;
+    g_feeder = threadCpu() - t0;
+    g_switches = double(switches() - w0) / double(total / size_t(kFrame));
     return selfCpu() - c0;
 }
 
@@ -182,6 +202,8 @@ void report(benchmark::State &state, double ours, Tool tool, const std::atomic<i
     state.counters["ffmpeg_cpu_ms_per_audio_s"] = theirs * 1000.0 / kSeconds;
     state.counters["ratio_ours_to_ffmpeg"] = theirs > 0 ? ours / theirs : -1;
     state.counters["ours_sys_ms_per_audio_s"] = g_sys * 1000.0 / kSeconds;
+    state.counters["ours_feeder_cpu_ms_per_audio_s"] = g_feeder * 1000.0 / kSeconds;
+    state.counters["ours_switches_per_frame"] = g_switches;
     state.counters["output_samples"] = double(outSamples.load());
 }
 
