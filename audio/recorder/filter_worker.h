@@ -81,7 +81,7 @@ protected:
         _cond_notify = true;
         lock.unlock();
         if (wake)
-            _cond_var.notify_all();
+            _cond_var.notify_one(); // only the worker waits on it
     }
 
     // One pass of filter_loop with _mutex held by lock: waits until frames were added (re-checking every
