@@ -95,8 +95,7 @@ int filter_amix::add_frame(AVFrame *frame, int index)
     }
     if (error != AE_NO)
         AM_LOG_ERROR("add frame failed:%s ,%d", error_text(error), ret);
-    _cond_notify = true;
-    _cond_var.notify_all();
+    frames_added(lock);
     return error;
 }
 

@@ -80,8 +80,7 @@ int filter_aresample::add_frame(AVFrame *frame)
         error = AE_FILTER_ADD_FRAME_FAILED;
         AM_LOG_ERROR("add frame failed:%s ,%d", error_text(error), 0);
     }
-    _cond_notify = true;
-    _cond_var.notify_all();
+    frames_added(lock);
     return error;
 }
 

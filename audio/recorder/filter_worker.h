@@ -72,6 +72,18 @@ protected:
     filter_worker() = default;
     ~filter_worker() = default;
 
+    // After add_frame fed the graph under lock: marks the frames for the worker and wakes it. The wake
+    // comes after the unlock, so that the worker does not wake only to block on the mutex we still hold,
+    // and only when the worker has not been woken for earlier frames it has not looked at yet.
+    void frames_added(std::unique_lock<std::mutex> &lock)
+    {
+        const bool wake = !_cond_notify;
+        _cond_notify = true;
+        lock.unlock();
+        if (wake)
+            _cond_var.notify_one(); // only the worker waits on it
+    }
+
     // One pass of filter_loop with _mutex held by lock: waits until frames were added (re-checking every
     // 300 ms), then hands each frame the sink has to _on_filter_data and resets it. Returns the sink's
     // error that cut the pass short, else 0 (no frame yet, end of stream, or stopped).

@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern "C" {
@@ -55,6 +56,22 @@ double selfSys()
     return double(r.ru_stime.tv_sec) + r.ru_stime.tv_usec / 1e6;
 }
 double g_sys = 0;
+double g_feeder = 0;   // CPU of the feeding thread (frame building, add_frame, the pacing sleeps)
+double g_switches = 0; // context switches of the whole process per frame fed
+
+double threadCpu()
+{
+    rusage r;
+    getrusage(RUSAGE_THREAD, &r);
+    return cpuSeconds(r);
+}
+
+long switches()
+{
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_nvcsw + r.ru_nivcsw;
+}
 
 // Speech-like test signal: a few tones with a syllable-rate envelope and some noise.
 const std::vector<float> &input()
@@ -140,18 +157,64 @@ double runFfmpeg(const std::vector<std::string> &args)
     return cpuSeconds(r);
 }
 
+// Microseconds between pushes. The recorders hand over a frame every 10 ms, so the worker is idle when
+// one arrives; fed flat out (VARNOLT_BENCH_PACE_US=0) the feeder instead queues on the filter's mutex
+// for every frame while the worker drains, a hand-off the recorders never cause. The default keeps the
+// worker's per-frame wake-up and lets the run take 15 s.
+const int kPaceUs = std::getenv("VARNOLT_BENCH_PACE_US") ? std::atoi(std::getenv("VARNOLT_BENCH_PACE_US")) : 250;
+double g_pacing = 0; // CPU of the pacing sleeps, left out of ours
+
+// One absolute-deadline sleep; false (no sleep) when the feeder is already late.
+bool sleepUntil(timespec &next)
+{
+    next.tv_nsec += long(kPaceUs) * 1000;
+    while (next.tv_nsec >= 1000000000L) {
+        next.tv_nsec -= 1000000000L;
+        ++next.tv_sec;
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec >= next.tv_nsec)) {
+        next = now;
+        return false;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    return true;
+}
+
+// CPU seconds of one pacing sleep on its own (the clock read and the sleep, nothing fed).
+double pacingCostPerSleep()
+{
+    const int n = 4000;
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const double t0 = threadCpu();
+    for (int i = 0; i < n; ++i)
+        sleepUntil(next);
+    return (threadCpu() - t0) / n;
+}
+
 // Pushes the whole input through a graph in 10 ms frames, as recorders would, and waits for all output.
+// Returns our CPU seconds without the pacing sleeps.
 template <typename Push>
 double runOurs(Push push, std::atomic<int64_t> &outSamples)
 {
     const size_t total = size_t(kRate) * kSeconds;
     const int64_t expected = int64_t(total) / 3;
+    const double perSleep = kPaceUs > 0 ? pacingCostPerSleep() : 0.0;
+    long sleeps = 0;
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
     const double c0 = selfCpu();
     const double s0 = selfSys();
+    const double t0 = threadCpu();
+    const long w0 = switches();
     for (size_t pos = 0; pos + kFrame <= total; pos += kFrame) {
         AVFrame *f = frameAt(pos);
         push(f);
         av_frame_free(&f);
+        if (kPaceUs > 0 && sleepUntil(next))
+            ++sleeps;
         // Keep at most about a second of audio inside the graph.
         // (a sleep, not a spin: spinning would be counted as our CPU time)
         while (int64_t(pos / 3) - outSamples.load() > 16000)
@@ -161,8 +224,11 @@ double runOurs(Push push, std::atomic<int64_t> &outSamples)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (outSamples.load() < expected - 256 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_pacing = perSleep * double(sleeps);
     g_sys = selfSys() - s0;
-    return selfCpu() - c0;
+    g_feeder = threadCpu() - t0 - g_pacing;
+    g_switches = double(switches() - w0) / double(total / size_t(kFrame));
+    return selfCpu() - c0 - g_pacing;
 }
 
 // Times the tool on the same graph with its default threads and with one, and reports both against ours.
@@ -182,6 +248,9 @@ void report(benchmark::State &state, double ours, Tool tool, const std::atomic<i
     state.counters["ffmpeg_cpu_ms_per_audio_s"] = theirs * 1000.0 / kSeconds;
     state.counters["ratio_ours_to_ffmpeg"] = theirs > 0 ? ours / theirs : -1;
     state.counters["ours_sys_ms_per_audio_s"] = g_sys * 1000.0 / kSeconds;
+    state.counters["ours_feeder_cpu_ms_per_audio_s"] = g_feeder * 1000.0 / kSeconds;
+    state.counters["ours_switches_per_frame"] = g_switches;
+    state.counters["pacing_cpu_ms_per_audio_s"] = g_pacing * 1000.0 / kSeconds;
     state.counters["output_samples"] = double(outSamples.load());
 }
 

@@ -6,10 +6,17 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <cmath>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 }
 
 using namespace am;
@@ -61,6 +68,73 @@ struct Sink
     }
 };
 
+// 10 ms of 48 kHz stereo float: two tones under a syllable-rate envelope plus noise, so that the denoiser,
+// the mix and the limiter all have work to do.
+AVFrame *speechLike(int64_t firstSample, uint32_t &seed, float gain)
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_FLT;
+    f->sample_rate = 48000;
+    f->nb_samples = 480;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->pts = firstSample * 1000000 / 48000;
+    if (av_frame_get_buffer(f, 0) < 0) {
+        av_frame_free(&f);
+        return nullptr;
+    }
+    float *p = reinterpret_cast<float *>(f->data[0]);
+    for (int i = 0; i < f->nb_samples; ++i) {
+        const double t = double(firstSample + i) / 48000.0;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = (double(seed >> 8) / double(1 << 24) - 0.5) * 0.05;
+        const double env = 0.5 + 0.5 * std::sin(2 * M_PI * 4.0 * t);
+        const double v = gain * (env * (0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 660 * t)) + noise);
+        p[2 * i] = float(v);
+        p[2 * i + 1] = float(v * 0.8);
+    }
+    return f;
+}
+
+// Runs description on the calling thread, fed all of frames[k] (k = input) in turn, and returns its output:
+// what our worker delivers must be exactly this.
+std::vector<int16_t> runDirect(const std::string &description, const std::vector<std::vector<AVFrame *>> &frames)
+{
+    using namespace filter_detail;
+    std::vector<int16_t> out;
+    AVFilterGraph *graph = avfilter_graph_alloc();
+    graph->nb_threads = 1;
+    FILTER_CTX in[2] = {makeEnd(48000, AV_SAMPLE_FMT_FLT, 2), makeEnd(48000, AV_SAMPLE_FMT_FLT, 2)};
+    FILTER_CTX sinkEnd = outputEnd();
+    int ret = 0;
+    int error = 0;
+    if (frames.size() == 1)
+        error = build_graph(
+            graph, description, {{&in[0], "in"}}, sinkEnd,
+            [&](AVFilterContext *sink) { set_bin(sink, "channel_layouts", sinkEnd.channel_layout); }, ret);
+    else
+        error = build_graph(
+            graph, description, {{&in[0], "in0"}, {&in[1], "in1"}}, sinkEnd,
+            [&](AVFilterContext *sink) { av_opt_set(sink, "ch_layouts", "mono", AV_OPT_SEARCH_CHILDREN); }, ret);
+    if (error == 0) {
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            for (size_t k = 0; k < frames.size(); ++k)
+                if (av_buffersrc_add_frame_flags(in[k].ctx, frames[k][i], AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+                    error = -1;
+        for (size_t k = 0; k < frames.size(); ++k)
+            if (av_buffersrc_add_frame_flags(in[k].ctx, nullptr, 0) < 0)
+                error = -1;
+        AVFrame *f = av_frame_alloc();
+        while (error == 0 && av_buffersink_get_frame(sinkEnd.ctx, f) >= 0) {
+            const int16_t *p = reinterpret_cast<const int16_t *>(f->data[0]);
+            out.insert(out.end(), p, p + f->nb_samples);
+            av_frame_unref(f);
+        }
+        av_frame_free(&f);
+    }
+    avfilter_graph_free(&graph);
+    return out;
+}
+
 } // namespace
 
 class TstAmFilters : public QObject
@@ -81,6 +155,8 @@ private slots:
     void addFrameFailures();
     void lifecycle();
     void frameWhileWaitingIsDeliveredAtOnce();
+    void outputMatchesDirectGraph_data();
+    void outputMatchesDirectGraph();
 };
 
 void TstAmFilters::descriptions()
@@ -336,6 +412,79 @@ void TstAmFilters::frameWhileWaitingIsDeliveredAtOnce()
     QVERIFY(sink.count() > 0);
     // Far sooner than the worker's 300 ms re-check (the denoiser holds back a few blocks first).
     QVERIFY2(t.elapsed() < 250, qPrintable(QString::number(t.elapsed())));
+}
+
+void TstAmFilters::outputMatchesDirectGraph_data()
+{
+    QTest::addColumn<bool>("mix");
+    QTest::addColumn<int>("pauseEvery"); // frames between short pauses of the feeder (0: none)
+    QTest::newRow("aresample, flat out") << false << 0;
+    QTest::newRow("aresample, worker idle now and then") << false << 7;
+    QTest::newRow("amix, flat out") << true << 0;
+    QTest::newRow("amix, worker idle now and then") << true << 7;
+}
+
+// However the frames meet the worker (all at once, or one by one with the worker waiting), the samples
+// delivered are exactly those of the same graph run directly.
+void TstAmFilters::outputMatchesDirectGraph()
+{
+    QFETCH(bool, mix);
+    QFETCH(int, pauseEvery);
+    const int count = 300; // 3 s
+    std::vector<std::vector<AVFrame *>> frames(mix ? 2 : 1);
+    uint32_t seed = 7;
+    for (int i = 0; i < count; ++i)
+        for (size_t k = 0; k < frames.size(); ++k) {
+            frames[k].push_back(speechLike(int64_t(i) * 480, seed, k == 0 ? 1.0f : 0.6f));
+            QVERIFY(frames[k].back());
+        }
+    auto release = qScopeGuard([&] {
+        for (auto &input : frames)
+            for (AVFrame *&f : input)
+                av_frame_free(&f);
+    });
+
+    Sink sink;
+    std::string description;
+    std::function<int(AVFrame *, int)> add;
+    filter_aresample r;
+    filter_amix m;
+    const FILTER_CTX in = makeEnd(48000, AV_SAMPLE_FMT_FLT, 2);
+    if (mix) {
+        QCOMPARE(m.init(in, in, outputEnd()), 0);
+        m.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, [&](int, int) { ++sink.errors; });
+        QCOMPARE(m.start(), 0);
+        description = m.description();
+        add = [&](AVFrame *f, int k) { return m.add_frame(f, k); };
+    } else {
+        QCOMPARE(r.init(in, outputEnd(), 0), 0);
+        r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, [&](int, int) { ++sink.errors; });
+        QCOMPARE(r.start(), 0);
+        description = r.description();
+        add = [&](AVFrame *f, int) { return r.add_frame(f); };
+    }
+
+    const std::vector<int16_t> expected = runDirect(description, frames);
+    QVERIFY(expected.size() > 47000);
+    QVERIFY(audiotest::rmsS16(expected, 8000) > 1000);
+
+    for (int i = 0; i < count; ++i) {
+        for (size_t k = 0; k < frames.size(); ++k)
+            QCOMPARE(add(frames[k][i], int(k)), 0);
+        if (pauseEvery && i % pauseEvery == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (size_t k = 0; k < frames.size(); ++k)
+        QCOMPARE(add(nullptr, int(k)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= expected.size(), 5000);
+    QTest::qWait(20);
+    if (mix)
+        m.stop();
+    else
+        r.stop();
+    QCOMPARE(sink.errors, 0);
+    QCOMPARE(sink.samples.size(), expected.size());
+    QVERIFY(sink.samples == expected);
 }
 
 QTEST_GUILESS_MAIN(TstAmFilters)
