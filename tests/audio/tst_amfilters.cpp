@@ -41,7 +41,8 @@ FILTER_CTX outputEnd()
     return makeEnd(16000, AV_SAMPLE_FMT_S16, 1);
 }
 
-// Collects what a graph hands to its data callback.
+// Collects what a graph hands to its data callback. Declare it before the filter: the filter's worker may
+// call into it until the filter is destroyed.
 struct Sink
 {
     std::mutex mutex;
@@ -187,8 +188,8 @@ void TstAmFilters::aresampleConverts()
     QFETCH(int, rate);
     QFETCH(int, fmt);
     QFETCH(int, channels);
-    filter_aresample r;
     Sink sink;
+    filter_aresample r;
     QCOMPARE(r.init(makeEnd(rate, AVSampleFormat(fmt), channels), outputEnd(), 0), 0);
     r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, [&](int, int) { ++sink.errors; });
     QCOMPARE(r.start(), 0);
@@ -222,8 +223,8 @@ void TstAmFilters::amixConverts()
     QFETCH(int, rate);
     QFETCH(int, fmt);
     QFETCH(int, channels);
-    filter_amix m;
     Sink sink;
+    filter_amix m;
     const FILTER_CTX in = makeEnd(rate, AVSampleFormat(fmt), channels);
     QCOMPARE(m.init(in, in, outputEnd()), 0);
     m.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, [&](int, int) { ++sink.errors; });
@@ -354,6 +355,7 @@ void TstAmFilters::addFrameFailures()
 
 void TstAmFilters::lifecycle()
 {
+    Sink sink;
     filter_aresample r;
     QCOMPARE(r.start(), 4);
     QCOMPARE(r.stop(), 0);
@@ -364,7 +366,6 @@ void TstAmFilters::lifecycle()
     QCOMPARE(r.init(makeEnd(44100, AV_SAMPLE_FMT_S16, 1), makeEnd(8000, AV_SAMPLE_FMT_S16, 1), 3), 0);
     QCOMPARE(r.description(), first);
 
-    Sink sink;
     r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, nullptr);
     QCOMPARE(r.start(), 0);
     QCOMPARE(r.start(), 0);
@@ -392,10 +393,10 @@ void TstAmFilters::lifecycle()
 
 void TstAmFilters::frameWhileWaitingIsDeliveredAtOnce()
 {
+    Sink sink;
     filter_aresample r;
     const FILTER_CTX in = makeEnd(16000, AV_SAMPLE_FMT_S16, 1);
     QCOMPARE(r.init(in, outputEnd(), 0), 0);
-    Sink sink;
     r.set_callbacks([&](AVFrame *f, int i) { sink.take(f, i); }, nullptr);
     QCOMPARE(r.start(), 0);
     QTest::qWait(20); // the worker is waiting now
