@@ -1,0 +1,16 @@
+#pragma once
+
+// The kind of a sentence update. Group messages carry it as decimal text in their "type" field, and the
+// subtitle windows receive it in SentenceInfo::type. Values above 6 never travel in a group message:
+// the client makes them itself when a translation times out or arrives incomplete.
+enum SendGroupMessageType {
+    SendGroupMessageRecognizing = 1,            // partial recognition
+    SendGroupMessageRecognized = 2,             // final recognition
+    SendGroupMessageMTText = 3,                 // machine translation of the sentence arrived
+    SendGroupMessageMTTextCompletion = 4,       // refined translation, source part complete
+    SendGroupMessageSpeakerChanged = 5,         // speaker changed
+    SendGroupMessagePostEdited = 6,             // post-edited or deleted
+    SendGroupMessageMTTextTimeout = 100,        // machine translation timed out
+    SendGroupMessageMTTextCompletionPart = 101, // refined translation arrived, source part not yet complete
+    SendGroupMessageMTTextCompletionTimeout = 200, // refined translation timed out
+};
