@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QPointer>
 #include <QTranslator>
 
@@ -15,8 +14,7 @@ int s_current = LanguageTypeZh;
 
 QString Translation::englishFilePath()
 {
-    static const QString primary = QStringLiteral(":/resources/tr/tr_en.qm");
-    return QFile::exists(primary) ? primary : QStringLiteral(":/tr/tr_en.qm");
+    return QStringLiteral(":/resources/tr/tr_en.qm");
 }
 
 bool Translation::apply(int languageType, bool *englishLoaded)
