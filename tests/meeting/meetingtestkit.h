@@ -42,6 +42,12 @@ struct MainWindowTestAccess
     static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
     static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
     static void appClose(MainWindow &w) { w.appClose(); }
+    // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
+    static RequestSink *serviceSink(MainWindow &w)
+    {
+        w.requests();
+        return w.m_serviceSink.get();
+    }
     static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
 };
 
