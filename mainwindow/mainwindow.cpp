@@ -10,6 +10,7 @@
 #include "mainwindowstyles.h"
 #include "mediabase.h"
 #include "mylangcode.h"
+#include "placeholdercolor.h"
 #include "recordingcleanup.h"
 #include "timsdk.h"
 
@@ -76,6 +77,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushButtonT1Enter->setEnabled(false);
     setTabOrder(ui->lineEditT1User, ui->lineEditT1Passwd);
     setTabOrder(ui->lineEditT1Passwd, ui->pushButtonT1Enter);
+    // The hints stay grey whatever colour the field's style sheet gives its text.
+    keepPlaceholderColor(ui->lineEditT1User, QColor(168, 171, 178));
+    keepPlaceholderColor(ui->lineEditT1Passwd, QColor(168, 171, 178));
 
     // 12-13. The process ignores the system proxy settings; then the meeting page.
     qInfo() << "MainWindow::MainWindow, start webEngine init";

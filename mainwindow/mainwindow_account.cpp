@@ -59,6 +59,8 @@ void MainWindow::slot_userInfo_getUserInfo_finish(QByteArray body)
 
 void MainWindow::processUserInfo()
 {
+    qDebug().noquote() << "processUserInfo, remainingTimeInSeconds:" + QString::number(m_userInfo.remainingTimeInSeconds)
+                              + ", tab:" + QString::number(ui->tabWidget->currentIndex());
     passUserInfoToUserInfoDialog();
     if (!m_quotaPromptDialog.exists()) {
         m_quotaPromptDialog = new QuotaPromptDialog(this);

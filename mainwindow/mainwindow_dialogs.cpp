@@ -3,12 +3,15 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "confirmdialog.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "modalexec.h"
+#include "quitgroupchoise.h"
 
 #include <QDebug>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 bool MainWindow::takeCompactOverlayOutOfTop()
@@ -45,6 +48,61 @@ int MainWindow::runModalDialog(QDialog *dialog, bool raise)
     const int result = ModalExec::exec(dialog);
     putCompactOverlayBackOnTop(overlayWasVisible);
     return result;
+}
+
+void MainWindow::showConfirmDialog(ConfirmDialog *dd, const QString &desc, const QString &enterText,
+                                   const QString &cancelText, std::function<void()> connectFunc)
+{
+    bool compactWasVisible = false;
+    if (DeskShow2 *compact = m_deskshow2; compact && compact->isVisible()) {
+        compact->hideSettingDialog();
+        compactWasVisible = takeCompactOverlayOutOfTop();
+    }
+    // The full-screen overlay covers everything: it steps aside while the question is open.
+    DeskShow2Full *full = m_deskshow2Full;
+    const bool fullWasVisible = full && full->isVisible();
+    if (fullWasVisible) {
+        full->hide();
+        full->hideSettingDialog();
+        qInfo() << "showConfirmDialog hide m_deskshow2Full, wasVisibleFull:" << fullWasVisible;
+    }
+
+    QPointer<ConfirmDialog> dialog = dd ? dd : new ConfirmDialog(this);
+    dialog->setDescText(desc);
+    dialog->setEnterText(enterText);
+    dialog->setCancelText(cancelText);
+    if (connectFunc)
+        connectFunc();
+    ModalExec::exec(dialog);
+    // It deletes itself when it closes; one that was left open goes now.
+    if (dialog)
+        dialog->deleteLater();
+
+    putCompactOverlayBackOnTop(compactWasVisible);
+    if (fullWasVisible) {
+        if (DeskShow2Full *f = m_deskshow2Full)
+            f->show();
+        qInfo() << "showConfirmDialog show m_deskshow2Full, wasVisibleFull:" << fullWasVisible;
+    }
+}
+
+void MainWindow::showQuitGroupChoiseDialog(int isCloseBtn, int x, int y, int width, int height)
+{
+    qInfo() << "showQuitGroupChoiseDialog, isCloseBtn:" << isCloseBtn << ", x:" << x << ", y:" << y
+            << ", width:" << width << ", height:" << height;
+    const QRect leaveButton(ui->pushButtonT3B8->mapToGlobal(QPoint(0, 0)), ui->pushButtonT3B8->size());
+    const QRect anchor = quitGroupChoiseAnchor(isCloseBtn, leaveButton, ui->pushButtonClose->mapToGlobal(QPoint(0, 0)),
+                                               x, y, width, height);
+    QuitGroupChoise *chooser = m_quitGroupChoise;
+    if (!chooser) {
+        qWarning() << "showQuitGroupChoiseDialog, the chooser does not exist yet";
+        return;
+    }
+    chooser->setAnchorRect(anchor);
+    if (!chooser->isVisible()) {
+        chooser->showRun();
+        chooser->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QRect MainWindow::quitGroupChoiseAnchor(int isCloseBtn, const QRect &leaveButton, const QPoint &closeButtonTopLeft,

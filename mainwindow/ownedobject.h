@@ -22,6 +22,9 @@ public:
         return *this;
     }
 
+    // Holds an object given as a plain QObject, where the class itself is not at hand.
+    void reset(QObject *object) { m_object = object; }
+
     T *get() const { return static_cast<T *>(m_object.data()); }
     T *operator->() const { return get(); }
     operator T *() const { return get(); }

@@ -1,10 +1,11 @@
 #pragma once
 
 // Shared by the main window's meeting-control tests: a private config.ini and per-user store, a log
-// capture, the answering hook for modal dialogs, and the access to the window's members.
+// capture and the answering hook for modal dialogs (the window's members through MainWindowTestAccess).
 
 #include "config.h"
 #include "mainwindow.h"
+#include "mainwindowtestaccess.h"
 #include "modalexec.h"
 
 #include <QDialog>
@@ -19,37 +20,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-
-// The window's members that these tests read and set.
-struct MainWindowTestAccess
-{
-    static UserInfo &userInfo(MainWindow &w) { return w.m_userInfo; }
-    static QString &groupId(MainWindow &w) { return w.m_groupID; }
-    static QString &groupMemberId(MainWindow &w) { return w.m_groupMemberId; }
-    static int &srcLangId(MainWindow &w) { return w.m_srcLangId; }
-    static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
-    static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
-    static qint64 &groupStartTime(MainWindow &w) { return w.m_groupStartTime; }
-    static QVector<int> &currentFromLanguages(MainWindow &w) { return w.m_currentFromLanguages; }
-    static QVector<int> &deskshowLangIds(MainWindow &w) { return w.m_deskshowLangIDs; }
-    static QVector<int> &recentlyUsedLangs(MainWindow &w) { return w.m_recentlyUsedLangs; }
-    static QVector<LanguageItemData> &langList(MainWindow &w) { return w.m_langList; }
-    static bool &quotaPromptShown(MainWindow &w) { return w.m_bQuotaPromptShown; }
-    static QWidget *quotaPrompt(MainWindow &w) { return w.m_quotaPromptDialog.widget(); }
-    static QTimer *heartbeatTimer(MainWindow &w) { return w.m_heartbeatTimer; }
-    static QTimer *timer5min(MainWindow &w) { return w.m_5minQueryTimer; }
-    static QTimer *timer5s(MainWindow &w) { return w.m_5sQueryTimer; }
-    static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
-    static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
-    static void appClose(MainWindow &w) { w.appClose(); }
-    // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
-    static RequestSink *serviceSink(MainWindow &w)
-    {
-        w.requests();
-        return w.m_serviceSink.get();
-    }
-    static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
-};
 
 namespace meetingtest {
 

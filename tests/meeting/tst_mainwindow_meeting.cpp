@@ -317,14 +317,14 @@ private slots:
         A::tarLangId(w()) = 2;
         A::secondTarLangId(w()) = 7;
         A::currentFromLanguages(w()) = {1, 2, 9};
-        A::deskshowLangIds(w()) = {1, 2, 7};
+        A::deskshowLangIDs(w()) = {1, 2, 7};
         const int before = m_sink.count();
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_language_getlist_finish", Q_ARG(QByteArray, langList({1, 2, 3})),
                                           Q_ARG(qint64, 1)));
         QCOMPARE(A::secondTarLangId(w()), 0);
         QCOMPARE(child<QPushButton>("pushButtonT3Y3")->text(), QString("请选择"));
         QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{1, 2}));
-        QCOMPARE(A::deskshowLangIds(w()), (QVector<int>{1, 2}));
+        QCOMPARE(A::deskshowLangIDs(w()), (QVector<int>{1, 2}));
         QCOMPARE(m_sink.ops().mid(before),
                  (QVector<int>{API_Group_SetStudentTranLang, API_Group_FindStudentTranLang}));
         QVERIFY(m_sink.paramText(before).contains("tar_lang=1,2&"));
