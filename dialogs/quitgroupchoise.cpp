@@ -97,6 +97,7 @@ void QuitGroupChoise::showRun(const QString &)
     const QPoint place = placePoint();
     move(place);
     show();
+    uikit::activatePopup(this);
     // Start and end are the same point: the chooser appears in place, it does not slide.
     uikit::startPosAnimation(this, place, place, uikit::kSlideInMs, true);
 }

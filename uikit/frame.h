@@ -33,8 +33,9 @@ ShadowSpec shadowSpec(ShadowKind kind);
 // Puts a drop shadow of the given kind on the panel (owned by the panel) and returns it.
 QGraphicsDropShadowEffect *applyShadow(QWidget *panel, ShadowKind kind);
 
-// The window type a pop-up gets. Qt::CoverWindow has no meaning on X11: there a pop-up is a tool window,
-// so that it stays transient for its owner, above it, and out of the task bar.
+// The window type a pop-up gets: Qt::CoverWindow, except on X11, where it has no meaning (the window maps
+// as an ordinary window, in the task bar); there a pop-up is a tool (utility) window, transient for its
+// owner, kept above it and out of the task bar.
 Qt::WindowType popupWindowType();
 
 // A pop-up: frameless, translucent top-level over its owner (current flags kept). Not deleted on close:
