@@ -332,6 +332,24 @@ private slots:
         delete dialog;
     }
 
+    // A message wider than the card widens the dialog, which stays centred; a short one leaves 450 x 240.
+    void confirmFitsLongMessage()
+    {
+        auto parent = makeParent();
+        auto *dialog = new ConfirmDialog(parent.get());
+        dialog->setDescText(QString::fromUtf8("网络异常，请稍后再试"));
+        QCOMPARE(dialog->size(), QSize(450, 240));
+        const QString longLine = QString("The history of the meeting in all subtitles will be cleared, ").repeated(3);
+        dialog->setDescText(longLine + "\nAre you sure?");
+        auto *label = dialog->findChild<QLabel *>("label");
+        QVERIFY(dialog->width() > 450);
+        QCOMPARE(dialog->height(), 240);
+        dialog->show();
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(longLine.trimmed()));
+        QCOMPARE(dialog->pos(), parent->mapToGlobal(QPoint(500 - dialog->width() / 2, 350 - 120)));
+        delete dialog;
+    }
+
     // ---- toasts and quota prompt ----
 
     void toastSizes_data()
