@@ -10,9 +10,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent)
     , ui(new Ui::ConfirmDialog)
     , m_parent(parent)
 {
-    const QFont font = uikit::applyWindowFont(this);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
+    uikit::buildForm(this, ui);
     ui->label_2->setFont(uikit::defaultFont(16, true));
     ui->label_2->setStyleSheet("color: rgb(51,51,51);border:none;");
 

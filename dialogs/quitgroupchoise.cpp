@@ -30,9 +30,7 @@ QuitGroupChoise::QuitGroupChoise(QWidget *parent)
     qInfo() << "QuitGroupChoise::QuitGroupChoise";
 
     setObjectName("QuitGroupChoise");
-    const QFont font = uikit::applyWindowFont(this);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
+    uikit::buildForm(this, ui);
 
     uikit::setupPopupFrame(this);
     uikit::applyShadow(ui->widget, uikit::ShadowKind::Chooser);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
@@ -48,6 +50,17 @@ void setupDialogFrame(QDialog *dialog);
 // The interface font (the default family, size and weight left alone) set on a window before its form is
 // built; returned so that the built tree gets the same font through Common::setWidgetFont.
 QFont applyWindowFont(QWidget *window);
+
+// Builds a window's designer form the way every window does: the interface font on the window first,
+// then the form, then the font spread over the whole tree. Returns that font.
+template <typename Form, typename Window>
+QFont buildForm(Window *window, Form *form)
+{
+    const QFont font = applyWindowFont(window);
+    form->setupUi(window);
+    Common::setWidgetFont(window, font);
+    return font;
+}
 
 // The default family at a pixel size, optionally bold (weight 75), for titles and list items.
 QFont defaultFont(int pixelSize, bool bold = false);
