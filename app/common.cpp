@@ -148,6 +148,12 @@ qint64 Common::getCurrentMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+qint64 Common::getSteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 std::string Common::formatDuration(qint64 seconds, int type)
 {
     std::string hourUnit;
@@ -485,6 +491,23 @@ void Common::setCurCeilScaleFactor(double factor)
 bool Common::isUnSupportDetectLang(int langId)
 {
     return Config::IsUnSupportDetectLang(langId);
+}
+
+int Common::getTypingInterval(int langId, bool isSourceLang)
+{
+    switch (langId) {
+    case 1: // Chinese
+    case 45:
+    case 46:
+        return isSourceLang ? 120 : 100;
+    case 3: // Japanese
+    case 7: // Korean
+        return isSourceLang ? 90 : 70;
+    case 82:
+        return isSourceLang ? 70 : 50;
+    default:
+        return isSourceLang ? 80 : 60;
+    }
 }
 
 int Common::normalizeLanguageType(int value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk2showlayouttype.h"
+
 #include <QColor>
 #include <QMetaType>
 #include <QString>
@@ -8,15 +10,6 @@
 // The style record of one desktop subtitle window (compact or full screen), with its parts. A plain value
 // type held in memory only: each subtitle window keeps a current and a default record, and the settings
 // dialog and its pages edit copies. Common::getDefaultSettingInfo makes the defaults of either window.
-
-// How the subtitle panes are arranged. 0 only in a default-constructed record: the real defaults start at 1.
-enum Desk2ShowLayoutType {
-    Desk2ShowLayoutNone = 0,
-    Desk2ShowLayoutHorizontal = 1, // languages stacked, each a full-width band
-    Desk2ShowLayoutVertical = 2, // languages side by side, each a column
-    Desk2ShowLayoutLeftRight = 3, // the first two on the left, the others on the right
-    Desk2ShowLayoutLeftRightShare = 4, // the first half on the left, the rest on the right
-};
 
 struct LayoutSettingInfo
 {
