@@ -74,6 +74,10 @@ DeskShow2Item::DeskShow2Item(QWidget *parent, bool isFull)
 
     const PaneMetrics m = metricsFor(isFull);
     ui->labelLangName->setFixedSize(m.label);
+    // The header row takes the pane's width but asks for none: a language name must not make its pane
+    // wider than the others (columns would differ) or wider than the screen (six full-screen columns side
+    // by side); where the row is narrower than the label, the name is cut at the right.
+    ui->widget_2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     ui->widget_2->setMinimumSize(0, m.headerHeight);
     ui->widget_2->setMaximumSize(QWIDGETSIZE_MAX, m.headerHeight);
     ui->horizontalLayout_20->setContentsMargins(m.margins);
