@@ -434,7 +434,7 @@ private slots:
         toast.setText(QString::fromUtf8("麦克风已开启"));
         QElapsedTimer sinceLast;
         sinceLast.start();
-        QVERIFY(timer->remainingTime() > 2300);
+        QVERIFY(timer->remainingTime() > 2000); // restarted: the first text left at most 1800
         QTRY_VERIFY_WITH_TIMEOUT(!toast.isVisible(), 10000);
         // Qt's coarse timers may fire up to 5 % early.
         QVERIFY2(sinceLast.elapsed() >= 2280, qPrintable(QString::number(sinceLast.elapsed())));
