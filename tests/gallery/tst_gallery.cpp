@@ -53,7 +53,14 @@ const std::vector<Entry> &entries()
              chooser->showRun();
              return static_cast<QWidget *>(chooser);
          }},
-        {"confirmdialog", [](QWidget *main, bool) { return confirm(main, QString(), QString(), QString()); }},
+        {"confirmdialog", [](QWidget *main, bool) {
+             auto *dialog = new ConfirmDialog(main); // the form's own texts
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
+        {"confirmdialog_nobuttons", [](QWidget *main, bool en) {
+             return confirm(main, pick(en, "登录超时，请重新登录", "Login timeout, Please log in again."), QString(), QString());
+         }},
         {"confirmdialog_clear", [](QWidget *main, bool en) {
              return confirm(main,
                             pick(en, "当前所有字幕中的历史记录将全部清空。\n确认清屏吗?",
