@@ -161,6 +161,31 @@ private slots:
     void init() { m_log.reset(new LogCapture); }
     void cleanup() { m_log.reset(); }
 
+    void recordsStartEmpty()
+    {
+        const SentenceInfo info;
+        QCOMPARE(info.createTimeMs, qint64(0));
+        QCOMPARE(info.type, 0);
+        QVERIFY(info.isAccurateTrans);
+        QVERIFY(info.updateIds.isEmpty() && info.tarContentMap.isEmpty() && info.userId.isEmpty());
+        const _TransSentenceItemInfo row;
+        QCOMPARE(row.sentenceStat, -1);
+        QCOMPARE(QVector<int>({row.langId1, row.langId2, row.langId3, row.speaker_id_type}), QVector<int>(4, 0));
+        QCOMPARE(row.offset + row.duration, quint64(0));
+        QVERIFY(row.key.isEmpty() && row.text1.isEmpty() && row.speaker_name.isEmpty());
+
+        // The merge registers the record under its name, so it crosses queued connections.
+        Class c;
+        const int id = QMetaType::type("SentenceInfo");
+        QVERIFY(id != QMetaType::UnknownType);
+        QCOMPARE(id, qMetaTypeId<SentenceInfo>());
+        SentenceInfo sent;
+        sent.tarContentMap.insert("2", "Hello");
+        const QVariant v = QVariant::fromValue(sent);
+        QCOMPARE(v.userType(), id);
+        QCOMPARE(v.value<SentenceInfo>().tarContentMap, sent.tarContentMap);
+    }
+
     // ---- the host's status machine ----
 
     void hostTransitions_data()

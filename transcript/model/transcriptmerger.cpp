@@ -40,6 +40,8 @@ TranscriptMerger::TranscriptMerger(SentenceStore &store, const TranscriptContext
     , m_liveText(liveText)
     , m_feed(feed)
 {
+    // The subtitle windows take the sentence through queued connections.
+    SentenceInfo::registerMetaType();
 }
 
 void TranscriptMerger::feed(const QVariant &sentence)
