@@ -9,7 +9,6 @@
 
 #include "../benchutil.h"
 #include "transcriptfakes.h"
-#include "transcriptmerger.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,15 +87,8 @@ public:
     void setDeskMultiTarTextFull(const QVariant &) override {}
 };
 
-struct BenchClass
+struct BenchClass : ClassFixture<TrimmingRows, CountingLiveText, CountingFeed>
 {
-    FakeContext ctx;
-    SentenceStore store{ctx};
-    TrimmingRows rows;
-    CountingLiveText live;
-    CountingFeed feed;
-    TranscriptMerger merger{store, ctx, rows, live, feed};
-    qint64 now = 1700000000000;
     QStringList codes;
     quint64 nextOffset = 0;
     int sentences = 0;
@@ -111,11 +103,6 @@ struct BenchClass
         }
         ctx.second = 3;
         ctx.deskshowLangIds = {4, 5, 6};
-        rows.store = &store;
-        store.setClock([this] { return now; });
-        store.setViewUpdate([this](SendGroupMessageType type, quint64 o, quint64 d) {
-            merger.updateTransSentenceRefView(type, o, d);
-        });
     }
 
     QMap<QString, QString> translations(int sentence, int words) const

@@ -10,6 +10,7 @@
 #include "sentenceinfo.h"
 #include "sentencestore.h"
 #include "transcriptcontext.h"
+#include "transcriptmerger.h"
 #include "transcriptrowsink.h"
 
 #include <QHash>
@@ -216,3 +217,28 @@ inline GroupSendGroupMessageRequest memberMessage(const QString &userId, int typ
         m.updateIds << srcLang.toInt();
     return m;
 }
+
+// One class: the store and the merge over the given sinks, wired as the main window wires them, on a clock
+// the test moves. The row sink tells the store of removed rows through its `store` member.
+template <typename Rows, typename LiveText, typename Feed>
+struct ClassFixture
+{
+    FakeContext ctx;
+    SentenceStore store{ctx};
+    Rows rows;
+    LiveText live;
+    Feed feed;
+    TranscriptMerger merger{store, ctx, rows, live, feed};
+    qint64 now = 1700000000000;
+
+    ClassFixture()
+    {
+        rows.store = &store;
+        store.setClock([this] { return now; });
+        store.setViewUpdate([this](SendGroupMessageType type, quint64 o, quint64 d) {
+            merger.updateTransSentenceRefView(type, o, d);
+        });
+    }
+    ClassFixture(const ClassFixture &) = delete;
+    ClassFixture &operator=(const ClassFixture &) = delete;
+};

@@ -2,7 +2,6 @@
 // sentence's life replayed step by step, and updates after speech stopped.
 
 #include "transcriptfakes.h"
-#include "transcriptmerger.h"
 
 #include <QTest>
 
@@ -14,26 +13,9 @@ const quint64 kOff = 10000000;
 const quint64 kDur = 21000000;
 const int kNoRow = -100;
 
-// One class: the store and the merge over recording sinks, wired as the main window wires them.
-struct Class
+// One class on recording sinks, with the writers of the recognition road and the group messages.
+struct Class : ClassFixture<FakeRows, FakeLiveText, FakeFeed>
 {
-    FakeContext ctx;
-    SentenceStore store{ctx};
-    FakeRows rows;
-    FakeLiveText live;
-    FakeFeed feed;
-    TranscriptMerger merger{store, ctx, rows, live, feed};
-    qint64 now = 1700000000000;
-
-    Class()
-    {
-        rows.store = &store;
-        store.setClock([this] { return now; });
-        store.setViewUpdate([this](SendGroupMessageType type, quint64 o, quint64 d) {
-            merger.updateTransSentenceRefView(type, o, d);
-        });
-    }
-
     QVector<int> langIdsOf(const QMap<QString, QString> &translations) const
     {
         QVector<int> ids;
@@ -149,6 +131,35 @@ int cellStat(QString cell, bool flag)
     return cell.toInt();
 }
 
+struct TransitionLine
+{
+    int type;
+    const char *cells[5]; // by start column
+};
+
+// One test row per update, start status and combination of the flags (flag i is bit i of "flags").
+// starts pairs each start status with its column in the table.
+template <size_t N>
+void addTransitionRows(const TransitionLine (&table)[N], const QVector<QPair<int, int>> &starts,
+                       const QStringList &flagNames)
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("cell");
+    for (const TransitionLine &line : table) {
+        for (const auto &start : starts) {
+            for (int flags = 0; flags < (1 << flagNames.size()); ++flags) {
+                QString name = QString("update %1 on %2").arg(line.type).arg(
+                    start.first == kNoRow ? QString("no row") : QString::number(start.first));
+                for (int i = 0; i < flagNames.size(); ++i)
+                    name += QString(", %1 %2").arg(flagNames[i], (flags >> i) & 1 ? "on" : "off");
+                QTest::newRow(qPrintable(name)) << line.type << start.first << flags << QString(line.cells[start.second]);
+            }
+        }
+    }
+}
+
 } // namespace
 
 class TestTranscriptMerger : public QObject
@@ -190,17 +201,8 @@ private slots:
 
     void hostTransitions_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<bool>("accurate");
-        QTest::addColumn<QString>("cell");
-
-        // Columns: no row, 1, 99, 2, then 3, 5, 6 and 200 alike.
-        const struct
-        {
-            int type;
-            const char *cells[5];
-        } table[] = {
+        // Columns: no row, 1, 99, 2, then 3, 5, 6 and 200 alike; the flag is the sentence's refined mode.
+        const TransitionLine table[] = {
             {1, {"-", "R", "R", "R", "R"}},
             {2, {"N a?99:1", "a?99:1", "a?99:1", "R", "R"}},
             {3, {"-", "a?99:2", "a?99:2", "a?99:2", "R"}},
@@ -211,24 +213,17 @@ private slots:
             {100, {"-", "-", "-", "-", "-"}},
             {101, {"-", "-", "-", "-", "-"}},
         };
-        const QVector<QPair<int, int>> starts{{kNoRow, 0}, {1, 1}, {99, 2}, {2, 3}, {3, 4}, {5, 4}, {6, 4}, {200, 4}};
-        for (const auto &line : table)
-            for (const auto &start : starts)
-                for (bool a : {false, true})
-                    QTest::newRow(qPrintable(QString("update %1 on %2, %3")
-                                                 .arg(line.type)
-                                                 .arg(start.first == kNoRow ? QString("no row")
-                                                                            : QString::number(start.first))
-                                                 .arg(a ? "refined" : "quick")))
-                        << line.type << start.first << a << QString(line.cells[start.second]);
+        addTransitionRows(table, {{kNoRow, 0}, {1, 1}, {99, 2}, {2, 3}, {3, 4}, {5, 4}, {6, 4}, {200, 4}},
+                          {"refined"});
     }
 
     void hostTransitions()
     {
         QFETCH(int, type);
         QFETCH(int, start);
-        QFETCH(bool, accurate);
+        QFETCH(int, flags);
         QFETCH(QString, cell);
+        const bool accurate = flags & 1;
 
         Class c;
         GroupSendGroupMessageRecognizing r = recognition("1", "源", true, {{"en", "quick"}}, c.now, accurate);
@@ -271,45 +266,27 @@ private slots:
 
     void memberTransitions_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<bool>("classRefined");
-        QTest::addColumn<bool>("complete");
-        QTest::addColumn<QString>("cell");
-
-        // Columns: no row, 1, 99, 2, then 3, 5 and 6 alike.
-        const struct
-        {
-            int type;
-            const char *cells[5];
-        } table[] = {
+        // Columns: no row, 1, 99, 2, then 3, 5 and 6 alike; the flags are the class's refined mode (m) and
+        // whether the sentence has its source text (c).
+        const TransitionLine table[] = {
             {1, {"-", "R", "R", "R", "R"}},
             {2, {"N 1", "1", "1", "R", "R"}},
             {3, {"N 2", "2", "R", "2", "R"}},
             {4, {"N 3", "c?3:2", "c?3:2", "c?3:2", "c?3:2"}},
             {6, {"N 3", "m?5:6", "m?5:6", "m?5:6", "m?5:6"}},
         };
-        const QVector<QPair<int, int>> starts{{kNoRow, 0}, {1, 1}, {99, 2}, {2, 3}, {3, 4}, {5, 4}, {6, 4}};
-        for (const auto &line : table)
-            for (const auto &start : starts)
-                for (bool m : {false, true})
-                    for (bool c : {false, true})
-                        QTest::newRow(qPrintable(QString("update %1 on %2, %3, %4")
-                                                     .arg(line.type)
-                                                     .arg(start.first == kNoRow ? QString("no row")
-                                                                                : QString::number(start.first))
-                                                     .arg(m ? "refined class" : "quick class")
-                                                     .arg(c ? "complete" : "no source text")))
-                            << line.type << start.first << m << c << QString(line.cells[start.second]);
+        addTransitionRows(table, {{kNoRow, 0}, {1, 1}, {99, 2}, {2, 3}, {3, 4}, {5, 4}, {6, 4}},
+                          {"refined class", "complete"});
     }
 
     void memberTransitions()
     {
         QFETCH(int, type);
         QFETCH(int, start);
-        QFETCH(bool, classRefined);
-        QFETCH(bool, complete);
+        QFETCH(int, flags);
         QFETCH(QString, cell);
+        const bool classRefined = flags & 1;
+        const bool complete = flags & 2;
 
         Class c;
         c.ctx.accurate = classRefined;

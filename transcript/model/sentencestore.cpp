@@ -41,6 +41,18 @@ void mergePairs(LangTextPairs &merged, const LangTextPairs &newer, bool keepOnEm
     }
 }
 
+// A keyed insert: the record replaces the one held under its key, or is appended. True when appended.
+template <typename Store, typename Record>
+bool replaceOrAppend(Store &store, const SentenceKey &key, const Record &record)
+{
+    if (Record *held = store.find(key)) {
+        *held = record;
+        return false;
+    }
+    store.append(key, record);
+    return true;
+}
+
 QVector<int> pairLangIds(const LangTextPairs &pairs)
 {
     QVector<int> ids;
@@ -60,6 +72,67 @@ bool isSlowTranslationLang(int langId)
 bool isPartialFromOther(const GroupSendGroupMessageRequest &msg)
 {
     return msg.type.toInt() == SendGroupMessageRecognizing;
+}
+
+enum class Utterance {
+    Dropped,   // a partial after its utterance's final
+    Placed,    // took the place of the utterance's partial(s)
+    FinalHeld, // the final itself is held under this key
+    NotHeld,   // the store holds nothing of the utterance
+};
+
+// Keeps one entry per utterance in a store of partial and final results: a partial replaces the held
+// partial, a final takes the place of the partials under its own key, a partial after the final is
+// dropped. sameUtterance(key) tells the entries of the utterance, isFinal(record) a held record's kind.
+template <typename Store, typename Key, typename Record, typename SameUtterance, typename IsFinal>
+Utterance placeUtterance(Store &store, const Key &key, const Record &record, bool recordIsFinal,
+                         SameUtterance sameUtterance, IsFinal isFinal)
+{
+    int finalAt = -1;
+    int partialAt = -1;
+    for (int i = 0; i < store.size(); ++i) {
+        if (!sameUtterance(store.keyAt(i)))
+            continue;
+        if (isFinal(store.at(i))) {
+            if (finalAt < 0 || store.keyAt(i) == key)
+                finalAt = i;
+        } else if (partialAt < 0) {
+            partialAt = i;
+        }
+    }
+    if (!recordIsFinal) {
+        if (finalAt >= 0)
+            return Utterance::Dropped;
+        if (partialAt < 0)
+            return Utterance::NotHeld;
+        store.replaceAt(partialAt, key, record);
+        return Utterance::Placed;
+    }
+    if (finalAt >= 0 && store.keyAt(finalAt) == key)
+        return Utterance::FinalHeld;
+    if (partialAt < 0)
+        return Utterance::NotHeld;
+    store.replaceAt(partialAt, key, record);
+    for (int i = store.size() - 1; i > partialAt; --i)
+        if (sameUtterance(store.keyAt(i)) && !isFinal(store.at(i)))
+            store.removeAt(i);
+    return Utterance::Placed;
+}
+
+// The insert of a store of partial and final results keyed by (offset, duration), one entry per offset.
+// NotHeld means the record was appended.
+template <typename Store, typename Record, typename IsFinal>
+Utterance insertUtterance(Store &store, const SentenceKey &key, const Record &record, bool recordIsFinal,
+                          IsFinal isFinal)
+{
+    const quint64 offset = key.offset;
+    const Utterance placed = placeUtterance(
+        store, key, record, recordIsFinal, [offset](const SentenceKey &k) { return k.offset == offset; }, isFinal);
+    if (placed == Utterance::FinalHeld)
+        *store.find(key) = record;
+    else if (placed == Utterance::NotHeld)
+        store.append(key, record);
+    return placed;
 }
 
 } // namespace
@@ -173,132 +246,56 @@ const GroupPostEditedData *SentenceStore::findGroupPostEditedDataByOffsetAndDura
 bool SentenceStore::insertOffsetAndDuration(quint64 offset, quint64 duration, const QString &text,
                                             const GroupSendGroupMessageRecognizing &data)
 {
-    const SentenceKey key{offset, duration};
-    // One entry per utterance: find what the store already holds for this offset.
-    int finalAt = -1;
-    int partialAt = -1;
-    for (int i = 0; i < m_recognitions.size(); ++i) {
-        if (m_recognitions.keyAt(i).offset != offset)
-            continue;
-        if (m_recognitions.at(i).isRecognized) {
-            if (finalAt < 0 || m_recognitions.keyAt(i).duration == duration)
-                finalAt = i;
-        } else if (partialAt < 0) {
-            partialAt = i;
-        }
+    const Utterance placed = insertUtterance(m_recognitions, {offset, duration}, data, data.isRecognized,
+                                             [](const GroupSendGroupMessageRecognizing &r) { return r.isRecognized; });
+    if (placed == Utterance::Dropped) {
+        logInfo() << "insertOffsetAndDuration ignored partial after its final, offset:" << offset
+                  << ", duration:" << duration << ", text:" << text;
+        return false;
     }
-    if (!data.isRecognized) {
-        if (finalAt >= 0) {
-            logInfo() << "insertOffsetAndDuration ignored partial after its final, offset:" << offset
-                      << ", duration:" << duration << ", final duration:" << m_recognitions.keyAt(finalAt).duration
-                      << ", text:" << text;
-            return false;
-        }
-        if (partialAt >= 0) {
-            m_recognitions.replaceAt(partialAt, key, data);
-            return true;
-        }
-    } else {
-        if (finalAt >= 0 && m_recognitions.keyAt(finalAt) == key) {
-            m_recognitions.at(finalAt) = data;
-            return true;
-        }
-        if (partialAt >= 0) {
-            // The final takes the place of its partials, under its own key.
-            m_recognitions.replaceAt(partialAt, key, data);
-            for (int i = m_recognitions.size() - 1; i > partialAt; --i)
-                if (m_recognitions.keyAt(i).offset == offset && !m_recognitions.at(i).isRecognized)
-                    m_recognitions.removeAt(i);
-            return true;
-        }
-    }
-    m_recognitions.append(key, data);
-    logDebug() << "insertOffsetAndDuration, size:" << m_recognitions.size() << ", offset:" << offset
-               << ", duration:" << duration << ", text:" << text;
+    if (placed == Utterance::NotHeld)
+        logDebug() << "insertOffsetAndDuration, size:" << m_recognitions.size() << ", offset:" << offset
+                   << ", duration:" << duration << ", text:" << text;
     return true;
 }
 
 void SentenceStore::insertMTTextData(quint64 offset, quint64 duration, const QString &text, const MTTextData &data)
 {
-    const SentenceKey key{offset, duration};
-    if (MTTextData *held = m_mtTexts.find(key)) {
-        *held = data;
-        return;
-    }
-    m_mtTexts.append(key, data);
-    logDebug() << "insertMTTextData, size:" << m_mtTexts.size() << ", offset:" << offset << ", duration:" << duration
-               << ", text:" << text;
+    if (replaceOrAppend(m_mtTexts, {offset, duration}, data))
+        logDebug() << "insertMTTextData, size:" << m_mtTexts.size() << ", offset:" << offset
+                   << ", duration:" << duration << ", text:" << text;
 }
 
 void SentenceStore::insertMTTextCompletionData(quint64 offset, quint64 duration, const QString &text,
                                                const MTTextCompletionData &data)
 {
-    const SentenceKey key{offset, duration};
-    if (MTTextCompletionData *held = m_mtTextCompletions.find(key)) {
-        *held = data;
-        return;
-    }
-    m_mtTextCompletions.append(key, data);
-    logDebug() << "insertMTTextCompletionData, size:" << m_mtTextCompletions.size() << ", offset:" << offset
-               << ", duration:" << duration << ", text:" << text;
+    if (replaceOrAppend(m_mtTextCompletions, {offset, duration}, data))
+        logDebug() << "insertMTTextCompletionData, size:" << m_mtTextCompletions.size() << ", offset:" << offset
+                   << ", duration:" << duration << ", text:" << text;
 }
 
 void SentenceStore::insertGroupPostEditedData(quint64 offset, quint64 duration, const QString &text,
                                               const GroupPostEditedData &data)
 {
-    const SentenceKey key{offset, duration};
-    if (GroupPostEditedData *held = m_postEdits.find(key)) {
-        *held = data;
-        return;
-    }
-    m_postEdits.append(key, data);
-    logDebug() << "insertGroupPostEditedData, size:" << m_postEdits.size() << ", offset:" << offset
-               << ", duration:" << duration << ", text:" << text;
+    if (replaceOrAppend(m_postEdits, {offset, duration}, data))
+        logDebug() << "insertGroupPostEditedData, size:" << m_postEdits.size() << ", offset:" << offset
+                   << ", duration:" << duration << ", text:" << text;
 }
 
 bool SentenceStore::insertGroupSpeechDiarizationData(quint64 offset, quint64 duration, const QString &text,
                                                      const GroupSpeechDiarizationData &data)
 {
-    const SentenceKey key{offset, duration};
-    int finalAt = -1;
-    int partialAt = -1;
-    for (int i = 0; i < m_diarizations.size(); ++i) {
-        if (m_diarizations.keyAt(i).offset != offset)
-            continue;
-        if (m_diarizations.at(i).isTranscribed) {
-            if (finalAt < 0 || m_diarizations.keyAt(i).duration == duration)
-                finalAt = i;
-        } else if (partialAt < 0) {
-            partialAt = i;
-        }
+    const Utterance placed = insertUtterance(m_diarizations, {offset, duration}, data, data.isTranscribed,
+                                             [](const GroupSpeechDiarizationData &d) { return d.isTranscribed; });
+    if (placed == Utterance::Dropped) {
+        logInfo() << "insertGroupSpeechDiarizationData ignored partial after its final, offset:" << offset
+                  << ", duration:" << duration << ", text:" << text;
+        return false;
     }
-    if (!data.isTranscribed) {
-        if (finalAt >= 0) {
-            logInfo() << "insertGroupSpeechDiarizationData ignored partial after its final, offset:" << offset
-                      << ", duration:" << duration << ", text:" << text;
-            return false;
-        }
-        if (partialAt >= 0) {
-            m_diarizations.replaceAt(partialAt, key, data);
-            return true;
-        }
-    } else {
-        if (finalAt >= 0 && m_diarizations.keyAt(finalAt) == key) {
-            m_diarizations.at(finalAt) = data;
-            return true;
-        }
-        if (partialAt >= 0) {
-            m_diarizations.replaceAt(partialAt, key, data);
-            for (int i = m_diarizations.size() - 1; i > partialAt; --i)
-                if (m_diarizations.keyAt(i).offset == offset && !m_diarizations.at(i).isTranscribed)
-                    m_diarizations.removeAt(i);
-            return true;
-        }
-    }
-    m_diarizations.append(key, data);
-    logInfo() << "insertGroupSpeechDiarizationData, size:" << m_diarizations.size() << ", offset:" << offset
-              << ", duration:" << duration << ", text:" << text << ", speaker_id:" << data.speaker_id
-              << ", speaker_name:" << data.speaker_name;
+    if (placed == Utterance::NotHeld)
+        logInfo() << "insertGroupSpeechDiarizationData, size:" << m_diarizations.size() << ", offset:" << offset
+                  << ", duration:" << duration << ", text:" << text << ", speaker_id:" << data.speaker_id
+                  << ", speaker_name:" << data.speaker_name;
     return true;
 }
 
@@ -369,38 +366,24 @@ bool SentenceStore::updateGroupSendGroupMessageFromOther(const GroupSendGroupMes
     const int type = msg.type.toInt();
     if (type == SendGroupMessageRecognizing || type == SendGroupMessageRecognized) {
         // One entry per utterance of each member, as for the host's own recognitions.
-        auto sameUtterance = [&key](const UserSentenceKey &k, const GroupSendGroupMessageRequest &) {
-            return k.offset == key.offset && k.userId == key.userId;
-        };
-        int finalAt = -1;
-        int partialAt = -1;
-        for (int i = m_fromOthers.indexWhere(sameUtterance); i >= 0; i = m_fromOthers.indexWhere(sameUtterance, i + 1)) {
-            if (isPartialFromOther(m_fromOthers.at(i))) {
-                if (partialAt < 0)
-                    partialAt = i;
-            } else if (finalAt < 0 || m_fromOthers.keyAt(i) == key) {
-                finalAt = i;
-            }
-        }
-        if (type == SendGroupMessageRecognizing && finalAt >= 0) {
+        GroupSendGroupMessageRequest record = msg;
+        record.accurateTransModeSelected = m_context.isAccurateTransMode();
+        switch (placeUtterance(
+            m_fromOthers, key, record, type == SendGroupMessageRecognized,
+            [&key](const UserSentenceKey &k) { return k.offset == key.offset && k.userId == key.userId; },
+            [](const GroupSendGroupMessageRequest &m) { return !isPartialFromOther(m); })) {
+        case Utterance::Dropped:
             logInfo() << "updateGroupSendGroupMessageFromOther ignored partial after its final, userId:"
                       << msg.userId << ", offset:" << msg.offset << ", duration:" << msg.duration;
             return false;
-        }
-        const bool finalHeld = finalAt >= 0 && m_fromOthers.keyAt(finalAt) == key;
-        if (partialAt >= 0 && !finalHeld) {
-            GroupSendGroupMessageRequest record = msg;
-            record.accurateTransModeSelected = m_context.isAccurateTransMode();
-            m_fromOthers.replaceAt(partialAt, key, record);
-            if (type == SendGroupMessageRecognized) {
-                for (int i = m_fromOthers.size() - 1; i > partialAt; --i)
-                    if (sameUtterance(m_fromOthers.keyAt(i), m_fromOthers.at(i)) && isPartialFromOther(m_fromOthers.at(i)))
-                        m_fromOthers.removeAt(i);
-            }
+        case Utterance::Placed:
             logInfo() << "updateGroupSendGroupMessageFromOther, size:" << m_fromOthers.size() << ", userId:"
                       << msg.userId << ", type=" << msg.type << ", offset=" << msg.offset
                       << ", duration=" << msg.duration;
             return true;
+        case Utterance::FinalHeld: // a repeated final merges like any later update
+        case Utterance::NotHeld:
+            break;
         }
     }
 

@@ -30,6 +30,37 @@ bool feedsOverlays(SendGroupMessageType type)
     }
 }
 
+// The row shows the column texts of the class's languages at the time of the update.
+void setColumns(_TransSentenceItemInfo &info, int langId3, const QString (&texts)[3])
+{
+    info.langId3 = langId3;
+    info.text1 = texts[0];
+    info.text2 = texts[1];
+    info.text3 = texts[2];
+}
+
+void setSpeaker(_TransSentenceItemInfo &info, const GroupSendGroupMessageRecognizing &rec)
+{
+    info.speaker_id_type = rec.speaker_id_type;
+    info.speaker_id = rec.speaker_id;
+    info.speaker_name = rec.speaker_name;
+}
+
+// A row record for a sentence the list does not show yet.
+_TransSentenceItemInfo newRowInfo(const QString &userId, qulonglong offset, qulonglong duration, int stat,
+                                  const TranscriptContext &context, const QString (&texts)[3])
+{
+    _TransSentenceItemInfo info;
+    info.key = userId;
+    info.offset = offset;
+    info.duration = duration;
+    info.sentenceStat = stat;
+    info.langId1 = context.srcLangId();
+    info.langId2 = context.tarLangId();
+    setColumns(info, context.secondTarLangId(), texts);
+    return info;
+}
+
 } // namespace
 
 TranscriptMerger::TranscriptMerger(SentenceStore &store, const TranscriptContext &context, TranscriptRowSink &rows,
@@ -50,6 +81,14 @@ void TranscriptMerger::feed(const QVariant &sentence)
         m_feed.setDeskMultiTarText(sentence);
     if (m_feed.isDeskShowFullVisible())
         m_feed.setDeskMultiTarTextFull(sentence);
+}
+
+void TranscriptMerger::writeRow(TransSentenceItem *row, const _TransSentenceItemInfo &info, bool bDelete)
+{
+    if (bDelete)
+        m_rows.deleteItem(row);
+    else
+        m_rows.updateItem(row, info);
 }
 
 void TranscriptMerger::updateLiveText(SendGroupMessageType type, qulonglong offset, qulonglong duration,
@@ -146,31 +185,15 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
                 return;
             }
             info.sentenceStat = accurate ? TransSentenceItemStatusAccurateTransing : TransSentenceItemStatusRecognized;
-            info.langId3 = m_context.secondTarLangId();
-            info.text1 = texts[0];
-            info.text2 = texts[1];
-            info.text3 = texts[2];
-            info.speaker_id_type = rec.speaker_id_type;
-            info.speaker_id = rec.speaker_id;
-            info.speaker_name = rec.speaker_name;
-            if (bDelete)
-                m_rows.deleteItem(row);
-            else
-                m_rows.updateItem(row, info);
+            setColumns(info, m_context.secondTarLangId(), texts);
+            setSpeaker(info, rec);
+            writeRow(row, info, bDelete);
             return;
         }
-        _TransSentenceItemInfo info;
-        info.key = host;
-        info.offset = offset;
-        info.duration = duration;
-        info.sentenceStat = accurate ? TransSentenceItemStatusAccurateTransing : TransSentenceItemStatusRecognized;
-        info.langId1 = m_context.srcLangId();
-        info.langId2 = m_context.tarLangId();
-        info.langId3 = m_context.secondTarLangId();
-        info.text1 = texts[0];
-        info.text2 = texts[1];
-        info.text3 = texts[2];
-        info.speaker_id = rec.speaker_id;
+        _TransSentenceItemInfo info = newRowInfo(
+            host, offset, duration,
+            accurate ? TransSentenceItemStatusAccurateTransing : TransSentenceItemStatusRecognized, m_context, texts);
+        info.speaker_id = rec.speaker_id; // the kind stays 0 on a new row
         info.speaker_name = rec.speaker_name;
         row = m_rows.addNewItem(info);
         m_store.insertTransSentenceItem(host, offset, duration, row);
@@ -214,19 +237,10 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
     default: // the speaker keeps the status
         break;
     }
-    info.langId3 = m_context.secondTarLangId();
-    info.text1 = texts[0];
-    info.text2 = texts[1];
-    info.text3 = texts[2];
-    if (type == SendGroupMessageSpeakerChanged) {
-        info.speaker_id_type = rec.speaker_id_type;
-        info.speaker_id = rec.speaker_id;
-        info.speaker_name = rec.speaker_name;
-    }
-    if (bDelete)
-        m_rows.deleteItem(row);
-    else
-        m_rows.updateItem(row, info);
+    setColumns(info, m_context.secondTarLangId(), texts);
+    if (type == SendGroupMessageSpeakerChanged)
+        setSpeaker(info, rec);
+    writeRow(row, info, bDelete);
 }
 
 void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId,
@@ -295,20 +309,7 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
     if (type == SendGroupMessageRecognizing)
         return;
 
-    auto newInfo = [&](int stat) {
-        _TransSentenceItemInfo info;
-        info.key = userId;
-        info.offset = offset;
-        info.duration = duration;
-        info.sentenceStat = stat;
-        info.langId1 = srcLangId;
-        info.langId2 = tarLangId;
-        info.langId3 = secondTarLangId;
-        info.text1 = texts[0];
-        info.text2 = texts[1];
-        info.text3 = texts[2];
-        return info;
-    };
+    auto newInfo = [&](int stat) { return newRowInfo(userId, offset, duration, stat, m_context, texts); };
     TransSentenceItem *row = m_store.findTransSentenceItem(userId, offset, duration);
     if (type == SendGroupMessageRecognized) {
         if (!row) {
@@ -320,10 +321,7 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
         if (info.sentenceStat == TransSentenceItemStatusAccurateTransing
             || info.sentenceStat < TransSentenceItemStatusMTTexted) {
             info.sentenceStat = TransSentenceItemStatusRecognized;
-            info.langId3 = secondTarLangId;
-            info.text1 = texts[0];
-            info.text2 = texts[1];
-            info.text3 = texts[2];
+            setColumns(info, secondTarLangId, texts);
             m_rows.updateItem(row, info);
         } else {
             logInfo() << "updateTransSentenceRefViewFromOther failed, sentenceStat > TransSentenceItemStatusRecognized, "
@@ -369,9 +367,6 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
     default:
         break;
     }
-    info.langId3 = secondTarLangId;
-    info.text1 = texts[0];
-    info.text2 = texts[1];
-    info.text3 = texts[2];
+    setColumns(info, secondTarLangId, texts);
     m_rows.updateItem(row, info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sendgroupmessagetype.h"
+#include "transsentenceiteminfo.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,6 +12,7 @@ class OverlayFeedSink;
 class SentenceStore;
 class TranscriptContext;
 class TranscriptRowSink;
+class TransSentenceItem;
 
 // Where every change of a sentence ends: it reads the sentence's best texts from the store and updates the
 // live text boxes, the transcript row (under a small status machine) and the visible subtitle windows
@@ -28,6 +30,7 @@ public:
 
 private:
     void feed(const QVariant &sentence);
+    void writeRow(TransSentenceItem *row, const _TransSentenceItemInfo &info, bool bDelete);
     // Partials and finals with text for a column rewrite its live box; a partial's text is shown there.
     void updateLiveText(SendGroupMessageType type, qulonglong offset, qulonglong duration, const QString (&texts)[3]);
 
