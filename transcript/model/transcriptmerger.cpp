@@ -120,7 +120,7 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
                   << ", duration=" << duration;
         return;
     }
-    // A copy: the sinks below run outside code that could touch the store.
+    // A copy: the sinks call into the windows, which may reach the store again.
     const GroupSendGroupMessageRecognizing rec = *found;
     const int srcLangID = m_store.getSrcLangIDByOffsetAndDuration(offset, duration);
     if (srcLangID <= 0) {
