@@ -11,6 +11,7 @@
 #include "apicodes.h"
 #include "clouddouble.h"
 #include "faketimesource.h"
+#include "initresources.h"
 #include "logfile.h"
 #include "meetingapi.h"
 #include "meetingtestkit.h"
@@ -192,6 +193,7 @@ int main(int argc, char **argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    varnoltInitResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

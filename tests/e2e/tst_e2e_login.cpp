@@ -4,6 +4,7 @@
 
 #include "apicodes.h"
 #include "clouddouble.h"
+#include "initresources.h"
 #include "meetingapi.h"
 #include "meetingtestkit.h"
 
@@ -61,6 +62,7 @@ class TstE2eLogin : public QObject
 private slots:
     void initTestCase()
     {
+        varnoltInitResources();
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();
         QVERIFY(m_double->start());

@@ -5,6 +5,7 @@
 
 #include "apicodes.h"
 #include "faketimesource.h"
+#include "initresources.h"
 #include "meetingtestkit.h"
 #include "usersettingsstore.h"
 
@@ -86,6 +87,8 @@ class TstMainWindowMeeting : public QObject
     }
 
 private slots:
+    void initTestCase() { varnoltInitResources(); }
+
     void init()
     {
         m_env = std::make_unique<meetingtest::Environment>();
@@ -157,6 +160,18 @@ private slots:
         QCOMPARE(m_sink.ops(), QVector<int>{API_UserInfo_Login});
         QVERIFY(!A::userInfo(w()).isLogin);
         QVERIFY(!time().isActive(A::heartbeatTimer(w())));
+    }
+
+    // The English interface shows the texts typed into the translation file.
+    void loginFailuresInEnglish()
+    {
+        QTest::mouseClick(child<QAbstractButton>("radioButtonT1EN"), Qt::LeftButton);
+        QVERIFY(child<QAbstractButton>("radioButtonT1EN")->isChecked());
+        pressLogin(QByteArray());
+        QCOMPARE(child<QLabel>("labelT1UserRet")->text(), QString("Network error. Please try later"));
+        pressLogin(code(41000002));
+        QCOMPARE(child<QLabel>("labelT1UserRet")->text(), QString("Already logged in on another device."));
+        QTest::mouseClick(child<QAbstractButton>("radioButtonT1CN"), Qt::LeftButton);
     }
 
     void loginInputChecks()
