@@ -1,6 +1,7 @@
 #include "meetingrequests.h"
 
 #include "apicodes.h"
+#include "common.h"
 #include "logmask.h"
 #include "serviced.h"
 
@@ -20,12 +21,36 @@ QString flag(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString joinInts(const QVector<int> &ids)
+// The parameters of the operations that carry the access token alone.
+QByteArray tokenOnly(const RequestContext &ctx)
 {
-    QStringList parts;
-    for (int id : ids)
-        parts << QString::number(id);
-    return parts.join(',');
+    CommonRequest req;
+    req.accessToken = ctx.accessToken;
+    QByteArray params;
+    ServiceD::CommonRequestMarshal(req, params);
+    return params;
+}
+
+// access_token and user_id, with the trailing "&" and no signature.
+QByteArray tokenAndUser(const RequestContext &ctx)
+{
+    AccountGetUserInfoRequest req;
+    req.accessToken = ctx.accessToken;
+    req.userId = ctx.userId;
+    QByteArray params;
+    ServiceD::AccountGetUserInfoRequestMarshal(req, params);
+    return params;
+}
+
+// user_id and access_token, signed.
+QByteArray userAndToken(const RequestContext &ctx)
+{
+    GroupActiveGroupSelectRequest req;
+    req.userId = ctx.userId;
+    req.accessToken = ctx.accessToken;
+    QByteArray params;
+    ServiceD::GroupActiveGroupSelectRequestMarshal(req, params);
+    return params;
 }
 
 } // namespace
@@ -74,21 +99,14 @@ void MeetingRequests::login(const QString &username, const QString &password, co
 
 void MeetingRequests::logout(const RequestContext &ctx)
 {
-    CommonRequest req;
-    req.accessToken = ctx.accessToken;
-    QByteArray params;
-    ServiceD::CommonRequestMarshal(req, params);
+    const QByteArray params = tokenOnly(ctx);
     dispatch(API_UserInfo_Logout, params, "API_UserInfo_Logout - req:" + text(params), Level::Info,
              "userInfoLogoutFinish(QByteArray)", "slot_userInfo_logout_finish(QByteArray)");
 }
 
 void MeetingRequests::getUserInfo(const RequestContext &ctx)
 {
-    AccountGetUserInfoRequest req;
-    req.accessToken = ctx.accessToken;
-    req.userId = ctx.userId;
-    QByteArray params;
-    ServiceD::AccountGetUserInfoRequestMarshal(req, params);
+    QByteArray params = tokenAndUser(ctx);
     // The marshal leaves the trailing "&"; this request signs itself.
     params += ServiceD::signSuffix().toUtf8();
     dispatch(API_UserInfo_GetUserInfo, params, "API_UserInfo_GetUserInfo - req:" + text(params), Level::Debug,
@@ -97,11 +115,7 @@ void MeetingRequests::getUserInfo(const RequestContext &ctx)
 
 void MeetingRequests::getUserChannelInfo(const RequestContext &ctx)
 {
-    AccountGetUserInfoRequest req;
-    req.accessToken = ctx.accessToken;
-    req.userId = ctx.userId;
-    QByteArray params;
-    ServiceD::AccountGetUserInfoRequestMarshal(req, params);
+    const QByteArray params = tokenAndUser(ctx);
     dispatch(API_UserInfo_GetUserChannelInfo, params, "API_UserInfo_GetUserChannelInfo - req:" + text(params),
              Level::Info, "userInfoGetUserChannelInfoFinish(QByteArray)",
              "slot_userInfo_getUserChannelInfo_finish(QByteArray)");
@@ -109,31 +123,21 @@ void MeetingRequests::getUserChannelInfo(const RequestContext &ctx)
 
 void MeetingRequests::getUserSig(const RequestContext &ctx)
 {
-    GroupActiveGroupSelectRequest req;
-    req.userId = ctx.userId;
-    req.accessToken = ctx.accessToken;
-    QByteArray params;
-    ServiceD::GroupActiveGroupSelectRequestMarshal(req, params);
+    const QByteArray params = userAndToken(ctx);
     dispatch(API_Group_GetUserSig, params, "API_Group_GetUserSig req:" + text(params), Level::Info,
              "groupGetUserSigFinish(QByteArray)", "slot_Group_GetUserSig_finish(QByteArray)");
 }
 
 void MeetingRequests::getUserSpeechToken(const RequestContext &ctx)
 {
-    CommonRequest req;
-    req.accessToken = ctx.accessToken;
-    QByteArray params;
-    ServiceD::CommonRequestMarshal(req, params);
+    const QByteArray params = tokenOnly(ctx);
     dispatch(API_UserSpeechToken, params, "API_UserSpeechToken - req:" + text(params), Level::Info,
              "userInfoGetSpeechTokenFinish(QByteArray)", "slot_userSpeechToken_finish(QByteArray)");
 }
 
 void MeetingRequests::getIMInfo(const RequestContext &ctx)
 {
-    CommonRequest req;
-    req.accessToken = ctx.accessToken;
-    QByteArray params;
-    ServiceD::CommonRequestMarshal(req, params);
+    const QByteArray params = tokenOnly(ctx);
     dispatch(API_IMInfo, params, "API_IMInfo - req:" + text(params), Level::Info, "userIMInfoFinish(QByteArray)",
              "slot_imInfo_finish(QByteArray)");
 }
@@ -197,11 +201,7 @@ void MeetingRequests::heartbeat(const RequestContext &ctx, const QString &appVer
 
 void MeetingRequests::findActiveGroup(const RequestContext &ctx, bool isFirstRecovery, bool isReloadLastOffset)
 {
-    GroupActiveGroupSelectRequest req;
-    req.userId = ctx.userId;
-    req.accessToken = ctx.accessToken;
-    QByteArray params;
-    ServiceD::GroupActiveGroupSelectRequestMarshal(req, params);
+    const QByteArray params = userAndToken(ctx);
     dispatch(API_Group_FindActiveGroup, params,
              "API_Group_FindActiveGroup, isFirstRecovery:" + flag(isFirstRecovery) + ", isReloadLastOffset:"
                  + flag(isReloadLastOffset) + ", req:" + text(params),
@@ -233,7 +233,7 @@ bool MeetingRequests::setStudentTranToLang(const RequestContext &ctx, const QVec
     req.accessToken = ctx.accessToken;
     req.groupId = ctx.groupId;
     req.groupMemberId = ctx.groupMemberId;
-    req.tarLang = joinInts(ids);
+    req.tarLang = Common::joinIntVector(ids, ",");
     QByteArray params;
     ServiceD::GroupSetStudentTranLangRequestMarshal(req, params);
     dispatch(API_Group_SetStudentTranLang, params, "API_Group_SetStudentTranLang req:" + text(params), Level::Info,

@@ -1,5 +1,6 @@
 #include "usersettingsstore.h"
 
+#include "common.h"
 #include "config.h"
 #include "mylangcode.h"
 
@@ -40,14 +41,6 @@ int compareVersions(const QVector<int> &a, const QVector<int> &b)
         if (a.at(i) != b.at(i))
             return a.at(i) < b.at(i) ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-QString joinInts(const QVector<int> &ids)
-{
-    QStringList parts;
-    for (int id : ids)
-        parts << QString::number(id);
-    return parts.join(',');
 }
 
 } // namespace
@@ -161,14 +154,14 @@ QVector<int> UserSettingsStore::loadRecentlyUsedLangs(const QString &username, c
         langs.append(id);
     }
     qInfo().noquote() << "loadRecentlyUsedLangs, key:" + app + ", langList:" + stored
-                             + ", recentlyUsedLangs:" + joinInts(langs);
+                             + ", recentlyUsedLangs:" + Common::joinIntVector(langs, ",");
     return langs;
 }
 
 void UserSettingsStore::saveRecentlyUsedLangs(const QString &username, const QVector<int> &langs)
 {
     const QString app = accountAppName(username);
-    const QString joined = joinInts(langs);
+    const QString joined = Common::joinIntVector(langs, ",");
     writeString(app, kRecentlyUsedLangs, joined);
     qInfo().noquote() << "saveRecentlyUsedLangs, key:" + app + ", recentlyUsedLangs:" + joined;
 }

@@ -1,34 +1,14 @@
 // The language list's rules: a reload at class start prunes the class's languages, the detect-language
 // choice builds its set, and the speech driver's map skips what it cannot detect.
 
+#include "languagefixtures.h"
 #include "languagelistrules.h"
 #include "mylangcode.h"
 
 #include <QtTest>
 
-namespace {
-
-QVector<LanguageItemData> listOf(const QVector<int> &ids)
-{
-    QVector<LanguageItemData> list;
-    for (int id : ids) {
-        LanguageItemData d;
-        d.languageId = id;
-        d.speechLanguageCode = QString("s%1").arg(id);
-        d.textLanguageCode = QString("t%1").arg(id);
-        list.append(d);
-    }
-    return list;
-}
-
-MyLangCode tableOf(const QVector<int> &ids)
-{
-    MyLangCode table;
-    table.loadLangOnline(listOf(ids));
-    return table;
-}
-
-} // namespace
+using meetingtest::languageList;
+using meetingtest::languageTable;
 
 class TstLanguageListRules : public QObject
 {
@@ -50,8 +30,8 @@ private slots:
         QFETCH(QVector<int>, a);
         QFETCH(QVector<int>, b);
         QFETCH(bool, same);
-        QCOMPARE(LanguageListRules::sameIds(listOf(a), listOf(b)), same);
-        QCOMPARE(LanguageListRules::ids(listOf(a)), a);
+        QCOMPARE(LanguageListRules::sameIds(languageList(a), languageList(b)), same);
+        QCOMPARE(LanguageListRules::ids(languageList(a)), a);
     }
 
     void reload_data()
@@ -118,13 +98,13 @@ private slots:
         QFETCH(int, src);
         QFETCH(int, tar);
         QFETCH(QVector<int>, expected);
-        QCOMPARE(LanguageListRules::detectLanguageSet(text, src, tar, tableOf({3, 5, 7, 9})), expected);
+        QCOMPARE(LanguageListRules::detectLanguageSet(text, src, tar, languageTable({3, 5, 7, 9})), expected);
     }
 
     void detectMap()
     {
         // 13 and 5 share a speech code: the later one wins. 9 cannot be detected; 42 is not in the table.
-        QVector<LanguageItemData> list = listOf({3, 5, 9, 13});
+        QVector<LanguageItemData> list = languageList({3, 5, 9, 13});
         list[3].speechLanguageCode = "s5";
         MyLangCode table;
         table.loadLangOnline(list);

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 class Window : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,17 @@ public slots:
     void slot_1sQuery() { calls << "3s"; }
 };
 
+// A window with its four timers, on the fake clock.
+struct Rig
+{
+    FakeTimeSource time;
+    Window w;
+    QTimer t5min, t5s, t10s, t3s;
+    QueryTimers timers{&w};
+    Rig() { timers.setTimers(&t5min, &t5s, &t10s, &t3s); }
+    std::array<QTimer *, 4> all() { return {&t5min, &t5s, &t10s, &t3s}; }
+};
+
 class TstQueryTimers : public QObject
 {
     Q_OBJECT
@@ -25,17 +38,14 @@ class TstQueryTimers : public QObject
 private slots:
     void startIntervalsAndImmediateTicks()
     {
-        FakeTimeSource time;
-        Window w;
-        QTimer t5min, t5s, t10s, t3s;
-        QueryTimers timers(&w);
-        timers.setTimers(&t5min, &t5s, &t10s, &t3s);
+        Rig rig;
+        auto &[time, w, t5min, t5s, t10s, t3s, timers] = rig;
         timers.start(&time);
         QCOMPARE(t5min.interval(), 300000);
         QCOMPARE(t5s.interval(), 5000);
         QCOMPARE(t10s.interval(), 10000);
         QCOMPARE(t3s.interval(), 3000);
-        for (QTimer *t : {&t5min, &t5s, &t10s, &t3s})
+        for (QTimer *t : rig.all())
             QVERIFY(time.isActive(t));
         // Nothing runs inside the call: the immediate ticks come on the next turn, in the start order.
         QVERIFY(w.calls.isEmpty());
@@ -56,16 +66,13 @@ private slots:
     // Log out (stop) and in again (start) twice: every tick still calls each slot once.
     void oneConnectionAcrossLogins()
     {
-        FakeTimeSource time;
-        Window w;
-        QTimer t5min, t5s, t10s, t3s;
-        QueryTimers timers(&w);
-        timers.setTimers(&t5min, &t5s, &t10s, &t3s);
+        Rig rig;
+        auto &[time, w, t5min, t5s, t10s, t3s, timers] = rig;
         for (int round = 0; round < 3; ++round) {
             timers.start(&time);
             time.advance(0);
             timers.stop(&time);
-            for (QTimer *t : {&t5min, &t5s, &t10s, &t3s})
+            for (QTimer *t : rig.all())
                 QVERIFY(!time.isActive(t));
         }
         timers.start(&time);
@@ -100,19 +107,17 @@ private slots:
     void realTimers()
     {
         TimeSource real;
-        Window w;
-        QTimer t5min, t5s, t10s, t3s;
-        QueryTimers timers(&w);
-        timers.setTimers(&t5min, &t5s, &t10s, &t3s);
+        Rig rig;
+        auto &[time, w, t5min, t5s, t10s, t3s, timers] = rig;
         timers.start(&real);
-        for (QTimer *t : {&t5min, &t5s, &t10s, &t3s})
+        for (QTimer *t : rig.all())
             QVERIFY(t->isActive());
         QTRY_COMPARE(w.calls.size(), 3);
         QMetaObject::invokeMethod(&t10s, "timeout");
         QVERIFY(w.calls.size() == 3); // queued
         QTRY_COMPARE(w.calls.size(), 4);
         timers.stop(&real);
-        for (QTimer *t : {&t5min, &t5s, &t10s, &t3s})
+        for (QTimer *t : rig.all())
             QVERIFY(!t->isActive());
     }
 };

@@ -1,6 +1,7 @@
 // The per-user store: where each key lives, its encoding and limits, and its edge cases.
 
 #include "config.h"
+#include "languagefixtures.h"
 #include "languageitemdata.h"
 #include "mylangcode.h"
 #include "usersettingsstore.h"
@@ -11,24 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-MyLangCode tableOf(const QVector<int> &ids)
-{
-    QVector<LanguageItemData> list;
-    for (int id : ids) {
-        LanguageItemData d;
-        d.languageId = id;
-        d.speechLanguageCode = QString("s%1").arg(id);
-        d.textLanguageCode = QString("t%1").arg(id);
-        list.append(d);
-    }
-    MyLangCode table;
-    table.loadLangOnline(list);
-    return table;
-}
-
-} // namespace
+using meetingtest::languageTable;
 
 class TstUserSettingsStore : public QObject
 {
@@ -101,7 +85,7 @@ private slots:
     {
         QFETCH(QVector<int>, chosen);
         QFETCH(QVector<int>, expected);
-        const MyLangCode table = tableOf({3, 4, 5, 7, 9, 11});
+        const MyLangCode table = languageTable({3, 4, 5, 7, 9, 11});
         QVector<int> langs;
         for (int id : chosen) {
             UserSettingsStore::addRecentlyUsedLang(langs, id, &table);
@@ -134,7 +118,7 @@ private slots:
         QFETCH(QVector<int>, expected);
         if (!stored.isNull())
             UserSettingsStore::writeString("Varnolt_demo", "recentlyUsedLangs", stored);
-        const MyLangCode table = tableOf({3, 4, 5, 7, 9, 11});
+        const MyLangCode table = languageTable({3, 4, 5, 7, 9, 11});
         std::function<bool(int)> known;
         if (checkTable)
             known = [&table](int id) { return table.containsLangId(id); };
