@@ -196,6 +196,9 @@ public slots:
     void do_GroupFindActiveGroupQuery(bool isFirstRecovery, bool isReloadLastOffset);
     void do_setStudentTranToLang(QVector<int> ids);
     void do_GroupLibraryOptionsSelect();
+    void do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages);
+    void do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel);
+    void do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch);
 
     // account (mainwindow_account.cpp)
     void slot_logout(int x, int y, int w, int h);

@@ -92,6 +92,21 @@ void MainWindow::do_GroupLibraryOptionsSelect()
     requests().libraryOptionsSelect(requestContext());
 }
 
+void MainWindow::do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages)
+{
+    requests().groupStatusReport(requestContext(), meetingSwitch, optimizerSwitch, srtSwitch, fromLanguages);
+}
+
+void MainWindow::do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel)
+{
+    requests().groupUpdateMeetingInfo(requestContext(), detectLangs, audioType, audioChannel);
+}
+
+void MainWindow::do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch)
+{
+    requests().groupUpdateMeetingSpeakerSwitch(requestContext(), meetingSwitch);
+}
+
 namespace {
 
 // The reply pattern for a slot that only logs: its data line, then result=true or the failure lines.

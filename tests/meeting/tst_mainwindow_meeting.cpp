@@ -398,6 +398,31 @@ private slots:
         QCOMPARE(m_sink.count(), before);
     }
 
+    // The do_ slots draw on the window's state as it is at the call; the log-only replies say result=true.
+    void classRequestsCarryTheWindowState()
+    {
+        meetingtest::LogCapture log;
+        signIn();
+        A::groupId(w()) = "g1";
+        const int before = m_sink.count();
+        QVERIFY(QMetaObject::invokeMethod(&w(), "do_groupStatusReport", Q_ARG(int, 1), Q_ARG(int, 0), Q_ARG(int, 1),
+                                          Q_ARG(QVector<int>, (QVector<int>{1, 2}))));
+        QVERIFY(QMetaObject::invokeMethod(&w(), "do_groupUpdateMeetingInfo", Q_ARG(QString, "1,2"),
+                                          Q_ARG(QString, "computer"), Q_ARG(QString, "none")));
+        QVERIFY(QMetaObject::invokeMethod(&w(), "do_groupUpdateMeetingSpeakerSwitch", Q_ARG(bool, false)));
+        QCOMPARE(m_sink.ops().mid(before), (QVector<int>{API_Group_StatusReport, API_Group_UpdateMeetingInfo,
+                                                          API_Group_UpdateMeetingSpeakerSwitch}));
+        QVERIFY(m_sink.paramText(before).startsWith(
+            "access_token=tok-0123456789abcdef&user_id=u7&group_id=g1&srt_switch=1&meeting_switch=1&optimizer_switch=0&"
+            "detect_lang=1,2&"));
+        QVERIFY(m_sink.paramText(before + 1).contains("&audio_type=computer&audio_channel=&"));
+        QVERIFY(m_sink.paramText(before + 2).contains("&speaker_switch=0&"));
+        QVERIFY(m_sink.feed(before, ok()));
+        QVERIFY(m_sink.feed(before + 1, code(71000003)));
+        QCOMPARE(log.matching("slot_group_statusReport_finish result=true").size(), 1);
+        QCOMPARE(log.matching("slot_groupUpdateMeetingInfo_finish result=false, msg=refused").size(), 1);
+    }
+
     // Every 3 s, once the class has begun, the leave button reads "结 束".
     void relabelLeaveButton()
     {
