@@ -6,8 +6,8 @@
 #include "quitgroupchoise.h"
 #include "toastinfodialog.h"
 
-#include <QTabWidget>
-#include <QtTest>
+#include <QDebug>
+#include <QList>
 
 // What the tests of the main window read and set that its later parts will fill (owned windows, class and
 // speech state), through the window's friend declaration.
