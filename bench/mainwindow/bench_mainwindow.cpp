@@ -6,8 +6,6 @@
 #include "../benchutil.h"
 #include "common.h"
 #include "config.h"
-#include "fontsubstitution.h"
-#include "initresources.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
 
@@ -44,6 +42,21 @@ MainWindow &window()
     return *w;
 }
 
+// Times each call of step on its own (iteration number as argument) and reports median and p99 in ms.
+template <typename Step>
+void timeEach(benchmark::State &state, Step step)
+{
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        step(i++);
+        samples.push_back(elapsedMs(t));
+    }
+    benchutil::reportMedianP99(state, samples, "ms");
+}
+
 void BM_Construction(benchmark::State &state)
 {
     std::vector<double> samples;
@@ -64,19 +77,13 @@ BENCHMARK(BM_Construction)->Iterations(40)->Unit(benchmark::kMillisecond);
 void BM_TranslateUi(benchmark::State &state)
 {
     MainWindow &w = window();
-    std::vector<double> samples;
-    int i = 0;
-    for (auto _ : state) {
+    timeEach(state, [&](int i) {
         // Alternate the languages, as a user switching back and forth does.
-        g_languageType = (i++ % 2) ? LanguageTypeEn : LanguageTypeZh;
-        QElapsedTimer t;
-        t.start();
+        g_languageType = (i % 2) ? LanguageTypeEn : LanguageTypeZh;
         w.translateUi();
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        samples.push_back(elapsedMs(t));
-    }
+    });
     g_languageType = LanguageTypeZh;
-    benchutil::reportMedianP99(state, samples, "ms");
 }
 BENCHMARK(BM_TranslateUi)->Iterations(400)->Unit(benchmark::kMillisecond);
 
@@ -85,17 +92,11 @@ BENCHMARK(BM_TranslateUi)->Iterations(400)->Unit(benchmark::kMillisecond);
 void BM_AdjustLayoutBySpeechRunStat(benchmark::State &state)
 {
     MainWindow &w = window();
-    std::vector<double> samples;
-    int i = 0;
-    for (auto _ : state) {
-        MainWindowTestAccess::speechRunStat(w) = (i++ % 2) ? 1 : 0;
-        QElapsedTimer t;
-        t.start();
+    timeEach(state, [&](int i) {
+        MainWindowTestAccess::speechRunStat(w) = (i % 2) ? 1 : 0;
         w.adjustLayoutBySpeechRunStat();
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        samples.push_back(elapsedMs(t));
-    }
-    benchutil::reportMedianP99(state, samples, "ms");
+    });
 }
 BENCHMARK(BM_AdjustLayoutBySpeechRunStat)->Iterations(400)->Unit(benchmark::kMillisecond);
 
@@ -103,15 +104,8 @@ void BM_LoadAudioInputDevices(benchmark::State &state)
 {
     MainWindow &w = window();
     const bool probe = state.range(0) != 0;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        w.loadAudioInputDevices(probe);
-        samples.push_back(elapsedMs(t));
-    }
+    timeEach(state, [&](int) { w.loadAudioInputDevices(probe); });
     state.counters["inputs"] = double(MainWindowTestAccess::inputDevices(w).size());
-    benchutil::reportMedianP99(state, samples, "ms");
 }
 BENCHMARK(BM_LoadAudioInputDevices)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
 
@@ -121,11 +115,9 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietLog);
     QApplication app(argc, argv);
-    varnoltInitResources();
-    platform::installFontSubstitutions();
     QTemporaryDir tmp;
-    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
-    Config::setPathOverride(tmp.filePath("config.ini"));
+    if (!prepareMainWindowEnvironment(tmp))
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

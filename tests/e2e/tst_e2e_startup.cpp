@@ -69,10 +69,7 @@ private slots:
     void initTestCase()
     {
         startWatchdog(150);
-        QVERIFY(m_tmp.isValid());
-        for (const char *d : {"data", "config", "runtime", "tmp"})
-            QVERIFY(QDir().mkpath(m_tmp.filePath(d)));
-        QFile::setPermissions(m_tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(makeClientFolders(m_tmp));
         // Our own X server, with a display big enough for the high-DPI switch.
         m_display = startOwnXvfb(m_xvfb, "1920x1440x24");
         QVERIFY2(m_display.size() > 1, "Xvfb did not start or did not report its display");

@@ -3,6 +3,9 @@
 // What the end-to-end tests need of X11 and of their children: a watchdog that kills the children when a
 // test hangs, and a probe of the windows a process has mapped.
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QList>
@@ -177,6 +180,19 @@ QByteArray startOwnXvfb(QProcess &xvfb, const QString &screen)
         xvfb.waitForReadyRead(100);
     const QByteArray number = xvfb.readLine().trimmed();
     return number.isEmpty() ? QByteArray() : ":" + number;
+}
+
+// The folders a client under test gets for XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR (private to
+// the user, as XDG wants it) and TMPDIR, inside tmp.
+bool makeClientFolders(const QTemporaryDir &tmp)
+{
+    if (!tmp.isValid())
+        return false;
+    for (const char *d : {"data", "config", "runtime", "tmp"}) {
+        if (!QDir().mkpath(tmp.filePath(d)))
+            return false;
+    }
+    return QFile::setPermissions(tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void stopOwnXvfb(QProcess &xvfb)
