@@ -554,9 +554,11 @@ private slots:
         MainWindow w;
         Common::setCurCeilScaleFactor(ceil);
         w.addLoginLineEditIcons();
-        w.addLoginLineEditIcons(); // a rescale replaces, never adds
         auto *user = control<QLineEdit>(w, "lineEditT1User");
         auto *passwd = control<QLineEdit>(w, "lineEditT1Passwd");
+        QPointer<QAction> replaced = passwd->actions().at(1);
+        w.addLoginLineEditIcons(); // a rescale replaces, never adds, and the old icons go
+        QTRY_VERIFY(replaced.isNull());
         QCOMPARE(user->actions().size(), 1);
         QCOMPARE(passwd->actions().size(), 2);
         const QString sz = QString::number(size);
