@@ -1,6 +1,7 @@
 // The main window as built: its form, construction and reset, interface language, log-in tab, run-state
 // restyling, page switch, audio device lists and dialog presenters. Clicks and typing go through QTest
 // events on the real window; the owned windows that later parts of the program create are handed in.
+#include "../common/logcatcher.h"
 #include "common.h"
 #include "confirmdialog.h"
 #include "config.h"
@@ -42,51 +43,8 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include <mutex>
 
 namespace {
-
-// Every log line while it lives, passed on to the test's own handler as well.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    int count(const QString &start) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        int n = 0;
-        for (const QString &line : m_lines)
-            n += line.startsWith(start) ? 1 : 0;
-        return n;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (LogCapture *c = s_current) {
-            {
-                std::lock_guard<std::mutex> lock(c->m_mutex);
-                c->m_lines << text;
-            }
-            if (c->m_previous)
-                c->m_previous(type, context, text);
-        }
-    }
-    static LogCapture *s_current;
-    QtMessageHandler m_previous = nullptr;
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
-LogCapture *LogCapture::s_current = nullptr;
 
 // Notes the texts a control shows when it is first painted.
 class FirstPaintText : public QObject
@@ -154,15 +112,7 @@ private:
     QString configPath() const { return m_tmp.filePath("config.ini"); }
 
 private slots:
-    void initTestCase()
-    {
-        varnoltInitResources();
-        platform::installFontSubstitutions();
-        QVERIFY(m_tmp.isValid());
-        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_tmp.filePath("config").toLocal8Bit());
-        Config::setPathOverride(configPath());
-    }
+    void initTestCase() { QVERIFY(prepareMainWindowEnvironment(m_tmp)); }
 
     void init() { writeDefaultLanguage("1"); }
 
@@ -286,7 +236,7 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadWrite));
         QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-16), QFileDevice::FileModificationTime));
         old.close();
-        LogCapture log;
+        LogCatcher log;
         MainWindow w;
         QVERIFY(!QFile::exists(recordings + "/old.pcm"));
         QCOMPARE(log.count("cleanupMediaRecorderFiles finished, dir:"), 1);
@@ -376,18 +326,21 @@ private slots:
         QCOMPARE(log.count("System locale:"), 1);
     }
 
+    // Tab goes from the user name to the password and on to the log-in button. Read from the focus chain, so
+    // that no other window on the display can take the focus away from the check.
     void tabOrderOnLogIn()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto *user = control<QLineEdit>(w, "lineEditT1User");
-        user->setFocus();
-        QTRY_VERIFY(user->hasFocus());
-        QTest::keyClick(user, Qt::Key_Tab);
-        QTRY_VERIFY(control<QWidget>(w, "lineEditT1Passwd")->hasFocus());
+        auto nextTabStop = [](QWidget *from) {
+            QWidget *next = from->nextInFocusChain();
+            while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        QWidget *user = control<QWidget>(w, "lineEditT1User");
+        QWidget *passwd = nextTabStop(user);
+        QCOMPARE(passwd->objectName(), QString("lineEditT1Passwd"));
+        QCOMPARE(nextTabStop(passwd)->objectName(), QString("pushButtonT1Enter"));
     }
 
     // --- interface language at start-up
@@ -601,9 +554,11 @@ private slots:
         MainWindow w;
         Common::setCurCeilScaleFactor(ceil);
         w.addLoginLineEditIcons();
-        w.addLoginLineEditIcons(); // a rescale replaces, never adds
         auto *user = control<QLineEdit>(w, "lineEditT1User");
         auto *passwd = control<QLineEdit>(w, "lineEditT1Passwd");
+        QPointer<QAction> replaced = passwd->actions().at(1);
+        w.addLoginLineEditIcons(); // a rescale replaces, never adds, and the old icons go
+        QTRY_VERIFY(replaced.isNull());
         QCOMPARE(user->actions().size(), 1);
         QCOMPARE(passwd->actions().size(), 2);
         const QString sz = QString::number(size);
@@ -880,7 +835,7 @@ private slots:
 
     void classPageFirstEntry()
     {
-        LogCapture log;
+        LogCatcher log;
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -908,7 +863,7 @@ private slots:
 
     void classPageWithClassOpen()
     {
-        LogCapture log;
+        LogCatcher log;
         MainWindow w;
         w.tabChange(control<QWidget>(w, "tab2"), true);
         w.show();
