@@ -252,7 +252,9 @@ private slots:
     void slot_timer5minQuery();
 
     // the active class after a log-in (mainwindow_activegroup.cpp)
-    void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset);
+    // groupIdAtRequest: the class held when the query was asked.
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset,
+                                           QString groupIdAtRequest);
 
     // replies of parts not built yet (mainwindow_pending.cpp until then)
     void slot_APPVersion_finish(QByteArray body);

@@ -77,6 +77,19 @@ public slots:
     void slot_im_recvGroupReportMessage(QString, QString, QString content) { texts << "report:" + content; }
 };
 
+// An owner that also answers the wrapper's requests for a signature and its kick, as the main window does.
+class AnsweringOwner : public Owner
+{
+    Q_OBJECT
+public:
+    int sigRequests = 0;
+    QStringList kicks;
+
+public slots:
+    void slot_im_userSigRequired(QString, QString) { ++sigRequests; }
+    void slot_im_kickedOffline(QString userId, QString groupId) { kicks << userId + "/" + groupId; }
+};
+
 } // namespace
 
 class TestIMProcessorService : public QObject
@@ -87,6 +100,15 @@ class TestIMProcessorService : public QObject
     cd::MeetingApi *m_meeting = nullptr;
     cd::GroupService *m_group = nullptr;
     QTemporaryDir m_data;
+
+    int loginCount(const QString &userId)
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_group->journal())
+            if (e.value("op") == "login" && e.value("userId") == userId)
+                ++n;
+        return n;
+    }
 
 private slots:
     void initTestCase()
@@ -153,6 +175,66 @@ private slots:
         for (const QString &t : owner.texts)
             types << QJsonDocument::fromJson(t.toUtf8()).object().value("type").toInt();
         QCOMPARE(types.mid(0, 3), (QList<int>{2, 3, 4}));
+
+        im->uninit();
+        delete im;
+        owner.pool.waitForDone();
+    }
+
+    // A class holds one wrapper: a second signature reply goes to the wrapper there is (which joins the
+    // class's group when it serves another), and the owner hears the wrapper's kick and its request for a
+    // signature through the factory's connections.
+    void secondSignatureReplyGoesToTheWrapperThereIs()
+    {
+        AnsweringOwner owner;
+        owner.baseUrl = m_double->httpBase();
+        owner.accessToken = m_meeting->signIn("demo");
+        owner.userId = "u1001";
+        const QString first = m_meeting->startClass("demo", "class-one", "1");
+        IMProcessor *im = nullptr;
+        owner.fetchUserSig([&](QByteArray body) {
+            im = IMProcessorFactory::applyUserSigReply(body, nullptr, &owner, "1400000001", owner.userId, first,
+                                                       m_data.path());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(im != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(im->isJoinedGroup(), 5000);
+
+        IMProcessor *again = nullptr;
+        owner.fetchUserSig([&](QByteArray body) {
+            again = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, first,
+                                                          m_data.path());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(again != nullptr, 5000);
+        QCOMPARE(again, im);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+        QVERIFY(im->isJoinedGroup());
+        QCOMPARE(m_group->members(first), QStringList{owner.userId});
+
+        // A reply for another class moves the one wrapper over.
+        const QString second = m_meeting->startClass("demo", "class-two", "1");
+        owner.fetchUserSig([&](QByteArray body) {
+            again = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, second,
+                                                          m_data.path());
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(second), QStringList{owner.userId}, 5000);
+        QCOMPARE(again, im);
+        QCOMPARE(im->currentGroupId(), second);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+
+        // The owner answers the request for a signature as the main window does: a fresh reply handed over.
+        connect(im, &IMProcessor::s_im_userSigRequired, &owner, [&] {
+            owner.fetchUserSig([&](QByteArray body) {
+                again = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, second,
+                                                              m_data.path());
+            });
+        });
+        const int loginsBefore = loginCount(owner.userId);
+        m_group->expireUserSig(owner.userId);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.sigRequests, 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loginCount(owner.userId) == loginsBefore + 1 && im->isJoinedGroup(), 5000);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+        m_group->kick(owner.userId);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.kicks, QStringList{owner.userId + "/" + second}, 5000);
 
         im->uninit();
         delete im;

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Language_GetLangList, langList({1, 2, 3})));
         QCOMPARE(m_sink.ops().last(), API_Group_FindActiveGroup);
         QCOMPARE(m_sink.calls().last().args,
-                 (QVariantList{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0)}));
+                 (QVariantList{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0), QString()}));
 
         // First recovery without a class: the page tab, the four timers, three of them at once.
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, ok()));
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));
         QCOMPARE(m_sink.ops().mid(before), QVector<int>{API_Group_FindActiveGroup});
         QCOMPARE(m_sink.calls().last().args,
-                 (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(0)}));
+                 (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(0), QString()}));
         A::groupId(w()) = "g1";
         before = m_sink.count();
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));

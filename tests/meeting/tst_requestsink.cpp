@@ -29,9 +29,9 @@ public slots:
         thread = QThread::currentThread();
         heartbeats << body;
     }
-    void slot_group_findActiveGroup_finish(QByteArray body, quint64 first, quint64 reload)
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 first, quint64 reload, QString groupId)
     {
-        activeGroups << QVariantList{body, first, reload};
+        activeGroups << QVariantList{body, first, reload, groupId};
     }
     void slot_language_getlist_finish(QByteArray body, qint64 reload) { langLists << QVariantList{body, reload}; }
 };
