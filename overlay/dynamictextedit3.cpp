@@ -130,6 +130,12 @@ DynamicTextEdit3::DynamicTextEdit3(QWidget *parent)
     m_textEdit->setWordWrapMode(QTextOption::WordWrap);
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The whole text is one paragraph that the editor lays out again at every typed token. Scripts that
+    // need no shaping (Latin, CJK) skip the shaper that way, which is most of that cost; Arabic and Indic
+    // scripts are still shaped.
+    QFont font = m_textEdit->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_textEdit->setFont(font);
     m_textEdit->setStyleSheet(editorStyleSheet(m_fontSize));
     // The editor only lays the text out. Every edit would otherwise land on its undo stack for the length
     // of a class.
@@ -558,7 +564,6 @@ void DynamicTextEdit3::refreshLayout(bool textEmpty)
     doc->documentLayout()->update(QRectF(QPointF(0, 0), doc->documentLayout()->documentSize()));
     m_textEdit->viewport()->update();
     m_textEdit->update();
-    m_textEdit->ensureCursorVisible();
     if (textEmpty) {
         m_prevTotalLineCount = getTotalLineCount();
         m_paintedTotalLineCount = m_prevTotalLineCount;

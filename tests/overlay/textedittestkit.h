@@ -69,6 +69,14 @@ inline bool finishScroll(DynamicTextEdit3 &edit)
     return true;
 }
 
+// Types until a scroll starts or the sentence is complete; true when a scroll runs.
+inline bool typeUntilScroll(DynamicTextEdit3 &edit)
+{
+    for (int i = 0; i < 1000 && !edit.isScrolling() && edit.isTyping(); ++i)
+        edit.slot_typingText();
+    return edit.isScrolling();
+}
+
 // Empty when the editor's document is exactly the shown texts, in list order, each at its pos.
 inline QString documentMismatch(const DynamicTextEdit3 &edit)
 {

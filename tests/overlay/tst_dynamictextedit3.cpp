@@ -30,21 +30,24 @@ struct Pane
     FakeTime time;
     FakeSingleShots shots;
 
-    explicit Pane(int langId, QSize size = QSize(600, 200))
+    // margins: the window's border around the text widget, as a subtitle window leaves it.
+    explicit Pane(int langId, QSize size = QSize(600, 200), QColor backdrop = Qt::black, QMargins margins = {})
     {
         QPalette pal = window.palette();
-        pal.setColor(QPalette::Window, Qt::black);
+        pal.setColor(QPalette::Window, backdrop);
         window.setPalette(pal);
         window.setAutoFillBackground(true);
         auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(margins);
         edit = new DynamicTextEdit3(&window);
+        edit->setAttribute(Qt::WA_TranslucentBackground); // as the pane sets it
         layout->addWidget(edit);
         time.attach(*edit);
         shots.attach(*edit);
         window.resize(size);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning() << "test window not exposed";
         edit->setLangId(langId);
         shots.runAll(); // the pause of the first resize
     }
@@ -56,6 +59,14 @@ struct Pane
     void add(quint64 offset, int srcLangId, const QString &text, int type, bool accurate = false)
     {
         add(kUser, offset, srcLangId, text, type, accurate);
+    }
+    // Two lines of the font's spacing and a few pixels: room for two laid-out lines.
+    int resizeToTwoLines(int width)
+    {
+        const int lineHeight = QFontMetrics(font()).lineSpacing();
+        window.resize(width, 2 * lineHeight + 4);
+        shots.runAll();
+        return lineHeight;
     }
     void tick() { edit->slot_updateText(); }
     // Types to the end, running any scroll that starts on the way to its end.
@@ -106,11 +117,6 @@ int maxChannel(const QImage &img, const QRect &rect)
         }
     }
     return best;
-}
-
-int columnMax(const QImage &img, int x)
-{
-    return maxChannel(img, QRect(x, 0, 1, img.height()));
 }
 
 QString words(const QString &word, int count)
@@ -238,6 +244,12 @@ private slots:
         QVERIFY(p.edit->updateTimer()->isActive());
         QCOMPARE(p.edit->updateTimer()->interval(), 50);
         QCOMPARE(p.edit->textEdit()->font().family(), Common::getLangFont(1).family());
+        // The layout editor lays the whole text out at every token: Latin and CJK skip the shaper, also
+        // after a size change through the style sheet.
+        p.edit->changeTextSize(32);
+        QCOMPARE(p.font().pixelSize(), 32);
+        QCOMPARE(p.font().family(), Common::getLangFont(1).family());
+        QVERIFY(p.font().styleStrategy() & QFont::PreferNoShaping);
         p.add(1, 1, QString::fromUtf8("你好"), 2);
         p.showNext();
         QCOMPARE(p.doc(), QString::fromUtf8("你好"));
@@ -1028,9 +1040,7 @@ private slots:
         QFETCH(int, linesAfter);
         QFETCH(bool, topKept);
         Pane p(2, QSize(300, 10));
-        const int lineHeight = QFontMetrics(p.font()).lineSpacing();
-        p.window.resize(300, 2 * lineHeight + 4);
-        p.shots.runAll();
+        const int lineHeight = p.resizeToTwoLines(300);
         // Digits have one width: find how many four-digit words a line holds.
         p.edit->textEdit_addTextSeg(makeSeg(1, 2, words("1111", 40), 2));
         const int perLine = (p.edit->textEdit()->document()->begin().layout()->lineAt(0).textLength() + 1) / 5;
@@ -1063,9 +1073,7 @@ private slots:
     void scrollOnlyWhenATypedLineOverflows()
     {
         Pane p(1, QSize(200, 10));
-        const int lineHeight = QFontMetrics(p.font()).lineSpacing();
-        p.window.resize(200, 2 * lineHeight + 4);
-        p.shots.runAll();
+        const int lineHeight = p.resizeToTwoLines(200);
         QCOMPARE(p.edit->calcVisibleLineCount(), 2);
         const int perLine = 200 / QFontMetrics(p.font()).horizontalAdvance(QString::fromUtf8("字"));
 
@@ -1083,10 +1091,7 @@ private slots:
         p.add(2, 1, QString(perLine, QChar(0x6587)), 2);
         p.time.advance(1001);
         p.tick();
-        int guard = 0;
-        while (!p.edit->isScrolling() && p.edit->isTyping() && guard++ < 100)
-            p.edit->slot_typingText();
-        QVERIFY(p.edit->isScrolling());
+        QVERIFY(typeUntilScroll(*p.edit));
         QCOMPARE(p.edit->getTotalLineCount(), 3);
         QParallelAnimationGroup *group = runningScroll(*p.edit);
         QVERIFY(group);
@@ -1127,10 +1132,7 @@ private slots:
         p.add(2, 1, QString(20, QChar(0x6587)), 2);
         p.time.advance(1001);
         p.tick();
-        int guard = 0;
-        while (!p.edit->isScrolling() && p.edit->isTyping() && guard++ < 100)
-            p.edit->slot_typingText();
-        QVERIFY(p.edit->isScrolling());
+        QVERIFY(typeUntilScroll(*p.edit));
         QCOMPARE(p.edit->getTotalLineCount(), 2);
         p.finishTyping();
     }
@@ -1165,9 +1167,7 @@ private slots:
     void fontChangePausesTypingAndScrollsNothing()
     {
         Pane p(1, QSize(200, 10));
-        const int lineHeight = QFontMetrics(p.font()).lineSpacing();
-        p.window.resize(200, 2 * lineHeight + 4);
-        p.shots.runAll();
+        p.resizeToTwoLines(200);
         p.add(1, 1, QString(30, QChar(0x5B57)), 2);
         p.time.advance(1001);
         p.tick();
@@ -1270,29 +1270,12 @@ private slots:
 
     void screenshots()
     {
-        struct Backdrop
+        // A pane of the given number of lines over a dark backdrop, highlighting on.
+        struct Backdrop : Pane
         {
-            QWidget window;
-            DynamicTextEdit3 *edit;
-            FakeTime time;
-            FakeSingleShots shots;
             Backdrop(int langId, int px, int width, int lines)
+                : Pane(langId, QSize(width, 100), QColor(24, 26, 32), QMargins(32, 12, 32, 16))
             {
-                QPalette pal = window.palette();
-                pal.setColor(QPalette::Window, QColor(24, 26, 32));
-                window.setPalette(pal);
-                window.setAutoFillBackground(true);
-                auto *layout = new QVBoxLayout(&window);
-                layout->setContentsMargins(32, 12, 32, 16);
-                edit = new DynamicTextEdit3(&window);
-                edit->setAttribute(Qt::WA_TranslucentBackground);
-                layout->addWidget(edit);
-                time.attach(*edit);
-                shots.attach(*edit);
-                window.resize(width, 100);
-                window.show();
-                QTest::qWaitForWindowExposed(&window);
-                edit->setLangId(langId);
                 edit->changeTextSize(px);
                 edit->enableHighLightFont(true);
                 // As a pane sizes itself: whole lines of the laid-out height.
@@ -1303,13 +1286,11 @@ private slots:
             void show(quint64 offset, int src, const QString &text, int type, bool finish = true)
             {
                 if (!text.isEmpty())
-                    edit->replaceTextSeg(kUser, offset, 1, src, edit->langId(), text, type, false);
+                    add(offset, src, text, type);
                 time.advance(3001);
-                edit->slot_updateText();
-                while (finish && edit->isTyping()) {
-                    finishScroll(*edit);
-                    edit->slot_typingText();
-                }
+                tick();
+                if (finish)
+                    finishTyping();
             }
             void save(const QString &name)
             {
@@ -1354,10 +1335,7 @@ private slots:
             b.show(2, 1, "The denominator is the number below the line, and it tells us how many equal parts "
                          "the whole is divided into.",
                    2, false);
-            int guard = 0;
-            while (!b.edit->isScrolling() && b.edit->isTyping() && guard++ < 200)
-                b.edit->slot_typingText();
-            QVERIFY(b.edit->isScrolling());
+            QVERIFY(typeUntilScroll(*b.edit));
             QParallelAnimationGroup *group = runningScroll(*b.edit);
             QVERIFY(group);
             group->pause();
