@@ -628,17 +628,17 @@ private slots:
         QCOMPARE(p.doc(), QString("bee talks Ay talks now."));
         CHECK_DOCUMENT(*p.edit);
 
-        // B's partial left for B's final elsewhere; A's new sentence does not take B's place.
+        // B's partial gives way to B's final elsewhere, while A's next sentence is ready first: A's does not
+        // take B's place, B's does.
+        p.add("A", 300, 2, "Ay again.", 2);
         p.add("B", 120, 2, "Bee talked.", 2);
         QCOMPARE(p.edit->textDeletedMapKeys(), (QList<TextSegKey>{{"B", 100}}));
-        p.add("A", 300, 2, "Ay again.", 2);
-        p.time.advance(1001);
-        p.tick(); // B's final comes first, into B's place
-        p.finishTyping();
-        QCOMPARE(p.doc(), QString("Bee talked. Ay talks now."));
+        p.showNext();
+        QCOMPARE(p.doc(), QString("bee talks Ay talks now. Ay again."));
         CHECK_DOCUMENT(*p.edit);
         p.showNext(0);
         QCOMPARE(p.doc(), QString("Bee talked. Ay talks now. Ay again."));
+        QVERIFY(p.edit->textDeletedMapKeys().isEmpty());
         CHECK_DOCUMENT(*p.edit);
     }
 
@@ -908,6 +908,7 @@ private slots:
         const QImage img = p.grab();
         QCOMPARE(maxChannel(img, img.rect()), 0);
         QCOMPARE(p.edit->paintedTotalLineCount(), 0);
+        QCOMPARE(p.edit->getTotalLineCount(), 0);
     }
 
     void liveSentenceColour_data()
