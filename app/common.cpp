@@ -1,7 +1,9 @@
 #include "common.h"
 
 #include "config.h"
+#include "deskshow2settinginfo.h"
 #include "processlist.h"
+#include "userinfo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -100,6 +102,38 @@ QString Common::getDefaultLogoPath(bool full)
     if (full)
         return dir + (en ? "/logo/default_full_en2.png" : "/logo/default_full2.png");
     return dir + (en ? "/logo/default_overlay_en2.png" : "/logo/default_overlay2.png");
+}
+
+DeskShow2SettingInfo Common::getDefaultSettingInfo(bool isFull)
+{
+    DeskShow2SettingInfo::registerMetaType();
+    const UserInfo user = g_userInfo;
+
+    DeskShow2SettingInfo info;
+    info.isFullDeskshow = isFull;
+    info.layoutSetting.layoutType = Desk2ShowLayoutHorizontal;
+    info.langSetting.langs.clear();
+    info.langSetting.isShowLangName = false;
+    info.langSetting.isEnableHighLightFont = true;
+    info.langSetting.isFull = isFull;
+    info.logoSetting.enable = true;
+    info.logoSetting.logoPath = getCurrentLogoPath(isFull);
+
+    // Only the last level: the data folder itself is made by getAppDataPath. A folder we cannot make only
+    // means that a logo copied there later fails; the record is still good.
+    if (!ensureDirExists(getAppDataPath() + "/logo"))
+        qWarning() << "create logo dir failed.";
+
+    info.logoSetting.isFull = isFull;
+    info.logoSetting.uploadedLogoPath.clear();
+    info.logoSetting.isRestoreDefault = false;
+    info.logoSetting.logoRatio = 100;
+    info.transShowSetting.bShowQuickTrans = true;
+    info.transShowSetting.isAccurateTransEnabled = user.accurateTransEnabled != 0;
+    info.bgSetting.bgColor = QColor(0, 0, 0, 255);
+    info.bgSetting.transparency = 100;
+    info.otherSetting = OtherSettingInfo();
+    return info;
 }
 
 qint64 Common::getCurrentSeconds()

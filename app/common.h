@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+struct DeskShow2SettingInfo;
 
 enum LanguageType { LanguageTypeZh = 1, LanguageTypeEn = 2 };
 
@@ -47,6 +48,11 @@ public:
     static QString getCurrentLogoPath(bool full);
     static QString getTmpLogoPath(bool full);
     static QString getDefaultLogoPath(bool full);
+
+    // The default style record of the compact (false) or full-screen (true) subtitle window. Makes the
+    // data folder's "logo" folder when it is missing; reads the refined-translation switch of g_userInfo
+    // as it stands at the call.
+    static DeskShow2SettingInfo getDefaultSettingInfo(bool isFull);
 
     // Time
     static qint64 getCurrentSeconds();
