@@ -107,16 +107,25 @@ public:
     static QRect quitGroupChoiseAnchor(int isCloseBtn, const QRect &leaveButton, const QPoint &closeButtonTopLeft,
                                        int x, int y, int width, int height);
 
-    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
+    // --- the meeting page (mainwindow_web.cpp)
+    // Builds the page's view, bridge and channel and starts the preload; once, from the constructor.
     void initWebPage();
     // The address the meeting page shows; empty without a web view.
     QString currentPageUrl() const;
+
+    // --- owned windows and deferred actions (mainwindow_owned.cpp)
+    // The detect-language dialog, the toast, the leave-or-end chooser and both subtitle windows, once.
+    void createNonModelDialog();
+    void createTransparentOverlay();
+    void hideNonModelDialogs();
+    void initDeskShowLangSettings(bool isFullDeskshow);
+
+    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
     void clearSentenceStores();
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
-    void hideNonModelDialogs();
-    void createTransparentOverlay();
+    void showAppUpgradeDialog(bool isUpgradeMode);
 
 signals:
     void s_speechRunCmd(int cmd);
@@ -137,6 +146,22 @@ public slots:
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
 
+    // the meeting page (mainwindow_web.cpp)
+    void do_loadWeb(bool force = false, bool isReservation = false);
+    void slot_web_class_waitLoad(int pro);
+    void slot_webrun();
+
+    // the class start that the page asks for, filled by the class's own part (mainwindow_pending.cpp until then)
+    void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
+                            QString detectLangs, QString audioSourceType, QString audioSourceMicName,
+                            QString optimizerSwitch, QString meetingSwitch);
+    void slot_webClassStartContinue();
+    // the owned windows' answers, filled by their parts (mainwindow_pending.cpp until then)
+    void slot_langch3result(QString langids);
+    void slot_showQuitGroupChoise(int index, QString name);
+    void slot_hideQuitGroupChoise();
+    void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+
 private slots:
     // log-in tab (mainwindow_login.cpp)
     void on_lineEditT1User_textChanged(const QString &text);
@@ -148,6 +173,9 @@ private slots:
     // requests of the construction (mainwindow.cpp)
     void do_getLogConfig();
     void slot_log_getConfig_finish(QByteArray body);
+
+    // the main page's loads (mainwindow_web.cpp)
+    void slot_webPageLoadFinished(bool ok);
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
@@ -202,6 +230,7 @@ private:
     OwnedObject<MeetingCodeDialog> m_meetingCodeDialog;
     OwnedObject<MeetingSettingDialog> m_meetingSettingDialog;
     OwnedObject<DeskSettingDialog> m_deskSettingDialog;
+    bool m_bNonModelDialogCreated = false; // createNonModelDialog has run
     IMProcessor *m_imProcessor = nullptr;
     MediaBase *m_media = nullptr;
     SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends

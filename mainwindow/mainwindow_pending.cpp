@@ -5,16 +5,6 @@
 
 #include <QDebug>
 
-void MainWindow::initWebPage()
-{
-    qInfo() << "initWebPage, the meeting page is not part of this build yet";
-}
-
-QString MainWindow::currentPageUrl() const
-{
-    return QString();
-}
-
 void MainWindow::clearSentenceStores()
 {
     qInfo() << "clearSentenceStores, no sentence store yet";
@@ -37,16 +27,6 @@ bool MainWindow::loadFirstShowAccurateTransFlag()
     return false;
 }
 
-void MainWindow::hideNonModelDialogs()
-{
-    qInfo() << "hideNonModelDialogs, the owned windows are not part of this build yet";
-}
-
-void MainWindow::createTransparentOverlay()
-{
-    qInfo() << "createTransparentOverlay, the dimming layer is not part of this build yet";
-}
-
 void MainWindow::processUserInfo()
 {
     qInfo() << "processUserInfo, the account poll is not part of this build yet";
@@ -65,4 +45,47 @@ void MainWindow::slot_timerHearbeat()
 void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
 {
     qInfo() << "slot_sentenceItemsRemoved, rows:" << items.size() << ", no sentence store yet";
+}
+
+void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
+{
+    qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
+}
+
+void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
+                                    QString detectLangs, QString audioSourceType, QString audioSourceMicName,
+                                    QString optimizerSwitch, QString meetingSwitch)
+{
+    qWarning() << "slot_webClassStart, groupId:" << groupId << ", srcLang:" << srcLang << ", tarLang:" << tarLang
+               << ", industryId:" << industryId << ", detectLangs:" << detectLangs << ", audioSourceType:"
+               << audioSourceType << ", audioSourceMicName:" << audioSourceMicName << ", optimizerSwitch:"
+               << optimizerSwitch << ", meetingSwitch:" << meetingSwitch
+               << ", starting a class is not part of this build yet";
+}
+
+void MainWindow::slot_webClassStartContinue()
+{
+    qWarning() << "slot_webClassStartContinue, groupID=" << m_groupID << ", the class view is not part of this build yet";
+}
+
+void MainWindow::slot_langch3result(QString langids)
+{
+    qInfo() << "slot_langch3result langids:" << langids << ", the detect languages are not part of this build yet";
+}
+
+void MainWindow::slot_showQuitGroupChoise(int index, QString name)
+{
+    qInfo() << "slot_showQuitGroupChoise, index:" << index << ", name:" << name
+            << ", ending or leaving a class is not part of this build yet";
+}
+
+void MainWindow::slot_hideQuitGroupChoise()
+{
+    qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
+}
+
+void MainWindow::slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput)
+{
+    qInfo() << "slot_deskshow2_subtitleToggleSettingChanged, bSyncPauseInput:" << bSyncPauseInput
+            << ", the overlay control is not part of this build yet";
 }
