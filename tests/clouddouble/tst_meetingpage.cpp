@@ -154,6 +154,11 @@ private slots:
         QCOMPARE(second.value("action").toString(), QString("navigate"));
         QCOMPARE(second.value("url").toString(), QString("http://localhost:1/"));
         QVERIFY(json(m_http->Get("/web/api/next")).toObject().isEmpty());
+        // An action for one page waits for that page; others pass it by.
+        QVERIFY(postJson("/_control/page/action", QJsonObject{{"action", "probe"}, {"page", "view=2"}}));
+        QVERIFY(json(m_http->Get("/web/api/next?href=http%3A%2F%2Fh%2F%3Fview%3D1")).toObject().isEmpty());
+        QCOMPARE(json(m_http->Get("/web/api/next?href=http%3A%2F%2Fh%2F%3Fview%3D2")).toObject().value("action").toString(),
+                 QString("probe"));
         QVERIFY(postJson("/_control/page/action", QJsonObject{{"action", "probe"}}));
         QVERIFY(postJson("/_control/page/reset", QJsonObject()));
         QVERIFY(json(m_http->Get("/web/api/next")).toObject().isEmpty());

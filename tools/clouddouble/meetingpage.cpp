@@ -97,7 +97,9 @@ void MeetingPage::install(CloudDouble &cd)
     });
 
     // The page's own calls.
-    http.Get("/web/api/next", [this](const httplib::Request &, httplib::Response &res) { sendJson(res, takeAction()); });
+    http.Get("/web/api/next", [this](const httplib::Request &req, httplib::Response &res) {
+        sendJson(res, takeAction(QString::fromStdString(req.get_param_value("href"))));
+    });
     http.Post("/web/api/class", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = bodyObject(req);
         ClassState choices;
@@ -183,14 +185,18 @@ void MeetingPage::servePage(const QString &path, const httplib::Request &req, ht
         res.set_content(pageHtml().toStdString(), "text/html;charset=UTF-8");
 }
 
-QJsonObject MeetingPage::takeAction()
+QJsonObject MeetingPage::takeAction(const QString &pageHref)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_actions.empty())
-        return QJsonObject();
-    QJsonObject a = m_actions.front();
-    m_actions.pop_front();
-    return a;
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
+        const QString page = it->value("page").toString();
+        if (page.isEmpty() || pageHref.contains(page)) {
+            QJsonObject a = *it;
+            m_actions.erase(it);
+            return a;
+        }
+    }
+    return QJsonObject();
 }
 
 void MeetingPage::postAction(const QJsonObject &action)

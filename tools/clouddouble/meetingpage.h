@@ -10,7 +10,8 @@
 //
 // Page paths take scripted faults from /_control/meeting/script like the API's ("drop": the load fails).
 // The page polls the double for scripted actions, so tests can act in it as a user would:
-//   POST /_control/page/action {"action": ..., ...}   queued for the page's next poll
+//   POST /_control/page/action {"action": ..., "page": ..., ...}   queued for the next poll of a page whose
+//        address contains "page" (any page when it is absent)
 //        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title"}
 //        startOnly
 //        openLink     {"url", "how": "anchor" (a link with a target, the default) | "window" (window.open)}
@@ -82,7 +83,7 @@ public:
 private:
     void servePage(const QString &path, const httplib::Request &req, httplib::Response &res);
     void installControl();
-    QJsonObject takeAction();
+    QJsonObject takeAction(const QString &pageHref);
 
     CloudDouble *m_cd = nullptr;
     QByteArray m_template;
