@@ -1,6 +1,9 @@
 #pragma once
 
+#include "config.h"
 #include "deskshow2.h"
+#include "fontsubstitution.h"
+#include "initresources.h"
 #include "deskshow2full.h"
 #include "detectlangsdialog.h"
 #include "jsfunc.h"
@@ -8,8 +11,9 @@
 #include "quitgroupchoise.h"
 #include "toastinfodialog.h"
 
-#include <QTabWidget>
-#include <QtTest>
+#include <QDebug>
+#include <QList>
+#include <QTemporaryDir>
 
 // What the tests of the main window read and set that its later parts will fill (owned windows, class and
 // speech state), through the window's friend declaration.
@@ -106,4 +110,18 @@ T *control(QWidget &window, const char *name)
     if (!w)
         qWarning("control %s not found", name);
     return w;
+}
+
+// What the program sets up before its window exists: resources and fonts; and a data folder, per-user
+// folder and config.ini of the test's own, in tmp.
+inline bool prepareMainWindowEnvironment(const QTemporaryDir &tmp)
+{
+    if (!tmp.isValid())
+        return false;
+    varnoltInitResources();
+    platform::installFontSubstitutions();
+    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
+    Config::setPathOverride(tmp.filePath("config.ini"));
+    return true;
 }
