@@ -216,6 +216,10 @@
         <source>Quessant会议同传 - 桌面字幕</source>
         <translation>Varnolt - Desktop Subtitles</translation>
     </message>
+    <message>
+        <source>   加载中...</source>
+        <translation>   Loading...</translation>
+    </message>
 </context>
 <context>
     <name>QuitGroupChoise</name>
