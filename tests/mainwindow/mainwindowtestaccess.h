@@ -76,6 +76,7 @@ struct MainWindowTestAccess
         setOwned(w.m_deskSettingDialog, next());
     }
     static QWidget *appUpgradeDialog(MainWindow &w) { return w.m_appUpgradeDialog.widget(); }
+    static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
 
     // The meeting page and the windows that createNonModelDialog makes.
     static bool &webPreLoaded(MainWindow &w) { return w.m_bWebPreLoaded; }
@@ -84,7 +85,6 @@ struct MainWindowTestAccess
     static WebBrowser *webBrowser(MainWindow &w) { return w.m_webBrowser; }
     static JsFunc *jsFunc(MainWindow &w) { return w.m_jsFunc; }
     static QWebChannel *webChannel(MainWindow &w) { return w.m_webChannel; }
-    static QVector<int> &recentlyUsedLangs(MainWindow &w) { return w.m_recentlyUsedLangs; }
     static QVector<int> &webRecentlyUsedLangs(MainWindow &w) { return w.m_webRecentlyUsedLangs; }
     static DeskShow2 *deskShow2(MainWindow &w) { return w.m_deskshow2; }
     static DeskShow2Full *deskShow2Full(MainWindow &w) { return w.m_deskshow2Full; }
@@ -93,13 +93,11 @@ struct MainWindowTestAccess
     static QWidget *quitGroupChoise(MainWindow &w) { return w.m_quitGroupChoise.widget(); }
     static QWidget *transparentOverlay(MainWindow &w) { return w.m_transparentOverlay.widget(); }
     static bool &syncPauseInput(MainWindow &w) { return w.m_bSyncPauseInput; }
-    static QVector<LanguageItemData> &langList(MainWindow &w) { return w.m_langList; }
     // Connections of one of the window's signals, by its normalised signature.
     static int receivers(MainWindow &w, const char *signal)
     {
         return w.receivers(QByteArray("2") + QMetaObject::normalizedSignature(signal));
     }
-    static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
 
     // Meeting control: account, class and language state, the periodic queries, the request sink.
     static QString &groupId(MainWindow &w) { return w.m_groupID; }

@@ -838,10 +838,10 @@ QString MeetingApi::startClassForToken(const QString &accessToken, const ClassSt
     const auto userId = m_cd->credentials().check(Credentials::AccessToken, accessToken);
     if (!userId)
         return QString();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const QJsonObject *acc = account("id", *userId);
+    const std::optional<QJsonObject> acc = account("id", *userId);
     if (!acc)
         return QString();
+    std::lock_guard<std::mutex> lock(m_mutex);
     ClassState &c = createClassLocked(*acc, QString(), choices.srcLang);
     c.secondSrcLang = choices.secondSrcLang;
     c.detectLang = choices.detectLang;
