@@ -15,7 +15,8 @@
 //        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title"}
 //        startOnly
 //        openLink     {"url", "how": "anchor" (a link with a target, the default) | "window" (window.open)}
-//        chooseFile   shows and focuses the file field; reports its rectangle ("fileInputReady")
+//        chooseFile   brings the file field's button into view; reports its rectangle ("fileInputReady"), where a
+//                     click opens the chooser
 //        requestMedia {"audio": true, "video": false}; reports the outcome ("media")
 //        navigate     {"url"}
 //        probe        reports the page's state ("probe": address, bridge, computed font family, user shown)
