@@ -86,6 +86,7 @@ struct MainWindowTestAccess
     static JsFunc *jsFunc(MainWindow &w) { return w.m_jsFunc; }
     static QWebChannel *webChannel(MainWindow &w) { return w.m_webChannel; }
     static QVector<int> &webRecentlyUsedLangs(MainWindow &w) { return w.m_webRecentlyUsedLangs; }
+    static QVector<QString> &notRemindAgainFlags(MainWindow &w) { return w.m_notRemindAgainFlags; }
     static DeskShow2 *deskShow2(MainWindow &w) { return w.m_deskshow2; }
     static DeskShow2Full *deskShow2Full(MainWindow &w) { return w.m_deskshow2Full; }
     static DetectLangsDialog *detectLangsDialog(MainWindow &w) { return w.m_detectLangsDialog; }
