@@ -944,12 +944,9 @@ QString MeetingApi::startClassForToken(const QString &accessToken, const ClassSt
     if (!acc)
         return QString();
     std::lock_guard<std::mutex> lock(m_mutex);
-    ClassState &c = createClassLocked(*acc, QString(), choices.srcLang);
-    c.secondSrcLang = choices.secondSrcLang;
-    c.detectLang = choices.detectLang;
-    c.audioType = choices.audioType;
-    c.audioChannel = choices.audioChannel;
-    return c.groupId;
+    ClassState made = choices;
+    made.groupId.clear(); // the service names the class
+    return createClassLocked(*acc, made).groupId;
 }
 
 QString MeetingApi::signIn(const QString &username)

@@ -159,7 +159,8 @@ public:
     void setAudience(const QString &groupId, const QString &memberId, const QStringList &tarLangs);
     std::optional<ClassState> classState(const QString &groupId) const;
     // A class made on the meeting page by the holder of an access token, with the page's choices (source,
-    // target, detect languages, audio source and microphone). Empty when the token is not a valid one.
+    // target, industry, detect languages, audio source and microphone), starting now. Empty when the token
+    // is not a valid one.
     QString startClassForToken(const QString &accessToken, const ClassState &choices);
 
     // Changes an account's fixture fields for the rest of the run ("username" itself stays). False when no
