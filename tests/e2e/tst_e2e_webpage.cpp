@@ -251,7 +251,7 @@ private slots:
         QVERIFY(m_api->classState(groupId));
         // The window takes both, in order, from its event loop.
         QTRY_VERIFY_WITH_TIMEOUT(logIndex("slot_webClassStartContinue") >= 0, 10000);
-        const int started = logIndex("slot_webClassStart, groupId:");
+        const int started = logIndex("webClassStart new class, groupId:");
         QVERIFY(started >= 0 && started < logIndex("slot_webClassStartContinue"));
         QVERIFY(!m_log->lines().at(started).contains("Physics"));
     }
