@@ -8,6 +8,7 @@
 // at the click (never, with the preload awaited). Run under a display (xvfb-run) with a sound server (the
 // tests' private PulseAudio).
 #include "../benchutil.h"
+#include "benchdouble.h"
 #include "clouddouble.h"
 #include "config.h"
 #include "groupservice.h"
@@ -169,31 +170,5 @@ BENCHMARK(BM_ClassRoad)->Iterations(20)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     s_clock.start();
-    qInstallMessageHandler(markingLog);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    s_double = std::make_unique<cd::CloudDouble>();
-    s_double->addDefaultModules();
-    if (!tmp.isValid() || !s_double->start())
-        return 1;
-    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
-    qputenv("IMSDK_ENDPOINT", (s_double->wsBase() + "/v1/im").toUtf8());
-    QFile ini(tmp.filePath("config.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
-                      "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
-                      "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
-                  .arg(s_double->httpBase())
-                  .toUtf8());
-    ini.close();
-    Config::setPathOverride(tmp.filePath("config.ini"));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    s_double->stop();
-    return 0;
+    return runWindowBenchmarks(argc, argv, markingLog, true, s_double, nullptr);
 }

@@ -7,6 +7,24 @@
 
 namespace {
 
+// The library replies' own wording of the reply pattern: "failed, data=" where the others say "error".
+template <typename Record>
+bool readLibraryReply(const char *slot, const char *unmarshalName, const QByteArray &body, Record &reply,
+                      bool (*unmarshal)(const QByteArray &, Record &))
+{
+    const QString data = LogMask::mask(body);
+    qInfo().noquote() << QString::fromLatin1(slot) + " data: " + data;
+    if (!unmarshal(body, reply)) {
+        qCritical().noquote() << QString::fromLatin1(unmarshalName) + " failed, data=" + data;
+        return false;
+    }
+    if (!reply.ok) {
+        qCritical().noquote() << QString::fromLatin1(slot) + " result=false, msg=" + reply.msg + ", data=" + data;
+        return false;
+    }
+    return true;
+}
+
 void replaceWith(QVector<LibraryInfo> &list, const QVector<LibraryInfo> &entries)
 {
     list.clear();
@@ -20,18 +38,10 @@ bool LibraryRules::applyOptionsReply(const QByteArray &body, QVector<LibraryInfo
                                      QVector<LibraryInfo> &sensitive, QVector<LibraryInfo> &terms,
                                      QVector<LibraryInfo> &optimize)
 {
-    const QString data = LogMask::mask(body);
-    qInfo().noquote() << "slot_GroupLibraryOptionsSelect_finish data: " + data;
     GroupLibraryOptionsSelectReply reply;
-    if (!ServiceD::GroupLibraryOptionsSelectReplyUnmarshal(body, reply)) {
-        qCritical().noquote() << "GroupLibraryOptionsSelectReplyUnmarshal failed, data=" + data;
+    if (!readLibraryReply("slot_GroupLibraryOptionsSelect_finish", "GroupLibraryOptionsSelectReplyUnmarshal", body,
+                          reply, &ServiceD::GroupLibraryOptionsSelectReplyUnmarshal))
         return false;
-    }
-    if (!reply.ok) {
-        qCritical().noquote() << "slot_GroupLibraryOptionsSelect_finish result=false, msg=" + reply.msg + ", data="
-                                     + data;
-        return false;
-    }
     replaceWith(hotWords, reply.hotWordLibraries);
     replaceWith(sensitive, reply.sensitiveLibraries);
     replaceWith(terms, reply.termLibraries);
@@ -60,18 +70,10 @@ QVector<QString> LibraryRules::mergeLibraryIds(const QString &hotWords, const QS
 
 bool LibraryRules::updateReplyAsksReload(const QByteArray &body)
 {
-    const QString data = LogMask::mask(body);
-    qInfo().noquote() << "slot_GroupLibraryOptionsUpdate_finish data: " + data;
     GroupLibraryOptionsUpdateReply reply;
-    if (!ServiceD::GroupLibraryOptionsUpdateReplyUnmarshal(body, reply)) {
-        qCritical().noquote() << "GroupLibraryOptionsUpdateReplyUnmarshal failed, data=" + data;
+    if (!readLibraryReply("slot_GroupLibraryOptionsUpdate_finish", "GroupLibraryOptionsUpdateReplyUnmarshal", body,
+                          reply, &ServiceD::GroupLibraryOptionsUpdateReplyUnmarshal))
         return false;
-    }
-    if (!reply.ok) {
-        qCritical().noquote() << "slot_GroupLibraryOptionsUpdate_finish result=false, msg=" + reply.msg + ", data="
-                                     + data;
-        return false;
-    }
     qInfo().noquote() << "slot_GroupLibraryOptionsUpdate_finish success, reload library options";
     return true;
 }

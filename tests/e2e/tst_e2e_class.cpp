@@ -4,9 +4,9 @@
 // heartbeat; and a class left open on the service is resumed after a fresh sign-in without the page, in
 // English, from its last offset.
 
-#include "../common/logcatcher.h"
 #include "apicodes.h"
 #include "clouddouble.h"
+#include "e2edouble.h"
 #include "groupservice.h"
 #include "initresources.h"
 #include "meetingapi.h"
@@ -39,7 +39,7 @@ class TstE2eClass : public QObject
     cd::MeetingApi *m_api = nullptr;
     cd::MeetingPage *m_page = nullptr;
     cd::GroupService *m_group = nullptr;
-    std::unique_ptr<LogCatcher> m_log;
+    std::unique_ptr<meetingtest::LogCapture> m_log;
     std::unique_ptr<meetingtest::Environment> m_env;
     std::unique_ptr<MainWindow> m_w;
     std::unique_ptr<RecordingRequestSink> m_sink;
@@ -55,14 +55,7 @@ class TstE2eClass : public QObject
         QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
-    int logIndex(const QString &needle, int from = 0)
-    {
-        const QStringList lines = m_log->lines();
-        for (int i = from; i < lines.size(); ++i)
-            if (lines.at(i).contains(needle))
-                return i;
-        return -1;
-    }
+    int logIndex(const QString &needle, int from = 0) { return m_log->indexOf(needle, from); }
 
     QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
 
@@ -120,31 +113,21 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_log = std::make_unique<LogCatcher>();
+        m_log = std::make_unique<meetingtest::LogCapture>();
     }
     void cleanupTestCase() { m_log.reset(); }
 
     void init()
     {
-        // A double of its own for each case: a class a case leaves open must not be resumed by the next.
-        m_double = std::make_unique<cd::CloudDouble>();
-        m_double->addDefaultModules();
-        QVERIFY(m_double->start());
+        m_double = startCaseDouble();
+        QVERIFY(m_double);
         m_api = m_double->module<cd::MeetingApi>();
         m_page = m_double->module<cd::MeetingPage>();
         m_group = m_double->module<cd::GroupService>();
         QVERIFY(m_api && m_page && m_group);
-        qputenv("IMSDK_ENDPOINT", (m_double->wsBase() + "/v1/im").toUtf8());
         m_log->clear();
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        QFile ini(m_env->path("config.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
-                          "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
-                          "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
-                      .arg(pageBase())
-                      .toUtf8());
-        ini.close();
+        m_env->useDoublePages(pageBase());
         m_w = std::make_unique<MainWindow>();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -227,9 +210,9 @@ private slots:
         QVERIFY(ended && ended->status == 200);
         QCOMPARE(m_api->classState(groupId)->status, QString("2"));
         const QString line = "classFinishPre because existActiveGroup=false but m_groupID=" + groupId;
-        QCOMPARE(m_log->count(line), 0);
+        QCOMPARE(m_log->matching(line).size(), 0);
         QVERIFY(QMetaObject::invokeMethod(A::heartbeatTimer(*m_w), "timeout"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_log->count(line), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(line).size(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("classFinishPre, type: 1").isEmpty(), 5000);
     }
 

@@ -3,6 +3,7 @@
 // (start a class, open a link, choose a file, use the microphone), plus a page whose loads keep failing.
 
 #include "clouddouble.h"
+#include "e2edouble.h"
 #include "initresources.h"
 #include "jsfunc.h"
 #include "loading.h"
@@ -69,14 +70,7 @@ class TstE2eWebPage : public QObject
         QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
-    int logIndex(const QString &needle, int from = 0) const
-    {
-        const QStringList lines = m_log->lines();
-        for (int i = from; i < lines.size(); ++i)
-            if (lines.at(i).contains(needle))
-                return i;
-        return -1;
-    }
+    int logIndex(const QString &needle, int from = 0) const { return m_log->indexOf(needle, from); }
 
     void signIn()
     {
@@ -148,23 +142,13 @@ private slots:
 
     void init()
     {
-        // A double of its own for each case: classes a case starts stay open in the double's state.
-        m_double = std::make_unique<cd::CloudDouble>();
-        m_double->addDefaultModules();
-        QVERIFY(m_double->start());
+        m_double = startCaseDouble();
+        QVERIFY(m_double);
         m_api = m_double->module<cd::MeetingApi>();
         m_page = m_double->module<cd::MeetingPage>();
         m_log->clear();
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        // The meeting pages are the double's; the page is preloaded as in a real installation.
-        QFile ini(m_env->path("config.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
-                          "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
-                          "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
-                      .arg(pageBase())
-                      .toUtf8());
-        ini.close();
+        m_env->useDoublePages(pageBase());
         m_w = std::make_unique<MainWindow>();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));

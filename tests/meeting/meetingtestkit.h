@@ -55,6 +55,15 @@ public:
         QMutexLocker lock(&m_mutex);
         m_lines.clear();
     }
+    // The first line at or after from that holds needle; -1 when none.
+    int indexOf(const QString &needle, int from = 0) const
+    {
+        const QStringList all = lines();
+        for (int i = from; i < all.size(); ++i)
+            if (all.at(i).contains(needle))
+                return i;
+        return -1;
+    }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
@@ -80,21 +89,30 @@ public:
     explicit Environment(const QString &apiHost = "http://127.0.0.1:1")
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("store"));
-        QFile f(m_dir.filePath("config.ini"));
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
+        writeConfig(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
                             "unsupportDetectLangs=57,92\n[debug]\nlog=false\nweburlpreload=false\n"
                             "webEngineDisableGpu=true\n")
-                        .arg(apiHost)
-                        .toUtf8());
-            f.close();
-        }
+                        .arg(apiHost));
         Config::setPathOverride(m_dir.filePath("config.ini"));
+    }
+    // The meeting pages are the double's at base (its API too), preloaded as in a real installation.
+    void useDoublePages(const QString &base)
+    {
+        writeConfig(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
+                            "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
+                            "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
+                        .arg(base));
     }
     ~Environment() { Config::setPathOverride(QString()); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private:
+    void writeConfig(const QString &text)
+    {
+        QFile f(m_dir.filePath("config.ini"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text.toUtf8());
+    }
     QTemporaryDir m_dir;
 };
 

@@ -6,9 +6,8 @@
 
 #include "../common/logcatcher.h"
 #include "apicodes.h"
-#include "faketimesource.h"
 #include "initresources.h"
-#include "meetingtestkit.h"
+#include "windowfixture.h"
 #include "usersettingsstore.h"
 
 #include <QLineEdit>
@@ -60,19 +59,9 @@ QVariantList activeArgs(int first, int reload, const QString &groupId)
 
 } // namespace
 
-class TstMainWindowClass : public QObject
+class TstMainWindowClass : public QObject, public meetingtest::WindowFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<FakeTimeScope> m_time;
-    std::unique_ptr<MainWindow> m_w;
-    RecordingRequestSink m_sink;
-
-    MainWindow &w() { return *m_w; }
-    FakeTimeSource &time() { return m_time->time; }
-    template <typename T>
-    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
 
     void signIn(int refined = 1, const QByteArray &active = ok())
     {
@@ -95,25 +84,11 @@ class TstMainWindowClass : public QObject
                                           Q_ARG(QString, "0")));
     }
 
-    int countOf(int op) const { return m_sink.ops().count(op); }
-
 private slots:
     void initTestCase() { varnoltInitResources(); }
 
-    void init()
-    {
-        m_env = std::make_unique<meetingtest::Environment>();
-        m_time = std::make_unique<FakeTimeScope>();
-        m_w = std::make_unique<MainWindow>();
-        m_sink.clear();
-        w().setRequestSink(&m_sink);
-    }
-    void cleanup()
-    {
-        m_w.reset();
-        m_time.reset();
-        m_env.reset();
-    }
+    void init() { setUpWindow(); }
+    void cleanup() { tearDownWindow(); }
 
     // The page's start: the class recorded, the eight requests and a heartbeat in order, each with the
     // class's values; StartClass opens the class view.

@@ -4,9 +4,8 @@
 // log-out.
 
 #include "apicodes.h"
-#include "faketimesource.h"
 #include "initresources.h"
-#include "meetingtestkit.h"
+#include "windowfixture.h"
 #include "usersettingsstore.h"
 
 #include <QAbstractButton>
@@ -52,21 +51,9 @@ QByteArray userInfo(int remaining)
 
 } // namespace
 
-class TstMainWindowMeeting : public QObject
+class TstMainWindowMeeting : public QObject, public meetingtest::WindowFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<FakeTimeScope> m_time;
-    std::unique_ptr<MainWindow> m_w;
-    RecordingRequestSink m_sink;
-
-    MainWindow &w() { return *m_w; }
-    FakeTimeSource &time() { return m_time->time; }
-    template <typename T>
-    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
-
-    int countOf(int op) const { return m_sink.ops().count(op); }
 
     // Types the account and presses the button; answers the log-in with body.
     void pressLogin(const QByteArray &body)
@@ -89,20 +76,8 @@ class TstMainWindowMeeting : public QObject
 private slots:
     void initTestCase() { varnoltInitResources(); }
 
-    void init()
-    {
-        m_env = std::make_unique<meetingtest::Environment>();
-        m_time = std::make_unique<FakeTimeScope>();
-        m_w = std::make_unique<MainWindow>();
-        m_sink.clear();
-        w().setRequestSink(&m_sink);
-    }
-    void cleanup()
-    {
-        m_w.reset();
-        m_time.reset();
-        m_env.reset();
-    }
+    void init() { setUpWindow(); }
+    void cleanup() { tearDownWindow(); }
 
     // Log-in, then channel, version, language list (zh), speech token, messaging id and one heartbeat,
     // the heartbeat timer running; the active-class query (first recovery) only after the list's reply.
