@@ -296,8 +296,8 @@ private slots:
         QCOMPARE(A::langList(w()).first().languageId, 1);
     }
 
-    // A reload without the third column's language and one detect language: both go, the audience's
-    // languages are sent again.
+    // A reload without the third column's language and one detect language: both go, the source languages
+    // and the audience's languages are sent again.
     void reloadPrunes()
     {
         signIn();
@@ -315,9 +315,13 @@ private slots:
         QCOMPARE(child<QPushButton>("pushButtonT3Y3")->text(), QString("请选择"));
         QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{1, 2}));
         QCOMPARE(A::deskshowLangIDs(w()), (QVector<int>{1, 2}));
+        // The new source languages are reported (status and meeting information), then the audience's.
         QCOMPARE(m_sink.ops().mid(before),
-                 (QVector<int>{API_Group_SetStudentTranLang, API_Group_FindStudentTranLang}));
-        QVERIFY(m_sink.paramText(before).contains("tar_lang=1,2&"));
+                 (QVector<int>{API_Group_StatusReport, API_Group_UpdateMeetingInfo, API_Group_SetStudentTranLang,
+                               API_Group_FindStudentTranLang}));
+        QVERIFY(m_sink.paramText(before).contains("detect_lang=1,2&"));
+        QVERIFY(m_sink.paramText(before + 1).contains("detect_lang=1,2&"));
+        QVERIFY(m_sink.paramText(before + 2).contains("tar_lang=1,2&"));
     }
 
     void detectLanguages()
