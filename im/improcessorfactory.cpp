@@ -54,6 +54,14 @@ IMProcessor *IMProcessorFactory::applyUserSigReply(const QByteArray &data, IMPro
                                                   const QString &imAppId, const QString &userId,
                                                   const QString &groupId, const QString &dataPath)
 {
+    if (existing && !existing->currentUserId().isEmpty() && existing->currentUserId() != userId) {
+        // Still signed in as the account before: that log-in must not carry the new account's class.
+        qWarning().noquote() << "slot_Group_GetUserSig_finish, the IMProcessor of userId=" + existing->currentUserId()
+                                    + " is shut down for userId=" + userId;
+        existing->uninit();
+        delete existing;
+        existing = nullptr;
+    }
     if (!existing)
         return createFromUserSigReply(data, owner, imAppId, userId, groupId, dataPath);
     const QString sig = userSigFromReply(data);

@@ -28,8 +28,8 @@ public:
 
     // The reply for the owner that may already hold a wrapper (existing). With none, as
     // createFromUserSigReply. With one, no second wrapper: the signature goes to it (setUserSig, which logs
-    // in again when it waited for one), and when it is not in groupId it joins it. Returns the wrapper the
-    // owner holds afterwards.
+    // in again when it waited for one), and when it is not in groupId it joins it; one still signed in as
+    // another user is shut down, deleted and replaced. Returns the wrapper the owner holds afterwards.
     static IMProcessor *applyUserSigReply(const QByteArray &data, IMProcessor *existing, QObject *owner,
                                           const QString &imAppId, const QString &userId, const QString &groupId,
                                           const QString &dataPath);

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,8 +237,24 @@ private slots:
         m_group->kick(owner.userId);
         QTRY_COMPARE_WITH_TIMEOUT(owner.kicks, QStringList{owner.userId + "/" + second}, 5000);
 
-        im->uninit();
-        delete im;
+        // Another account's class (the first account never ended its class here): the first account's
+        // wrapper goes, a new one joins as the new account.
+        QPointer<IMProcessor> old = im;
+        owner.accessToken = m_meeting->signIn("plain");
+        owner.userId = "u1002";
+        const QString third = m_meeting->startClass("plain", "class-three", "1");
+        IMProcessor *other = nullptr;
+        owner.fetchUserSig([&](QByteArray body) {
+            other = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, third,
+                                                          m_data.path());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(other != nullptr, 5000);
+        QVERIFY(!old);
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(third), QStringList{"u1002"}, 5000);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+
+        other->uninit();
+        delete other;
         owner.pool.waitForDone();
     }
 
