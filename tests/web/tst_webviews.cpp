@@ -8,6 +8,7 @@
 #include "meetingpage.h"
 #include "mywebpage.h"
 #include "pagesetup.h"
+#include "pagetestkit.h"
 #include "webbrowser.h"
 
 #include <QApplication>
@@ -91,20 +92,9 @@ class TestWebViews : public QObject
         return url + "access_token=" + m_token + "&srcLang=1&view=" + m_marker;
     }
 
-    // The page's latest report of a type, waiting for one that comes after `after` events.
     QJsonObject waitForEvent(const QString &type, size_t after = 0, int timeoutMs = 20000)
     {
-        QJsonObject found;
-        auto look = [&]() {
-            const auto events = m_page->events();
-            for (size_t i = after; i < events.size(); ++i)
-                if (events[i].value("type").toString() == type)
-                    found = events[i];
-            return !found.isEmpty();
-        };
-        if (!QTest::qWaitFor(look, timeoutMs))
-            qWarning() << "no" << type << "event from the page";
-        return found;
+        return pagetest::waitForEvent(m_page, type, after, timeoutMs);
     }
 
     WebBrowser *openPage(const QString &url)
@@ -369,11 +359,8 @@ private slots:
         post(QJsonObject{{"action", "chooseFile"}});
         const QJsonObject ready = waitForEvent("fileInputReady", seen);
         QVERIFY(!ready.isEmpty());
-        const double ratio = ready.value("devicePixelRatio").toDouble(1.0);
-        const QPoint centre(int((ready.value("x").toDouble() + ready.value("width").toDouble() / 2) * ratio),
-                            int((ready.value("y").toDouble() + ready.value("height").toDouble() / 2) * ratio));
         // A person's click: the engine opens a chooser only on a user's gesture.
-        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, centre);
+        pagetest::clickAt(view, ready);
         QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), 20000);
         QCOMPARE(title, QString("打开"));
         QVERIFY2(buttons.contains("打开") && buttons.contains("取消"), qPrintable(buttons.join("|")));
