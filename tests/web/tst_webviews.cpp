@@ -194,20 +194,25 @@ private slots:
     }
 
     // A link with a target (or window.open) goes to the system browser through a pop-up view that is
-    // deleted once its load has ended; only web addresses leave, with the view's token when it has one.
+    // deleted once its load has ended; only web addresses leave, with the view's token when it has one. An
+    // address of a scheme the engine does not know never reaches the pop-up's page: the engine refuses it
+    // without a user's gesture.
     void popupLinks_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("link") << "http://example.invalid/help" << "anchor" << "" << "http://example.invalid/help";
+        QTest::addColumn<bool>("droppedByUs");
+        QTest::newRow("link") << "http://example.invalid/help" << "anchor" << "" << "http://example.invalid/help"
+                              << false;
         QTest::newRow("window.open") << "https://example.invalid/a?b=1" << "window" << ""
-                                     << "https://example.invalid/a?b=1";
+                                     << "https://example.invalid/a?b=1" << false;
         QTest::newRow("with a token") << "http://example.invalid/x?y=1" << "anchor" << "tok9"
-                                      << "http://example.invalid/x?y=1&access_token=tok9";
-        QTest::newRow("ftp is dropped") << "ftp://example.invalid/file" << "anchor" << "" << "";
-        QTest::newRow("custom scheme is dropped") << "varnoltx://run/calc" << "window" << "" << "";
+                                      << "http://example.invalid/x?y=1&access_token=tok9" << false;
+        QTest::newRow("ftp is dropped") << "ftp://example.invalid/file" << "anchor" << "" << "" << true;
+        QTest::newRow("ftp through window.open") << "ftp://example.invalid/f" << "window" << "" << "" << true;
+        QTest::newRow("unknown scheme") << "varnoltx://run/calc" << "window" << "" << "" << false;
     }
     void popupLinks()
     {
@@ -215,22 +220,24 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, token);
         QFETCH(QString, opened);
+        QFETCH(bool, droppedByUs);
         OpenedUrls browser;
         for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
             QDesktopServices::setUrlHandler(scheme, &browser, "open");
         WebBrowser *view = openPage(pageUrl());
         view->shot_setUserToken(token);
         const int popupsBefore = logCount("WebBrowser::WebBrowser, type= 1");
+        const int droppedBefore = logCount("link dropped, not http(s)");
         post(QJsonObject{{"action", "openLink"}, {"url", url}, {"how", how}});
         QVERIFY(!waitForEvent("linkOpened").isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount("WebBrowser::WebBrowser, type= 1"), popupsBefore + 1, 20000);
         if (!opened.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 20000);
             QCOMPARE(browser.urls.first().toString(), opened);
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(logCount("link dropped, not http(s)") > 0 || logCount("WebBrowser::WebBrowser, type= 1") > popupsBefore, 20000);
         }
+        if (droppedByUs)
+            QTRY_COMPARE_WITH_TIMEOUT(logCount("link dropped, not http(s)"), droppedBefore + 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(popupViews(), 0, 20000);
-        QCOMPARE(logCount("WebBrowser::WebBrowser, type= 1"), popupsBefore + 1);
         if (opened.isEmpty())
             QVERIFY(browser.urls.isEmpty());
         for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
