@@ -81,11 +81,11 @@ int varnoltMain(int argc, char *argv[])
     if (gpuDisabled)
         disableWebEngineGpu();
 
+    const QString fontsConf = platform::installFontWeightFloor(appDirPath);
+
     // The meeting page's web engine shares its GL contexts with the widgets; it must be said before the
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    const QString fontsConf = platform::installFontWeightFloor(appDirPath);
-
     QApplication app(argc, argv);
     refreshCrashReportPaths();
     varnoltInitResources();

@@ -6,9 +6,9 @@
 
 #include "clouddouble.h"
 #include "config.h"
+#include "pagetestkit.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,15 +25,8 @@ inline bool startBenchDouble(const QTemporaryDir &tmp, std::unique_ptr<cd::Cloud
     qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
     qputenv("IMSDK_ENDPOINT", (cloud->wsBase() + "/v1/im").toUtf8());
-    QFile ini(tmp.filePath("config.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!pagetest::writeConfig(tmp.filePath("config.ini"), cloud->httpBase(), preload))
         return false;
-    ini.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
-                      "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
-                      "[debug]\nlog=false\nweburlpreload=%2\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
-                  .arg(cloud->httpBase(), preload ? "true" : "false")
-                  .toUtf8());
-    ini.close();
     Config::setPathOverride(tmp.filePath("config.ini"));
     return true;
 }

@@ -18,8 +18,6 @@ WebBrowser::WebBrowser(QWidget *parent, int type)
     qInfo() << "WebBrowser::WebBrowser, type=" << type;
     if (type == PopupView) {
         setAttribute(Qt::WA_DeleteOnClose);
-        // Never shown: closing it must not count as the user closing the application's last window.
-        setAttribute(Qt::WA_QuitOnClose, false);
         auto *page = new WebPage(this);
         setPage(page);
         connect(page, SIGNAL(loadFinished(bool)), this, SLOT(shot_page_load_finished(bool)));

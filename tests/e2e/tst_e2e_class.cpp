@@ -13,6 +13,7 @@
 #include "meetingpage.h"
 #include "meetingtestkit.h"
 #include "modalexec.h"
+#include "pagetestkit.h"
 
 #include <httplib.h>
 
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(m_api && m_page && m_group);
         m_log->clear();
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        m_env->useDoublePages(pageBase());
+        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
         m_w = std::make_unique<MainWindow>();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));

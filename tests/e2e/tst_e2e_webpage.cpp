@@ -11,6 +11,7 @@
 #include "meetingpage.h"
 #include "meetingtestkit.h"
 #include "modalexec.h"
+#include "pagetestkit.h"
 #include "webbrowser.h"
 #include "webloadretry.h"
 
@@ -109,27 +110,7 @@ class TstE2eWebPage : public QObject
 
     QJsonObject waitForEvent(const QString &type, size_t after = 0, int timeoutMs = 20000)
     {
-        QJsonObject found;
-        auto look = [&]() {
-            const auto events = m_page->events();
-            for (size_t i = after; i < events.size(); ++i)
-                if (events[i].value("type").toString() == type)
-                    found = events[i];
-            return !found.isEmpty();
-        };
-        if (!QTest::qWaitFor(look, timeoutMs))
-            qWarning() << "no" << type << "event from the page";
-        return found;
-    }
-
-    // The page reports the rectangle of a field; a person clicks into its middle.
-    void clickInPage(const QJsonObject &rect)
-    {
-        WebBrowser *view = A::webBrowser(*m_w);
-        const double ratio = rect.value("devicePixelRatio").toDouble(1.0);
-        const QPoint centre(int((rect.value("x").toDouble() + rect.value("width").toDouble() / 2) * ratio),
-                            int((rect.value("y").toDouble() + rect.value("height").toDouble() / 2) * ratio));
-        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, centre);
+        return pagetest::waitForEvent(m_page, type, after, timeoutMs);
     }
 
 private slots:
@@ -148,7 +129,8 @@ private slots:
         m_page = m_double->module<cd::MeetingPage>();
         m_log->clear();
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        m_env->useDoublePages(pageBase());
+        // The meeting pages are the double's; the page is preloaded as in a real installation.
+        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
         m_w = std::make_unique<MainWindow>();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -307,7 +289,7 @@ private slots:
         m_page->postAction(QJsonObject{{"action", "chooseFile"}});
         const QJsonObject field = waitForEvent("fileInputReady", seen);
         QVERIFY(!field.isEmpty());
-        clickInPage(field);
+        pagetest::clickAt(A::webBrowser(*m_w), field);
         QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), 20000);
         QCOMPARE(title, QString("打开"));
         QVERIFY2(buttons.contains("打开") && buttons.contains("取消"), qPrintable(buttons.join("|")));

@@ -7,6 +7,7 @@
 #include "meetingapi.h"
 #include "meetingpage.h"
 #include "meetingtestkit.h"
+#include "pagetestkit.h"
 #include "webbrowser.h"
 #include "webloadretry.h"
 
@@ -68,13 +69,7 @@ private slots:
         m_page->reset();
         m_log->clear();
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        QFile ini(m_env->path("config.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QString("[api]\nhost=%1\n[app]\nversion=1.0.0\ndefaultLanguage=1\nweburl=%1/web/index.html\n"
-                          "reservationurl=%1/web/reservation.html\n[debug]\nlog=false\nweburlpreload=false\n")
-                      .arg(m_double->httpBase())
-                      .toUtf8());
-        ini.close();
+        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), m_double->httpBase(), false));
         m_w = std::make_unique<MainWindow>();
         // Loads are counted here: the view does not reload a changed address on its own.
         A::webBrowser(*m_w)->setReloadCount(WebBrowser::kMaxReloads);

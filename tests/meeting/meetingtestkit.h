@@ -89,30 +89,21 @@ public:
     explicit Environment(const QString &apiHost = "http://127.0.0.1:1")
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("store"));
-        writeConfig(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
+        QFile f(m_dir.filePath("config.ini"));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
                             "unsupportDetectLangs=57,92\n[debug]\nlog=false\nweburlpreload=false\n"
                             "webEngineDisableGpu=true\n")
-                        .arg(apiHost));
+                        .arg(apiHost)
+                        .toUtf8());
+            f.close();
+        }
         Config::setPathOverride(m_dir.filePath("config.ini"));
-    }
-    // The meeting pages are the double's at base (its API too), preloaded as in a real installation.
-    void useDoublePages(const QString &base)
-    {
-        writeConfig(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
-                            "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
-                            "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
-                        .arg(base));
     }
     ~Environment() { Config::setPathOverride(QString()); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private:
-    void writeConfig(const QString &text)
-    {
-        QFile f(m_dir.filePath("config.ini"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text.toUtf8());
-    }
     QTemporaryDir m_dir;
 };
 

@@ -8,6 +8,7 @@
 #include "meetingpage.h"
 #include "mywebpage.h"
 #include "pagesetup.h"
+#include "pagetestkit.h"
 #include "webbrowser.h"
 
 #include <QApplication>
@@ -91,20 +92,9 @@ class TestWebViews : public QObject
         return url + "access_token=" + m_token + "&srcLang=1&view=" + m_marker;
     }
 
-    // The page's latest report of a type, waiting for one that comes after `after` events.
     QJsonObject waitForEvent(const QString &type, size_t after = 0, int timeoutMs = 20000)
     {
-        QJsonObject found;
-        auto look = [&]() {
-            const auto events = m_page->events();
-            for (size_t i = after; i < events.size(); ++i)
-                if (events[i].value("type").toString() == type)
-                    found = events[i];
-            return !found.isEmpty();
-        };
-        if (!QTest::qWaitFor(look, timeoutMs))
-            qWarning() << "no" << type << "event from the page";
-        return found;
+        return pagetest::waitForEvent(m_page, type, after, timeoutMs);
     }
 
     WebBrowser *openPage(const QString &url)
@@ -204,20 +194,25 @@ private slots:
     }
 
     // A link with a target (or window.open) goes to the system browser through a pop-up view that is
-    // deleted once its load has ended; only web addresses leave, with the view's token when it has one.
+    // deleted once its load has ended; only web addresses leave, with the view's token when it has one. An
+    // address of a scheme the engine does not know never reaches the pop-up's page: the engine refuses it
+    // without a user's gesture.
     void popupLinks_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("link") << "http://example.invalid/help" << "anchor" << "" << "http://example.invalid/help";
+        QTest::addColumn<bool>("droppedByUs");
+        QTest::newRow("link") << "http://example.invalid/help" << "anchor" << "" << "http://example.invalid/help"
+                              << false;
         QTest::newRow("window.open") << "https://example.invalid/a?b=1" << "window" << ""
-                                     << "https://example.invalid/a?b=1";
+                                     << "https://example.invalid/a?b=1" << false;
         QTest::newRow("with a token") << "http://example.invalid/x?y=1" << "anchor" << "tok9"
-                                      << "http://example.invalid/x?y=1&access_token=tok9";
-        QTest::newRow("ftp is dropped") << "ftp://example.invalid/file" << "anchor" << "" << "";
-        QTest::newRow("custom scheme is dropped") << "varnoltx://run/calc" << "window" << "" << "";
+                                      << "http://example.invalid/x?y=1&access_token=tok9" << false;
+        QTest::newRow("ftp is dropped") << "ftp://example.invalid/file" << "anchor" << "" << "" << true;
+        QTest::newRow("ftp through window.open") << "ftp://example.invalid/f" << "window" << "" << "" << true;
+        QTest::newRow("unknown scheme") << "varnoltx://run/calc" << "window" << "" << "" << false;
     }
     void popupLinks()
     {
@@ -225,22 +220,24 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, token);
         QFETCH(QString, opened);
+        QFETCH(bool, droppedByUs);
         OpenedUrls browser;
         for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
             QDesktopServices::setUrlHandler(scheme, &browser, "open");
         WebBrowser *view = openPage(pageUrl());
         view->shot_setUserToken(token);
         const int popupsBefore = logCount("WebBrowser::WebBrowser, type= 1");
+        const int droppedBefore = logCount("link dropped, not http(s)");
         post(QJsonObject{{"action", "openLink"}, {"url", url}, {"how", how}});
         QVERIFY(!waitForEvent("linkOpened").isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount("WebBrowser::WebBrowser, type= 1"), popupsBefore + 1, 20000);
         if (!opened.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 20000);
             QCOMPARE(browser.urls.first().toString(), opened);
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(logCount("link dropped, not http(s)") > 0 || logCount("WebBrowser::WebBrowser, type= 1") > popupsBefore, 20000);
         }
+        if (droppedByUs)
+            QTRY_COMPARE_WITH_TIMEOUT(logCount("link dropped, not http(s)"), droppedBefore + 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(popupViews(), 0, 20000);
-        QCOMPARE(logCount("WebBrowser::WebBrowser, type= 1"), popupsBefore + 1);
         if (opened.isEmpty())
             QVERIFY(browser.urls.isEmpty());
         for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
@@ -369,11 +366,8 @@ private slots:
         post(QJsonObject{{"action", "chooseFile"}});
         const QJsonObject ready = waitForEvent("fileInputReady", seen);
         QVERIFY(!ready.isEmpty());
-        const double ratio = ready.value("devicePixelRatio").toDouble(1.0);
-        const QPoint centre(int((ready.value("x").toDouble() + ready.value("width").toDouble() / 2) * ratio),
-                            int((ready.value("y").toDouble() + ready.value("height").toDouble() / 2) * ratio));
         // A person's click: the engine opens a chooser only on a user's gesture.
-        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, centre);
+        pagetest::clickAt(view, ready);
         QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), 20000);
         QCOMPARE(title, QString("打开"));
         QVERIFY2(buttons.contains("打开") && buttons.contains("取消"), qPrintable(buttons.join("|")));
