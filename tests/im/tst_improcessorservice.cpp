@@ -78,16 +78,33 @@ public slots:
     void slot_im_recvGroupReportMessage(QString, QString, QString content) { texts << "report:" + content; }
 };
 
-// An owner that also answers the wrapper's requests for a signature and its kick, as the main window does.
+// An owner that holds its wrapper as the main window does: every signature reply goes through the factory
+// to the wrapper held, a request for a signature is answered with a fresh one, a kick is noted.
 class AnsweringOwner : public Owner
 {
     Q_OBJECT
 public:
+    IMProcessor *held = nullptr;
+    QString groupId;
+    QString dataPath;
+    int replies = 0;
     int sigRequests = 0;
     QStringList kicks;
 
+    void fetchAndApply()
+    {
+        fetchUserSig([this](QByteArray body) {
+            held = IMProcessorFactory::applyUserSigReply(body, held, this, "1400000001", userId, groupId, dataPath);
+            ++replies;
+        });
+    }
+
 public slots:
-    void slot_im_userSigRequired(QString, QString) { ++sigRequests; }
+    void slot_im_userSigRequired(QString, QString)
+    {
+        ++sigRequests;
+        fetchAndApply();
+    }
     void slot_im_kickedOffline(QString userId, QString groupId) { kicks << userId + "/" + groupId; }
 };
 
@@ -191,70 +208,50 @@ private slots:
         owner.baseUrl = m_double->httpBase();
         owner.accessToken = m_meeting->signIn("demo");
         owner.userId = "u1001";
-        const QString first = m_meeting->startClass("demo", "class-one", "1");
-        IMProcessor *im = nullptr;
-        owner.fetchUserSig([&](QByteArray body) {
-            im = IMProcessorFactory::applyUserSigReply(body, nullptr, &owner, "1400000001", owner.userId, first,
-                                                       m_data.path());
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(im != nullptr, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(im->isJoinedGroup(), 5000);
+        owner.dataPath = m_data.path();
+        owner.groupId = m_meeting->startClass("demo", "class-one", "1");
+        owner.fetchAndApply();
+        QTRY_VERIFY_WITH_TIMEOUT(owner.held && owner.held->isJoinedGroup(), 5000);
+        IMProcessor *im = owner.held;
 
-        IMProcessor *again = nullptr;
-        owner.fetchUserSig([&](QByteArray body) {
-            again = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, first,
-                                                          m_data.path());
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(again != nullptr, 5000);
-        QCOMPARE(again, im);
+        owner.fetchAndApply();
+        QTRY_COMPARE_WITH_TIMEOUT(owner.replies, 2, 5000);
+        QCOMPARE(owner.held, im);
         QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
         QVERIFY(im->isJoinedGroup());
-        QCOMPARE(m_group->members(first), QStringList{owner.userId});
+        QCOMPARE(m_group->members(owner.groupId), QStringList{owner.userId});
 
         // A reply for another class moves the one wrapper over.
-        const QString second = m_meeting->startClass("demo", "class-two", "1");
-        owner.fetchUserSig([&](QByteArray body) {
-            again = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, second,
-                                                          m_data.path());
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(second), QStringList{owner.userId}, 5000);
-        QCOMPARE(again, im);
-        QCOMPARE(im->currentGroupId(), second);
+        owner.groupId = m_meeting->startClass("demo", "class-two", "1");
+        owner.fetchAndApply();
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(owner.groupId), QStringList{owner.userId}, 5000);
+        QCOMPARE(owner.held, im);
+        QCOMPARE(im->currentGroupId(), owner.groupId);
         QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
 
-        // The owner answers the request for a signature as the main window does: a fresh reply handed over.
-        connect(im, &IMProcessor::s_im_userSigRequired, &owner, [&] {
-            owner.fetchUserSig([&](QByteArray body) {
-                again = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, second,
-                                                              m_data.path());
-            });
-        });
+        // An expired signature: the wrapper asks, the owner fetches a fresh one, the same wrapper logs in.
         const int loginsBefore = loginCount(owner.userId);
         m_group->expireUserSig(owner.userId);
         QTRY_COMPARE_WITH_TIMEOUT(owner.sigRequests, 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(loginCount(owner.userId) == loginsBefore + 1 && im->isJoinedGroup(), 5000);
+        QCOMPARE(owner.held, im);
         QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
         m_group->kick(owner.userId);
-        QTRY_COMPARE_WITH_TIMEOUT(owner.kicks, QStringList{owner.userId + "/" + second}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.kicks, QStringList{owner.userId + "/" + owner.groupId}, 5000);
 
         // Another account's class (the first account never ended its class here): the first account's
         // wrapper goes, a new one joins as the new account.
         QPointer<IMProcessor> old = im;
         owner.accessToken = m_meeting->signIn("plain");
         owner.userId = "u1002";
-        const QString third = m_meeting->startClass("plain", "class-three", "1");
-        IMProcessor *other = nullptr;
-        owner.fetchUserSig([&](QByteArray body) {
-            other = IMProcessorFactory::applyUserSigReply(body, im, &owner, "1400000001", owner.userId, third,
-                                                          m_data.path());
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(other != nullptr, 5000);
-        QVERIFY(!old);
-        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(third), QStringList{"u1002"}, 5000);
+        owner.groupId = m_meeting->startClass("plain", "class-three", "1");
+        owner.fetchAndApply();
+        QTRY_VERIFY_WITH_TIMEOUT(!old, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(owner.groupId), QStringList{"u1002"}, 5000);
         QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
 
-        other->uninit();
-        delete other;
+        owner.held->uninit();
+        delete owner.held;
         owner.pool.waitForDone();
     }
 
