@@ -15,11 +15,6 @@ QString MainWindow::currentPageUrl() const
     return QString();
 }
 
-void MainWindow::clearSentenceStores()
-{
-    qInfo() << "clearSentenceStores, no sentence store yet";
-}
-
 void MainWindow::resetUserInfo()
 {
     qInfo() << "resetUserInfo, the account state is not part of this build yet";
@@ -60,9 +55,4 @@ void MainWindow::slot_timerMouse()
 void MainWindow::slot_timerHearbeat()
 {
     qInfo() << "slot_timerHearbeat, the heartbeat is not part of this build yet";
-}
-
-void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
-{
-    qInfo() << "slot_sentenceItemsRemoved, rows:" << items.size() << ", no sentence store yet";
 }

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -273,6 +275,17 @@ void TransSentenceList::showEvent(QShowEvent *event)
     QListWidget::showEvent(event);
     // Switches changed while the list was hidden take effect now.
     applyColumnSwitches();
+}
+
+// Below the last row the transcript is part of the white card, whatever background the page around it
+// passes down through its style sheets.
+void TransSentenceList::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), Qt::white);
+    }
+    QListWidget::paintEvent(event);
 }
 
 void TransSentenceList::placeOverlayScrollBar()
