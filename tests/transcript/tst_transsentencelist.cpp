@@ -5,6 +5,7 @@
 #include "transcriptfakes.h"
 #include "transsentencelist.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -198,6 +199,15 @@ private slots:
         }
         QVERIFY(!list.fillSentenceItem());
 
+        // The announced rows are out of sight and go a batch per turn of the event loop.
+        QPointer<TransSentenceItem> oldest(rows.first());
+        QPointer<TransSentenceItem> newestTrimmed(rows.at(69));
+        QCOMPARE(list.retiredRowCount(), 70);
+        QVERIFY(!oldest->isVisible());
+        QTRY_COMPARE(list.retiredRowCount(), 0);
+        QVERIFY(oldest.isNull());
+        QVERIFY(newestTrimmed.isNull());
+
         // The next trim comes again at 140.
         for (int i = 140; i < 209; ++i)
             list.addNewItem(sentence(i));
@@ -207,6 +217,20 @@ private slots:
         QCOMPARE(reader.batches.size(), 2);
         QCOMPARE(list.count(), 70);
         QCOMPARE(list.rowAt(0)->getItemInfo().text2, QString("Sentence 140."));
+    }
+
+    void listGoingAwayTakesItsRetiredRows()
+    {
+        QPointer<TransSentenceItem> first;
+        {
+            TransSentenceList list;
+            first = list.addNewItem(sentence(0));
+            list.addNewItem(sentence(1));
+            list.clearAll();
+            QCOMPARE(list.retiredRowCount(), 2);
+            QVERIFY(!first.isNull());
+        }
+        QVERIFY(first.isNull());
     }
 
     void clearAllLeavesOneFillRow()

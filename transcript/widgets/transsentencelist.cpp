@@ -46,6 +46,10 @@ TransSentenceList::TransSentenceList(QWidget *parent)
     });
     viewport()->installEventFilter(this);
 
+    m_retireTimer.setSingleShot(true);
+    m_retireTimer.setInterval(0);
+    connect(&m_retireTimer, &QTimer::timeout, this, &TransSentenceList::deleteRetiredRows);
+
     addFillItem();
     setMouseTracking(true);
 }
@@ -60,21 +64,25 @@ TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &in
     auto *row = new TransSentenceItem();
     auto *entry = new QListWidgetItem();
     row->setListItem(entry);
-    addItem(entry);
-    setItemWidget(entry, row);
-    row->setRowIndex(count() - 1);
+    // The row is dressed before it joins the list: restyling a widget that is already shown polishes it
+    // again, and that is most of what a new row costs.
+    row->setRowIndex(count());
     row->showLangCh2(m_showLangCh2);
     row->showSpeaker(m_showSpeaker);
     row->setItemInfo(info);
     row->changeTextSize(m_textSize);
+    addItem(entry);
+    setItemWidget(entry, row);
     entry->setSizeHint(row->sizeHint());
     return row;
 }
 
+// Lays the rows out before the geometry update: from a stale layout the rows would first be given their
+// neighbours' heights and lay their texts out twice.
 void TransSentenceList::showNewest()
 {
     viewport()->update();
-    updateGeometries();
+    doItemsLayout();
     scrollToBottom();
 }
 
@@ -134,6 +142,27 @@ void TransSentenceList::removeRow(TransSentenceItem *row)
     delete row;
 }
 
+// Deleting seventy rows at once takes longer than a frame. The rows are out of the list, hidden and
+// announced; they go a batch at a time on the next turns of the event loop.
+void TransSentenceList::retireRows(const QList<TransSentenceItem *> &rows)
+{
+    for (TransSentenceItem *row : rows) {
+        row->hide();
+        row->setListItem(nullptr);
+        m_retiredRows.append(row);
+    }
+    if (!m_retiredRows.isEmpty())
+        m_retireTimer.start();
+}
+
+void TransSentenceList::deleteRetiredRows()
+{
+    for (int i = 0; i < kRetireBatch && !m_retiredRows.isEmpty(); ++i)
+        delete m_retiredRows.takeFirst().data();
+    if (!m_retiredRows.isEmpty())
+        m_retireTimer.start();
+}
+
 void TransSentenceList::renumberRows()
 {
     m_fillSentenceItem = nullptr;
@@ -187,12 +216,13 @@ void TransSentenceList::trimOldItemsIfNeeded()
         emit s_sentenceItemsRemoved(rows);
     // One removal of the whole block: the view lays its rows out once, not seventy times.
     model()->removeRows(0, qMin(kTrimCount, total));
-    qDeleteAll(rows);
+    retireRows(rows);
 
     renumberRows();
     if (count() == 0)
         addFillItem();
     viewport()->update();
+    doItemsLayout();
     qInfo() << "Trim completed. Remaining items:" << count();
 }
 
@@ -207,7 +237,7 @@ void TransSentenceList::clearAll()
     if (!rows.isEmpty())
         emit s_sentenceItemsRemoved(rows);
     model()->removeRows(0, count());
-    qDeleteAll(rows);
+    retireRows(rows);
     m_fillSentenceItem = nullptr;
     addFillItem();
     viewport()->update();

@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QListWidget>
+#include <QPointer>
+#include <QTimer>
 
 class QScrollBar;
 
@@ -18,6 +20,8 @@ class TransSentenceList : public QListWidget
 public:
     static constexpr int kTrimAt = 140;
     static constexpr int kTrimCount = 70;
+    // Rows taken out in a block are deleted this many at a time, one batch per turn of the event loop.
+    static constexpr int kRetireBatch = 10;
 
     explicit TransSentenceList(QWidget *parent = nullptr);
 
@@ -39,6 +43,8 @@ public:
     int textSize() const { return m_textSize; }
     TransSentenceItem *fillSentenceItem() const { return m_fillSentenceItem; }
     TransSentenceItem *rowAt(int index) const;
+    // Rows taken out of the list and announced, not yet deleted.
+    int retiredRowCount() const { return m_retiredRows.size(); }
     QScrollBar *overlayScrollBar() const { return m_overlayScrollBar; }
 
 signals:
@@ -54,6 +60,8 @@ protected:
 private:
     TransSentenceItem *appendRow(const _TransSentenceItemInfo &info);
     void removeRow(TransSentenceItem *row);
+    void retireRows(const QList<TransSentenceItem *> &rows);
+    void deleteRetiredRows();
     void renumberRows();
     void refreshSizeHints();
     void refreshSizeHint(TransSentenceItem *row);
@@ -66,4 +74,6 @@ private:
     bool m_showSpeaker = false;
     int m_textSize = 16;
     TransSentenceItem *m_fillSentenceItem = nullptr;
+    QList<QPointer<TransSentenceItem>> m_retiredRows;
+    QTimer m_retireTimer;
 };
