@@ -32,24 +32,23 @@ void LangButton::setLangText(int languageId, const QString &text)
 
 void LangButton::upShow()
 {
-    if (m_openStyle.isEmpty() || m_openIconPath.isEmpty())
-        return;
-    setIcon(QIcon(m_openIconPath));
-    setStyleSheet(m_openStyle);
-    setIconSize(QSize(16, 16));
-    setContentsMargins(0, 0, 0, 0);
-    m_open = true;
+    showLook(m_openStyle, m_openIconPath, true);
 }
 
 void LangButton::slot_normalShow()
 {
-    if (m_normalStyle.isEmpty() || m_normalIconPath.isEmpty())
+    showLook(m_normalStyle, m_normalIconPath, false);
+}
+
+void LangButton::showLook(const QString &style, const QString &iconPath, bool open)
+{
+    if (style.isEmpty() || iconPath.isEmpty())
         return;
-    setIcon(QIcon(m_normalIconPath));
-    setStyleSheet(m_normalStyle);
+    setIcon(QIcon(iconPath));
+    setStyleSheet(style);
     setIconSize(QSize(16, 16));
     setContentsMargins(0, 0, 0, 0);
-    m_open = false;
+    m_open = open;
 }
 
 void LangButton::paintEvent(QPaintEvent *)

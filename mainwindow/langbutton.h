@@ -25,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showLook(const QString &style, const QString &iconPath, bool open);
     static QString styleFor(const QString &textColor, const QString &borderColor);
 
     QString m_normalStyle;

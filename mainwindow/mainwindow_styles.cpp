@@ -14,11 +14,23 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace {
+
+// Setting a style sheet re-polishes the widget and everything inside it, even when the text is the same:
+// the restyling below runs at every class and speech change, so unchanged sheets are left alone.
+void restyle(QWidget *widget, const QString &styleSheet)
+{
+    if (widget->styleSheet() != styleSheet)
+        widget->setStyleSheet(styleSheet);
+}
+
+} // namespace
+
 void MainWindow::adjustLayoutBySpeechRunStat()
 {
     if (m_speechRunStat == 0) {
         // Before speech: one white card with the big start button; its corners sit on the outer cells.
-        ui->widget_5->setStyleSheet("background: #FFFFFF;border-radius: 8px;");
+        restyle(ui->widget_5, "background: #FFFFFF;border-radius: 8px;");
         auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(ui->widget_5->graphicsEffect());
         if (!shadow) {
             shadow = new QGraphicsDropShadowEffect(ui->widget_5);
@@ -27,28 +39,27 @@ void MainWindow::adjustLayoutBySpeechRunStat()
         shadow->setOffset(0, 0.5);
         shadow->setColor(QColor(0, 0, 0, 30));
         shadow->setBlurRadius(25);
-        ui->newLargeWidget->setStyleSheet("QWidget#newLargeWidget {    background: #EEEEEE;    border-radius: 8px;}"
-                                          "QWidget#newLargeWidget * {    border-radius: 0px;}");
-        ui->widget_3->setStyleSheet("background: transparent;");
-        ui->widget_10->setStyleSheet("background: white; border-top-left-radius: 8px;");
-        ui->widget_12->setStyleSheet("background: white;");
-        ui->widget_13->setStyleSheet("background: white; border-top-right-radius: 8px;");
-        ui->widget_2->setStyleSheet("background: transparent;");
-        ui->widget_9->setStyleSheet("background: white; border-bottom-left-radius: 8px;");
-        ui->widget_20->setStyleSheet("background: white;");
-        ui->widget_21->setStyleSheet("background: white;");
-        ui->widget_23->setStyleSheet("background: white;");
-        ui->widget_22->setStyleSheet("background: white; border-bottom-right-radius: 8px;");
+        restyle(ui->newLargeWidget, "QWidget#newLargeWidget {    background: #EEEEEE;    border-radius: 8px;}"
+                                    "QWidget#newLargeWidget * {    border-radius: 0px;}");
+        restyle(ui->widget_3, "background: transparent;");
+        restyle(ui->widget_10, "background: white; border-top-left-radius: 8px;");
+        // widget_12 and widget_21 take their look with the third column below.
+        restyle(ui->widget_13, "background: white; border-top-right-radius: 8px;");
+        restyle(ui->widget_2, "background: transparent;");
+        restyle(ui->widget_9, "background: white; border-bottom-left-radius: 8px;");
+        restyle(ui->widget_20, "background: white;");
+        restyle(ui->widget_23, "background: white;");
+        restyle(ui->widget_22, "background: white; border-bottom-right-radius: 8px;");
         ui->widgetT3Y1Start->show();
         ui->widget_4->hide();
         ui->textEdit_1->hide();
         if (m_bShowLangCh2) {
-            ui->widget_12->setStyleSheet("background: white;");
-            ui->widget_21->setStyleSheet("background: white;");
+            restyle(ui->widget_12, "background: white;");
+            restyle(ui->widget_21, "background: white;");
         } else {
             // Column 2 is the card's right edge.
-            ui->widget_12->setStyleSheet("background: white; border-top-right-radius: 8px;");
-            ui->widget_21->setStyleSheet("background: white; border-bottom-right-radius: 8px;");
+            restyle(ui->widget_12, "background: white; border-top-right-radius: 8px;");
+            restyle(ui->widget_21, "background: white; border-bottom-right-radius: 8px;");
         }
         // The lower panel takes the card's whole height.
         ui->widget_2->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -57,20 +68,19 @@ void MainWindow::adjustLayoutBySpeechRunStat()
         ui->horizontalLayout_6->setSpacing(1);
     } else if (m_speechRunStat == 1 || m_speechRunStat == 2) {
         // Speech exists: the transcript above a strip of live text on a pale blue ground.
-        ui->widget_9->setStyleSheet("background: #F6F8FF; border-bottom-left-radius: 8px;");
-        ui->widget_20->setStyleSheet("background: #F6F8FF;");
-        ui->widget_21->setStyleSheet("background: #F6F8FF;");
-        ui->widget_23->setStyleSheet("background: #F6F8FF;");
-        ui->widget_22->setStyleSheet("background: #F6F8FF; border-bottom-right-radius: 8px;");
+        restyle(ui->widget_9, "background: #F6F8FF; border-bottom-left-radius: 8px;");
+        restyle(ui->widget_20, "background: #F6F8FF;");
+        restyle(ui->widget_23, "background: #F6F8FF;");
+        restyle(ui->widget_22, "background: #F6F8FF; border-bottom-right-radius: 8px;");
         ui->widgetT3Y1Start->hide();
         ui->widget_4->show();
         ui->textEdit_1->show();
         if (m_bShowLangCh2) {
-            ui->widget_12->setStyleSheet("background: white;");
-            ui->widget_21->setStyleSheet("background: #F6F8FF;");
+            restyle(ui->widget_12, "background: white;");
+            restyle(ui->widget_21, "background: #F6F8FF;");
         } else {
-            ui->widget_12->setStyleSheet("background: white; border-top-right-radius: 8px;");
-            ui->widget_21->setStyleSheet("background: #F6F8FF; border-bottom-right-radius: 8px;");
+            restyle(ui->widget_12, "background: white; border-top-right-radius: 8px;");
+            restyle(ui->widget_21, "background: #F6F8FF; border-bottom-right-radius: 8px;");
         }
         // A strip 160 high (the form's minimum), a 1-pixel line above it.
         ui->widget_2->setMaximumSize(QWIDGETSIZE_MAX, 160);

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "config.h"
 #include "deskshow2.h"
+#include "fontsubstitution.h"
+#include "initresources.h"
 #include "deskshow2full.h"
 #include "mainwindow.h"
 #include "quitgroupchoise.h"
 #include "toastinfodialog.h"
 
-#include <QTabWidget>
-#include <QtTest>
+#include <QDebug>
+#include <QList>
+#include <QTemporaryDir>
 
 // What the tests of the main window read and set that its later parts will fill (owned windows, class and
 // speech state), through the window's friend declaration.
@@ -71,6 +75,27 @@ struct MainWindowTestAccess
     }
     static QWidget *appUpgradeDialog(MainWindow &w) { return w.m_appUpgradeDialog.widget(); }
     static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
+
+    // Meeting control: account, class and language state, the periodic queries, the request sink.
+    static QString &groupId(MainWindow &w) { return w.m_groupID; }
+    static QString &groupMemberId(MainWindow &w) { return w.m_groupMemberId; }
+    static qint64 &groupStartTime(MainWindow &w) { return w.m_groupStartTime; }
+    static QVector<int> &currentFromLanguages(MainWindow &w) { return w.m_currentFromLanguages; }
+    static QVector<int> &recentlyUsedLangs(MainWindow &w) { return w.m_recentlyUsedLangs; }
+    static QVector<LanguageItemData> &langList(MainWindow &w) { return w.m_langList; }
+    static bool &quotaPromptShown(MainWindow &w) { return w.m_bQuotaPromptShown; }
+    static QWidget *quotaPrompt(MainWindow &w) { return w.m_quotaPromptDialog.widget(); }
+    static QTimer *timer5min(MainWindow &w) { return w.m_5minQueryTimer; }
+    static QTimer *timer5s(MainWindow &w) { return w.m_5sQueryTimer; }
+    static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
+    static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
+    static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+    // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
+    static RequestSink *serviceSink(MainWindow &w)
+    {
+        w.requests();
+        return w.m_serviceSink.get();
+    }
 };
 
 // The form's controls by object name.
@@ -81,4 +106,18 @@ T *control(QWidget &window, const char *name)
     if (!w)
         qWarning("control %s not found", name);
     return w;
+}
+
+// What the program sets up before its window exists: resources and fonts; and a data folder, per-user
+// folder and config.ini of the test's own, in tmp.
+inline bool prepareMainWindowEnvironment(const QTemporaryDir &tmp)
+{
+    if (!tmp.isValid())
+        return false;
+    varnoltInitResources();
+    platform::installFontSubstitutions();
+    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
+    Config::setPathOverride(tmp.filePath("config.ini"));
+    return true;
 }

@@ -2,8 +2,6 @@
 // while it loads, and the class view before speech (state 0) and while it runs (state 1), saved under
 // build/screenshots/ for a person to look at.
 #include "config.h"
-#include "fontsubstitution.h"
-#include "initresources.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
 
@@ -36,12 +34,7 @@ private:
 private slots:
     void initTestCase()
     {
-        varnoltInitResources();
-        // The fonts as the program itself maps them at start-up.
-        platform::installFontSubstitutions();
-        QVERIFY(m_tmp.isValid());
-        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
-        Config::setPathOverride(m_tmp.filePath("config.ini"));
+        QVERIFY(prepareMainWindowEnvironment(m_tmp));
     }
 
     void pages_data()
