@@ -89,11 +89,6 @@ void MainWindow::passUserInfoToUserInfoDialog()
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
 }
 
-void MainWindow::refillThirdColumnFromStore(int langId)
-{
-    qInfo() << "refillThirdColumnFromStore, langid:" << langId << ", no sentence store yet";
-}
-
 void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
                                     QString detectLangs, QString audioSourceType, QString audioSourceMicName,
                                     QString optimizerSwitch, QString meetingSwitch)

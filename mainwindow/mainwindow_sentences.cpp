@@ -83,6 +83,25 @@ void MainWindow::clearTranscript()
     clearTranscriptViews();
 }
 
+// A second target language was chosen: every row shows the sentence's text in it, where the store has it.
+void MainWindow::refillThirdColumnFromStore(int langId)
+{
+    TransSentenceList *list = ui->listWidget;
+    for (int i = 0; i < list->count(); ++i) {
+        TransSentenceItem *row = list->rowAt(i);
+        if (!row)
+            continue;
+        _TransSentenceItemInfo info = row->getItemInfo();
+        if (info.offset == 0 && info.duration == 0) {
+            list->updateItem(row, info);
+        } else if (m_sentenceStore->getLangContentByOffsetAndDuration(langId, info.offset, info.duration, info.text3)) {
+            qDebug() << "slot_langch2result getLangContentByOffsetAndDuration success, ids:" << langId
+                     << ", offset:" << info.offset << ", duration :" << info.duration;
+            list->updateItem(row, info);
+        }
+    }
+}
+
 // --- the class, as the model reads it
 
 QString MainWindow::hostUserId() const

@@ -61,6 +61,13 @@ private:
                                      kDur);
     }
 
+    // The live text boxes of the lower panel (the rows' columns carry some of the same names).
+    static DynamicTextEdit2 *liveBox(MainWindow &w, const char *name)
+    {
+        QWidget *lowerPanel = control<QWidget>(w, "widget_20")->parentWidget();
+        return lowerPanel->findChild<DynamicTextEdit2 *>(QString::fromLatin1(name));
+    }
+
     static std::set<TransSentenceItem *> listedRows(TransSentenceList *list)
     {
         std::set<TransSentenceItem *> rows;
@@ -95,8 +102,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         startClass(w, true);
         auto *list = control<TransSentenceList>(w, "listWidget");
-        auto *live1 = control<DynamicTextEdit2>(w, "textEdit_1");
-        auto *live2 = control<DynamicTextEdit2>(w, "textEdit_2");
+        auto *live1 = liveBox(w, "textEdit_1");
+        auto *live2 = liveBox(w, "textEdit_2");
         QVERIFY(list->isVisible());
 
         recognise(w, 0, "今天", false, true);
@@ -188,7 +195,7 @@ private slots:
             recognise(w, n, QString("第%1句。").arg(n), true, true);
         recognise(w, 5, "还没说完", false, true);
         QCOMPARE(list->count(), 5);
-        QVERIFY(!control<DynamicTextEdit2>(w, "textEdit_1")->toPlainText().isEmpty());
+        QVERIFY(!liveBox(w, "textEdit_1")->toPlainText().isEmpty());
 
         // Class end: the views, then the stores.
         w.clearTranscriptViews();
@@ -199,8 +206,8 @@ private slots:
         QCOMPARE(w.sentenceStore().rowStore().size(), 0);
         QCOMPARE(w.sentenceStore().recognitionStore().size(), 0);
         for (const char *name : {"textEdit_1", "textEdit_2", "textEdit_3"}) {
-            auto *edit = control<DynamicTextEdit2>(w, name);
-            QVERIFY(edit->toPlainText().isEmpty());
+            auto *edit = liveBox(w, name);
+            QVERIFY2(edit->toPlainText().isEmpty(), qPrintable(QString(name) + ": " + edit->toPlainText()));
             QVERIFY(edit->textSegs().isEmpty());
         }
     }
@@ -220,6 +227,27 @@ private slots:
         w.updateTransSentenceRefView(SendGroupMessageMTText, offsetOf(1), kDur);
         QCOMPARE(list->count(), 1);
         QVERIFY(list->fillSentenceItem());
+    }
+
+    void secondTargetLanguageRefillsTheThirdColumn()
+    {
+        MainWindow w;
+        startClass(w, false);
+        auto *list = control<TransSentenceList>(w, "listWidget");
+        for (int n = 0; n < 2; ++n) {
+            GroupSendGroupMessageRecognizing r =
+                recognition("1", QString("第%1句。").arg(n), true, {{"en", "EN"}, {"ja", QString("JA%1").arg(n)}}, 0, false);
+            r.offset = QString::number(offsetOf(n));
+            r.duration = QString::number(kDur);
+            r.tarLangIds = {2, 3};
+            w.sentenceStore().insertOffsetAndDuration(offsetOf(n), kDur, r.srcContent, r);
+            w.updateTransSentenceRefView(SendGroupMessageRecognized, offsetOf(n), kDur);
+        }
+        QVERIFY(list->rowAt(0)->column(3)->toPlainText().isEmpty());
+        w.refillThirdColumnFromStore(3);
+        QCOMPARE(list->rowAt(0)->column(3)->toPlainText(), QString("JA0"));
+        QCOMPARE(list->rowAt(1)->getItemInfo().text3, QString("JA1"));
+        QCOMPARE(list->rowAt(1)->column(1)->toPlainText(), QString("第1句。"));
     }
 
     void resetEmptiesTheStoresAndTheOffsets()
