@@ -6,6 +6,7 @@
 #include "../benchutil.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
+#include "transcriptrows.h"
 #include "transsentencelist.h"
 
 #include <QApplication>
@@ -17,23 +18,10 @@ namespace {
 
 void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// Rows of one to three lines at 1280 px.
 _TransSentenceItemInfo sentence(int n, int stat)
 {
-    _TransSentenceItemInfo info;
-    info.key = "u1";
-    info.offset = quint64(n) * 30000000;
-    info.duration = 20000000;
-    info.langId1 = 1;
-    info.langId2 = 2;
-    info.langId3 = 3;
-    // Sentences of one to three lines, as speech gives them.
-    info.text1 = QString("这是第%1句话，会议里说的一句普通的话。").arg(n).repeated(1 + n % 3);
-    info.text2 = QString("This is sentence %1, an ordinary thing said in a meeting. ").arg(n).repeated(1 + n % 3);
-    info.text3 = QString("これは%1番目の文です。").arg(n).repeated(1 + n % 3);
-    info.speaker_id_type = 2;
-    info.speaker_name = QString("说话人%1").arg(n % 4 + 1);
-    info.sentenceStat = stat;
-    return info;
+    return sampleRow(n, stat, 1 + (n % 3) * 5);
 }
 
 std::unique_ptr<TransSentenceList> makeList()
@@ -55,35 +43,41 @@ void fillTo(TransSentenceList &list, int rows, int &next)
     QCoreApplication::processEvents();
 }
 
-double elapsedUs(std::chrono::steady_clock::time_point start)
+// Runs prepare untimed and measure timed in each iteration; reports the median and p99 of measure.
+template <typename Prepare, typename Measure>
+void timedLoop(benchmark::State &state, Prepare prepare, Measure measure)
 {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        measure();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(us / 1e6);
+        samples.push_back(us);
+    }
+    benchutil::reportMedianP99(state, samples, "us");
 }
 
-// One addNewItem on a list of 100 rows: no trim.
+// One addNewItem on a list of about 100 rows: no trim.
 void BM_addNewItem(benchmark::State &state)
 {
     auto list = makeList();
     int next = 0;
     fillTo(*list, 100, next);
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        list->addNewItem(sentence(next++, 99));
-        const double us = elapsedUs(start);
-        state.SetIterationTime(us / 1e6);
-        samples.push_back(us);
-        state.PauseTiming();
-        if (list->count() >= 120) { // stay well below the trim, at about 100 rows
-            for (int i = 0; i < 20; ++i) {
+    timedLoop(
+        state,
+        [&] {
+            // Stay well below the trim.
+            while (list->count() > 100) {
                 TransSentenceItem *row = list->rowAt(list->count() - 1);
                 list->deleteItem(row);
             }
-        }
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    benchutil::reportMedianP99(state, samples, "us");
+            QCoreApplication::processEvents();
+        },
+        [&] { list->addNewItem(sentence(next++, 99)); });
 }
 
 // The 140th row: the add and the trim of the oldest 70 it brings.
@@ -91,20 +85,13 @@ void BM_addNewItemWithTrim(benchmark::State &state)
 {
     auto list = makeList();
     int next = 0;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillTo(*list, 139, next);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        list->addNewItem(sentence(next++, 99));
-        const double us = elapsedUs(start);
-        state.SetIterationTime(us / 1e6);
-        samples.push_back(us);
-        if (list->count() != TransSentenceList::kTrimCount)
-            state.SkipWithError("no trim");
-    }
-    benchutil::reportMedianP99(state, samples, "us");
+    timedLoop(
+        state, [&] { fillTo(*list, 139, next); },
+        [&] {
+            list->addNewItem(sentence(next++, 99));
+            if (list->count() != TransSentenceList::kTrimCount)
+                state.SkipWithError("no trim");
+        });
 }
 
 // After a trim: one turn of the event loop, deleting one batch of the rows taken out.
@@ -112,21 +99,15 @@ void BM_retiredBatch(benchmark::State &state)
 {
     auto list = makeList();
     int next = 0;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (list->retiredRowCount() == 0) {
-            fillTo(*list, 139, next);
-            list->addNewItem(sentence(next++, 1));
-        }
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        const double us = elapsedUs(start);
-        state.SetIterationTime(us / 1e6);
-        samples.push_back(us);
-    }
-    benchutil::reportMedianP99(state, samples, "us");
+    timedLoop(
+        state,
+        [&] {
+            if (list->retiredRowCount() == 0) {
+                fillTo(*list, 139, next);
+                list->addNewItem(sentence(next++, 1));
+            }
+        },
+        [&] { QCoreApplication::processEvents(); });
 }
 
 // The newest row's refinement arrives: 99 to 3, with its size hint and the scroll to the bottom.
@@ -136,19 +117,13 @@ void BM_updateNewestRow(benchmark::State &state)
     int next = 0;
     fillTo(*list, 100, next);
     TransSentenceItem *row = list->addNewItem(sentence(next, 99));
-    std::vector<double> samples;
-    for (auto _ : state) {
-        state.PauseTiming();
-        list->updateItem(row, sentence(next, 99));
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        list->updateItem(row, sentence(next, 3));
-        const double us = elapsedUs(start);
-        state.SetIterationTime(us / 1e6);
-        samples.push_back(us);
-    }
-    benchutil::reportMedianP99(state, samples, "us");
+    timedLoop(
+        state,
+        [&] {
+            list->updateItem(row, sentence(next, 99));
+            QCoreApplication::processEvents();
+        },
+        [&] { list->updateItem(row, sentence(next, 3)); });
 }
 
 // One paint of the whole viewport full of rows.
@@ -157,15 +132,7 @@ void BM_paintViewport(benchmark::State &state)
     auto list = makeList();
     int next = 0;
     fillTo(*list, 100, next);
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        list->viewport()->repaint();
-        const double us = elapsedUs(start);
-        state.SetIterationTime(us / 1e6);
-        samples.push_back(us);
-    }
-    benchutil::reportMedianP99(state, samples, "us");
+    timedLoop(state, [] {}, [&] { list->viewport()->repaint(); });
 }
 
 } // namespace

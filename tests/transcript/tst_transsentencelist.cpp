@@ -3,6 +3,7 @@
 #include "dynamictextedit2.h"
 #include "initresources.h"
 #include "transcriptfakes.h"
+#include "transcriptrows.h"
 #include "transsentencelist.h"
 
 #include <QPointer>
@@ -13,18 +14,7 @@
 namespace {
 _TransSentenceItemInfo sentence(int n, int stat = TransSentenceItemStatusRecognized)
 {
-    _TransSentenceItemInfo info;
-    info.key = "u1";
-    info.offset = quint64(n) * 30000000;
-    info.duration = 20000000;
-    info.langId1 = 1;
-    info.langId2 = 2;
-    info.langId3 = 3;
-    info.text1 = QString("第%1句。").arg(n);
-    info.text2 = QString("Sentence %1.").arg(n);
-    info.text3 = QString("文%1。").arg(n);
-    info.sentenceStat = stat;
-    return info;
+    return sampleRow(n, stat);
 }
 
 QString cellStyle(TransSentenceItem *row, const char *name)
