@@ -61,11 +61,12 @@ TransSentenceItem *TransSentenceList::rowAt(int index) const
 
 TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &info)
 {
-    auto *row = new TransSentenceItem();
+    // Made inside the viewport, the row takes the list's style once, as it is built; and it is dressed
+    // before it joins the list, because restyling a widget that is already shown polishes it again. Styling
+    // is most of what a new row costs.
+    auto *row = new TransSentenceItem(viewport());
     auto *entry = new QListWidgetItem();
     row->setListItem(entry);
-    // The row is dressed before it joins the list: restyling a widget that is already shown polishes it
-    // again, and that is most of what a new row costs.
     row->setRowIndex(count());
     row->showLangCh2(m_showLangCh2);
     row->showSpeaker(m_showSpeaker);
