@@ -4,8 +4,7 @@
 // size hint and scroll, and painting the whole viewport. Each reports the median and the 99th percentile
 // in microseconds against a 16.7 ms frame.
 #include "../benchutil.h"
-#include "fontsubstitution.h"
-#include "initresources.h"
+#include "../widgetbenchmain.h"
 #include "transcriptrows.h"
 #include "transsentencelist.h"
 
@@ -16,7 +15,6 @@
 
 namespace {
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // Rows of one to three lines at 1280 px.
 _TransSentenceItemInfo sentence(int n, int stat)
@@ -145,14 +143,5 @@ BENCHMARK(BM_paintViewport)->UseManualTime()->Iterations(300)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietLog);
-    QApplication app(argc, argv);
-    varnoltInitResources();
-    platform::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchutil::runWidgetBenchmarks(argc, argv);
 }
