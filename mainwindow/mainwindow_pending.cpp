@@ -25,18 +25,6 @@ void MainWindow::classFinish(bool toPage)
     qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
 }
 
-void MainWindow::updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages)
-{
-    qInfo() << "updateFromLanguagesRuntimeStatus, fromLanguages:" << fromLanguages
-            << ", the runtime status is not part of this build yet";
-}
-
-void MainWindow::updateMeetingDetectLang(const QString &detectLangs)
-{
-    qInfo() << "updateMeetingDetectLang, detectLangs:" << detectLangs
-            << ", the runtime status is not part of this build yet";
-}
-
 bool MainWindow::reloadLangInOwnedWindows()
 {
     qInfo() << "reloadLangInOwnedWindows, the subtitle windows do not take the language list in this build yet";
@@ -58,31 +46,9 @@ void MainWindow::passUserInfoToUserInfoDialog()
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
 }
 
-void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
-                                    QString detectLangs, QString audioSourceType, QString audioSourceMicName,
-                                    QString optimizerSwitch, QString meetingSwitch)
-{
-    qInfo() << "slot_webClassStart, groupId:" << groupId << ", srcLang:" << srcLang << ", tarLang:" << tarLang
-            << ", industryId:" << industryId << ", detectLangs:" << detectLangs << ", audioSourceType:"
-            << audioSourceType << ", audioSourceMicName:" << audioSourceMicName << ", optimizerSwitch:"
-            << optimizerSwitch << ", meetingSwitch:" << meetingSwitch
-            << ", starting a class is not part of this build yet";
-}
-
-void MainWindow::slot_webClassStartContinue()
-{
-    qInfo() << "slot_webClassStartContinue, the class view is not part of this build yet";
-}
-
 void MainWindow::slot_APPVersion_finish(QByteArray body)
 {
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
-}
-
-void MainWindow::slot_GroupLibraryOptionsSelect_finish(QByteArray body)
-{
-    qInfo() << "slot_GroupLibraryOptionsSelect_finish data: " << LogMask::mask(body)
-            << ", the library options are not part of this build yet";
 }
 
 void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration,
@@ -113,4 +79,15 @@ void MainWindow::slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInpu
 {
     qInfo() << "slot_deskshow2_subtitleToggleSettingChanged, bSyncPauseInput:" << bSyncPauseInput
             << ", the overlay control is not part of this build yet";
+}
+
+void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)
+{
+    qInfo() << "slot_phrase_selectByUserId_finish data: " << LogMask::mask(body)
+            << ", the phrases do not reach the speech driver in this build yet";
+}
+
+void MainWindow::passDevicesToAudioInputChoise()
+{
+    qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";
 }
