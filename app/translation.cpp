@@ -23,8 +23,8 @@ bool Translation::apply(int languageType)
     if (type != LanguageTypeEn)
         return true;
     auto *translator = new QTranslator();
-    if (!translator->load(":/tr/tr_en.qm")) {
-        qWarning() << "Translation::apply, cannot load :/tr/tr_en.qm";
+    if (!translator->load(":/resources/tr/tr_en.qm")) {
+        qWarning() << "Translation::apply, cannot load :/resources/tr/tr_en.qm";
         delete translator;
         return false;
     }

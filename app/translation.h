@@ -4,7 +4,7 @@
 #include <QString>
 
 // The interface translation: Chinese is the source language of every text; English comes from the
-// built-in ":/tr/tr_en.qm". GUI thread only.
+// built-in ":/resources/tr/tr_en.qm". GUI thread only.
 class Translation
 {
     Q_DECLARE_TR_FUNCTIONS(Translation)

@@ -14,7 +14,7 @@ class TstTranslation : public QObject
 private slots:
     void initTestCase() { varnoltInitResources(); }
 
-    void compiledIntoResources() { QVERIFY(QFile::exists(":/tr/tr_en.qm")); }
+    void compiledIntoResources() { QVERIFY(QFile::exists(":/resources/tr/tr_en.qm")); }
 
     void apply_data()
     {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class ToastInfoDialog;
+}
+
+class QTimer;
+
+// A dark notice ("the microphone is turned on") that hides itself 2400 ms after it was shown or last
+// given a text. Its owner keeps it and shows it again; hiding never deletes it.
+class ToastInfoDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kHideAfterMs = 2400;
+
+    explicit ToastInfoDialog(QWidget *parent = nullptr);
+    ~ToastInfoDialog() override;
+
+    // Sets the text and restarts the hide timer; does not show the toast.
+    void setText(const QString &text);
+    QString text() const;
+    void moveToParentCenter();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Ui::ToastInfoDialog *ui;
+    QWidget *m_parent;
+    QTimer *m_timer;
+};
