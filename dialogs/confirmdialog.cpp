@@ -8,10 +8,9 @@
 ConfirmDialog::ConfirmDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ConfirmDialog)
+    , m_parent(parent)
 {
-    const QFont font = uikit::applyWindowFont(this);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
+    uikit::buildForm(this, ui);
     ui->label_2->setFont(uikit::defaultFont(16, true));
     ui->label_2->setStyleSheet("color: rgb(51,51,51);border:none;");
 
@@ -29,6 +28,19 @@ ConfirmDialog::~ConfirmDialog()
 void ConfirmDialog::setDescText(const QString &text)
 {
     ui->label->setText(text);
+    fitToTexts();
+}
+
+void ConfirmDialog::fitToTexts()
+{
+    // The nested layouts hear of the new text only through posted events: pass the change up now.
+    for (QWidget *w = ui->label->parentWidget(); w && w != this; w = w->parentWidget())
+        w->updateGeometry();
+    const QSize needed = size().expandedTo(minimumSizeHint());
+    if (needed == size())
+        return;
+    resize(needed);
+    uikit::moveToParentCenter(this, m_parent);
 }
 
 void ConfirmDialog::setEnterText(const QString &text)

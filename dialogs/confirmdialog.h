@@ -34,6 +34,11 @@ private slots:
     void on_pushButtonClose_clicked();
 
 private:
+    // The message is not wrapped: a long one widens the dialog (never below its 450 x 240), which stays
+    // centred on its parent.
+    void fitToTexts();
+
     Ui::ConfirmDialog *ui;
+    QWidget *m_parent;
     DragMover *m_drag;
 };

@@ -30,9 +30,7 @@ QuitGroupChoise::QuitGroupChoise(QWidget *parent)
     qInfo() << "QuitGroupChoise::QuitGroupChoise";
 
     setObjectName("QuitGroupChoise");
-    const QFont font = uikit::applyWindowFont(this);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
+    uikit::buildForm(this, ui);
 
     uikit::setupPopupFrame(this);
     uikit::applyShadow(ui->widget, uikit::ShadowKind::Chooser);
@@ -97,6 +95,7 @@ void QuitGroupChoise::showRun(const QString &)
     const QPoint place = placePoint();
     move(place);
     show();
+    uikit::activatePopup(this);
     // Start and end are the same point: the chooser appears in place, it does not slide.
     uikit::startPosAnimation(this, place, place, uikit::kSlideInMs, true);
 }

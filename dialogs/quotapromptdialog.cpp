@@ -13,9 +13,7 @@ QuotaPromptDialog::QuotaPromptDialog(QWidget *parent)
     , ui(new Ui::QuotaPromptDialog)
     , m_parent(parent)
 {
-    const QFont font = uikit::applyWindowFont(this);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
+    uikit::buildForm(this, ui);
     uikit::setupDialogFrame(this);
     new DragMover(this);
 

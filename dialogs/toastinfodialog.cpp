@@ -2,24 +2,15 @@
 #include "ui_toastinfodialog.h"
 
 #include "common.h"
-#include "dragmover.h"
 #include "frame.h"
-#include "popup.h"
-
-#include <QKeyEvent>
-#include <QTimer>
 
 ToastInfoDialog::ToastInfoDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ToastInfoDialog)
-    , m_parent(parent)
+    , m_core(this, parent)
 {
-    const QFont font = uikit::applyWindowFont(this);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
-    uikit::setupDialogFrame(this);
-    new DragMover(this);
-
+    uikit::buildForm(this, ui);
+    m_core.setTextLabel(ui->label_2);
     if (g_languageType == LanguageTypeEn) {
         // The form fixes the text at 85 wide for the Chinese texts; the English ones need the room.
         ui->label_2->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -32,7 +23,6 @@ ToastInfoDialog::ToastInfoDialog(QWidget *parent)
         resize(166, 40);
     }
     moveToParentCenter();
-    m_timer = uikit::makeAutoHideTimer(this);
 }
 
 ToastInfoDialog::~ToastInfoDialog()
@@ -40,31 +30,14 @@ ToastInfoDialog::~ToastInfoDialog()
     delete ui;
 }
 
-void ToastInfoDialog::setText(const QString &text)
-{
-    ui->label_2->setText(text);
-    uikit::restartAutoHide(m_timer, kHideAfterMs);
-}
-
-QString ToastInfoDialog::text() const
-{
-    return ui->label_2->text();
-}
-
-void ToastInfoDialog::moveToParentCenter()
-{
-    uikit::moveToParentCenter(this, m_parent);
-}
-
 void ToastInfoDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    moveToParentCenter();
-    m_timer->start(kHideAfterMs);
+    m_core.shown();
 }
 
 void ToastInfoDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (!uikit::hideOnEscape(this, event))
+    if (!m_core.escapeHides(event))
         QDialog::keyPressEvent(event);
 }

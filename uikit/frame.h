@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
@@ -33,8 +35,9 @@ ShadowSpec shadowSpec(ShadowKind kind);
 // Puts a drop shadow of the given kind on the panel (owned by the panel) and returns it.
 QGraphicsDropShadowEffect *applyShadow(QWidget *panel, ShadowKind kind);
 
-// The window type a pop-up gets. Qt::CoverWindow has no meaning on X11: there a pop-up is a tool window,
-// so that it stays transient for its owner, above it, and out of the task bar.
+// The window type a pop-up gets: Qt::CoverWindow, except on X11, where it has no meaning (the window maps
+// as an ordinary window, in the task bar); there a pop-up is a tool (utility) window, transient for its
+// owner, kept above it and out of the task bar.
 Qt::WindowType popupWindowType();
 
 // A pop-up: frameless, translucent top-level over its owner (current flags kept). Not deleted on close:
@@ -47,6 +50,17 @@ void setupDialogFrame(QDialog *dialog);
 // The interface font (the default family, size and weight left alone) set on a window before its form is
 // built; returned so that the built tree gets the same font through Common::setWidgetFont.
 QFont applyWindowFont(QWidget *window);
+
+// Builds a window's designer form the way every window does: the interface font on the window first,
+// then the form, then the font spread over the whole tree. Returns that font.
+template <typename Form, typename Window>
+QFont buildForm(Window *window, Form *form)
+{
+    const QFont font = applyWindowFont(window);
+    form->setupUi(window);
+    Common::setWidgetFont(window, font);
+    return font;
+}
 
 // The default family at a pixel size, optionally bold (weight 75), for titles and list items.
 QFont defaultFont(int pixelSize, bool bold = false);

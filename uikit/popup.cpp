@@ -39,6 +39,13 @@ QPropertyAnimation *startPosAnimation(QWidget *window, const QPoint &from, const
     return animation;
 }
 
+void activatePopup(QWidget *popup)
+{
+    // Windows activates a window when it is shown; X11 leaves that to the window manager, which may not
+    // activate a utility window at all. The focus-out rule needs the pop-up to hold the focus.
+    popup->activateWindow();
+}
+
 QPropertyAnimation *slideIn(QWidget *popup, const QRect &anchor)
 {
     const QPoint from = slideInStart(anchor, popup->width());
@@ -46,6 +53,7 @@ QPropertyAnimation *slideIn(QWidget *popup, const QRect &anchor)
     popup->move(from);
     popup->show();
     popup->raise();
+    activatePopup(popup);
     return startPosAnimation(popup, from, slideInEnd(anchor, popup->width()), kSlideInMs, true);
 }
 

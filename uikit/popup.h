@@ -26,7 +26,11 @@ int anchoredX(const QRect &anchor, int popupWidth);
 QPoint slideInStart(const QRect &anchor, int popupWidth);
 QPoint slideInEnd(const QRect &anchor, int popupWidth);
 
-// Shows the pop-up, raises it and slides it in: 100 ms, OutQuad. The running animation is a child of
+// Makes a shown pop-up the active window, so that it holds the keyboard focus and loses it, and hides,
+// when the user goes elsewhere.
+void activatePopup(QWidget *popup);
+
+// Shows the pop-up, raises it, activates it and slides it in: 100 ms, OutQuad. The running animation is a child of
 // the pop-up and deletes itself when it stops.
 QPropertyAnimation *slideIn(QWidget *popup, const QRect &anchor);
 

@@ -30,8 +30,92 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>Varnolt 同传</source>
-        <translation>Varnolt Live Translation</translation>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>password</translation>
+    </message>
+    <message>
+        <source>操作界面语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>登 录</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source> 测试用 - 网页输入</source>
+        <translation>test - url input</translation>
+    </message>
+    <message>
+        <source>打开网页</source>
+        <translation>openurl</translation>
+    </message>
+    <message>
+        <source>   加载中...</source>
+        <translation>   Loading...</translation>
+    </message>
+    <message>
+        <source>精译</source>
+        <translation>Refined</translation>
+    </message>
+    <message>
+        <source>快译</source>
+        <translation>Quick</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>语音源（测试用）</source>
+        <translation>Voice source (for testing)</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>Silent</translation>
+    </message>
+    <message>
+        <source>识别语种</source>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>翻译语种</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>桌面字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>会议码</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>Font Size</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>离 开</source>
+        <translation>Leave</translation>
     </message>
 </context>
 <context>
@@ -39,6 +123,98 @@
     <message>
         <source>Speaker%1</source>
         <translation>Speaker%1</translation>
+    </message>
+    <message>
+        <source>解除静音</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>Silent</translation>
+    </message>
+    <message>
+        <source>操作界面语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>登 录</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>识别语种</source>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>翻译语种</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>桌面字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>会议码</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>Font Size</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>离 开</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>精译</source>
+        <translation>Refined</translation>
+    </message>
+    <message>
+        <source>快译</source>
+        <translation>Quick</translation>
+    </message>
+    <message>
+        <source>语音源（测试用）</source>
+        <translation>Voice source (for testing)</translation>
+    </message>
+    <message>
+        <source>测试用 - 网页输入</source>
+        <translation>test - url input</translation>
+    </message>
+    <message>
+        <source>打开网页</source>
+        <translation>openurl</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Quessant会议同传</source>
+        <translation>Varnolt</translation>
+    </message>
+    <message>
+        <source>Quessant会议同传 - 桌面字幕</source>
+        <translation>Varnolt - Desktop Subtitles</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,7 @@
 // The subtitle feed filter on recording panes: tables of short scripts (feeds, clears, pauses) and the
 // deliveries the last step makes.
 
-#include "logcapture.h"
+#include "../common/logcatcher.h"
 #include "sentenceinfo.h"
 #include "subtitlefeedfilter.h"
 #include "subtitlepanes.h"
@@ -109,7 +109,7 @@ private:
         RecordingPanes panes;
         panes.langs = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         SubtitleFeedFilter filter(panes);
-        LogCapture quiet;
+        LogCatcher quiet;
         QCOMPARE(runScript(filter, panes, script), expected);
     }
 
@@ -227,7 +227,7 @@ private slots:
         RecordingPanes panes;
         panes.langs = {1, 2};
         SubtitleFeedFilter filter(panes);
-        LogCapture quiet;
+        LogCatcher quiet;
         runScript(filter, panes, "feed h 100 2 1=a; pause; feed h 150 2 1=b; feed m 40 2 1=c");
         QCOMPARE(filter.offsets("h").lastTextSegOffset, 150); // also after a withheld sentence
         QCOMPARE(filter.offsets("h").lastTextPauseInputSegOffset, 150);
@@ -259,7 +259,7 @@ private slots:
         RecordingPanes panes;
         panes.langs = {1, 2, 0, 0};
         SubtitleFeedFilter filter(panes);
-        LogCapture log;
+        LogCatcher log;
         QCOMPARE(runScript(filter, panes, script), expected);
         QVERIFY(!log.matching("tarContentMap key is not a language id, skipped, key:0, userId:h, offset:10").isEmpty());
     }
@@ -287,7 +287,7 @@ private slots:
         RecordingPanes panes;
         panes.langs = {1};
         SubtitleFeedFilter filter(panes);
-        LogCapture log;
+        LogCatcher log;
         filter.feed(QVariant(QString("not a sentence")), true);
         QVERIFY(panes.delivered.isEmpty());
         QCOMPARE(log.matching("offset <= lastTextClearSegOffset discard").size(), 1);
@@ -313,7 +313,7 @@ private slots:
         panes.langs = {1, 2};
         SubtitleFeedFilter filter(panes, fullScreen);
         filter.setWallClock([] { return qint64(10250); });
-        LogCapture log;
+        LogCatcher log;
         SentenceInfo s = sentence("h", "100", 4, "1=a,2=b", {2, 3});
         s.createTimeMs = 10000;
         filter.feed(s, true);
