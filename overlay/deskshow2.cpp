@@ -540,19 +540,23 @@ void DeskShow2::showLogo(const LogoSettingInfo &logo)
 
 int DeskShow2::recalcDeskShow2Height()
 {
-    const int cur = height();
+    // Read before the minimum height changes: raising the minimum resizes the window at once.
+    const QRect before = geometry();
+    const int cur = before.height();
     const int logoNeed = ui->widgetLogo->isVisibleTo(this) ? ui->pushButtonLogo->height() + 24 : 0;
     const int count = m_panes.countWithLanguage();
     const int paneHeight = m_panes.maxItemMinHeight();
     const int required = SubtitleSettingSteps::requiredHeight(ui->widgetTop->height(), count, paneHeight, logoNeed);
-    setMinimumHeight(required);
 
     QScreen *screen = QGuiApplication::screenAt(pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect sg = screen ? screen->geometry() : QRect();
+    // Never a minimum above the screen's height: the window is capped there, and a larger minimum would
+    // push its lower panes off the screen with no way to shrink it back.
+    setMinimumHeight(screen ? qMin(required, sg.height()) : required);
     const SubtitleSettingSteps::HeightPlan plan =
-        SubtitleSettingSteps::planHeight(geometry(), screen ? &sg : nullptr, required, m_setting.otherSetting);
+        SubtitleSettingSteps::planHeight(before, screen ? &sg : nullptr, required, m_setting.otherSetting);
 
     const QString counts = QString("itemCnt:%1, itemHeight:%2, curHeight:%3").arg(count).arg(paneHeight).arg(cur);
     switch (plan.action) {
