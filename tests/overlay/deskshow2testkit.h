@@ -156,12 +156,33 @@ public:
     QWindow *handle() const { return m_window.windowHandle(); }
     QPoint local(const QPoint &global) const { return global - handle()->position(); }
 
-    void move(const QPoint &pos) { QTest::mouseMove(handle(), pos); }
+    // The platform drops a move to where the mouse already is (also when another window of the test was
+    // there): such a move goes one pixel aside first.
+    void move(const QPoint &pos)
+    {
+        const QPoint global = handle()->mapToGlobal(pos);
+        if (global == lastGlobal())
+            QTest::mouseMove(handle(), pos + QPoint(pos.x() > 0 ? -1 : 1, 0));
+        QTest::mouseMove(handle(), pos);
+        lastGlobal() = global;
+    }
     void moveGlobal(const QPoint &global) { move(local(global)); }
-    void press(const QPoint &pos) { QTest::mousePress(handle(), Qt::LeftButton, Qt::NoModifier, pos); }
-    void release(const QPoint &pos) { QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, pos); }
+    void press(const QPoint &pos)
+    {
+        QTest::mousePress(handle(), Qt::LeftButton, Qt::NoModifier, pos);
+        lastGlobal() = handle()->mapToGlobal(pos);
+    }
+    void release(const QPoint &pos)
+    {
+        QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, pos);
+        lastGlobal() = handle()->mapToGlobal(pos);
+    }
     void releaseGlobal(const QPoint &global) { release(local(global)); }
-    void click(const QPoint &pos) { QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, pos); }
+    void click(const QPoint &pos)
+    {
+        QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, pos);
+        lastGlobal() = handle()->mapToGlobal(pos);
+    }
 
     // Presses at pos, moves by delta in the given number of steps (global coordinates, so that a window
     // that follows the mouse is followed) and releases.
@@ -178,6 +199,12 @@ public:
     }
 
 private:
+    static QPoint &lastGlobal()
+    {
+        static QPoint last(-1, -1);
+        return last;
+    }
+
     QWidget &m_window;
 };
 

@@ -7,9 +7,13 @@
 #include "deskshow2settingdialog.h"
 #include "deskshow2testkit.h"
 #include "initresources.h"
+#include "fontsubstitution.h"
 #include "subtitlesettingsteps.h"
+#include "translation.h"
 
 #include <QBoxLayout>
+#include <QDir>
+#include <QPainter>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +63,7 @@ private slots:
         QVERIFY(m_tmp.isValid());
         qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
         varnoltInitResources();
+        platform::installFontSubstitutions();
         fillLangList();
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 600));
     }
@@ -75,6 +80,7 @@ private slots:
 
     void cleanup()
     {
+        Translation::apply(LanguageTypeZh);
         m_mouse.reset();
         m_win.reset();
         m_main.reset();
@@ -806,6 +812,146 @@ private slots:
         dialog->setOtherSetting(page);
         QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
         QTRY_COMPARE(geometry(), QRect(30, 40, 700, 300));
+    }
+
+    // ---- Screenshots ----
+
+    // The window over a desktop-like backdrop in the states a user meets: Chinese and English subtitles
+    // streaming, the tool bar, paused and locked, language headers, and the English interface.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("toolBar");
+        QTest::addColumn<bool>("pausedLocked");
+        QTest::addColumn<bool>("headers");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("transparency");
+        QTest::newRow("streaming") << "deskshow2-streaming" << false << false << false << false << 100;
+        QTest::newRow("tool bar") << "deskshow2-toolbar" << true << false << false << false << 80;
+        QTest::newRow("paused and locked") << "deskshow2-paused-locked" << true << true << false << false << 80;
+        QTest::newRow("headers") << "deskshow2-headers" << false << false << true << false << 60;
+        QTest::newRow("english") << "deskshow2-english" << true << false << true << true << 80;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, toolBar);
+        QFETCH(bool, pausedLocked);
+        QFETCH(bool, headers);
+        QFETCH(bool, english);
+        QFETCH(int, transparency);
+        if (english) {
+            QVERIFY(Translation::apply(LanguageTypeEn));
+            g_languageType = LanguageTypeEn;
+            // The window is built in the interface language, as the main window builds it.
+            m_win.reset(new DeskShow2);
+            m_win->setMainWindow(m_main.get());
+            m_mouse.reset(new Mouse(*m_win));
+            m_win->slot_deskshow2_audioInputSelectChanged("mic-1", false);
+        }
+
+        const QSize backdropSize(1280, 720);
+        DeskShow2SettingInfo s = settingWith({1, 2}, 24, headers);
+        s.langSetting.langs[1].fontColor = QColor(255, 221, 87);
+        if (english) {
+            s.langSetting.langs[0].langName = "Chinese (Simplified)";
+            s.langSetting.langs[1].langName = "English";
+        }
+        m_win->setSetting(s);
+        m_win->onBackgroundColorSetting(Qt::black, transparency);
+        showWindow();
+        m_win->setPos(0, 0, backdropSize.width(), 253);
+        m_win->updateOtherSetting();
+        PaneClock clock;
+        clock.attach(*m_win);
+
+        const QStringList zh = {QString::fromUtf8("大家好，欢迎来到今天的课程。"),
+                                QString::fromUtf8("我们先回顾一下上周讲到的三个重点，然后进入新的内容。"),
+                                QString::fromUtf8("请大家打开讲义的第十二页")};
+        const QStringList en = {"Hello everyone, and welcome to today's class.",
+                                "Let us first review the three key points from last week, then move on to new material.",
+                                "Please open your handouts at page twelve"};
+        for (int i = 0; i < 2; ++i)
+            m_win->slot_multiTarText(variant(sentence("host", 1000 * (i + 1), 2, {{"1", zh[i]}, {"2", en[i]}})));
+        clock.settle(*m_win);
+        // The next sentence is still being spoken: typed part way.
+        m_win->slot_multiTarText(variant(sentence("host", 3000, 1, {{"1", zh[2]}, {"2", en[2]}})));
+        for (DeskShow2Item *pane : m_win->paneSet().panesWithLanguage()) {
+            DynamicTextEdit3 *edit = textOf(pane);
+            for (int round = 0; round < 40 && !edit->isTyping(); ++round) {
+                clock.ms += 250;
+                edit->slot_updateText();
+            }
+            for (int i = 0; i < 4 && edit->isTyping(); ++i)
+                edit->slot_typingText();
+        }
+        QVERIFY2(textOf(paneOf(*m_win, 2))->documentText().contains("three key points"),
+                 qPrintable(textOf(paneOf(*m_win, 2))->documentText()));
+        QVERIFY2(textOf(paneOf(*m_win, 2))->documentText().contains("Please"),
+                 qPrintable(textOf(paneOf(*m_win, 2))->documentText()));
+        QVERIFY(!textOf(paneOf(*m_win, 2))->documentText().contains("twelve"));
+
+        if (pausedLocked) {
+            // The buttons lie beyond the 800-pixel test screen here: clicked on the widgets themselves.
+            showToolBarForShot();
+            QTest::mouseClick(button("pushButtonPauseInput"), Qt::LeftButton);
+            QTest::mouseClick(button("pushButtonLock"), Qt::LeftButton);
+            QVERIFY(m_win->isPauseInput());
+            QVERIFY(m_win->isLocked());
+        }
+        if (toolBar)
+            showToolBarForShot();
+        QCOMPARE(m_win->isToolBarShown(), toolBar);
+        QCoreApplication::processEvents();
+
+        QImage shot(backdropSize, QImage::Format_ARGB32_Premultiplied);
+        paintBackdrop(shot);
+        {
+            QPainter p(&shot);
+            const int y = backdropSize.height() - m_win->height();
+            m_win->render(&p, QPoint(0, y), QRegion(), QWidget::DrawChildren);
+        }
+        const QString dir = QStringLiteral(VARNOLT_SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(QDir(dir).filePath(name + ".png")));
+    }
+
+private:
+    void showToolBarForShot() { m_mouse->move(QPoint(300, 10)); }
+
+    // A presentation slide on a desktop, so that the window's translucency shows.
+    static void paintBackdrop(QImage &image)
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(0, 0, image.width(), image.height());
+        sky.setColorAt(0, QColor(52, 92, 148));
+        sky.setColorAt(1, QColor(150, 96, 160));
+        p.fillRect(image.rect(), sky);
+        const QRect slide(120, 60, image.width() - 240, image.height() - 120);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(250, 250, 247));
+        p.drawRoundedRect(slide, 6, 6);
+        p.setBrush(QColor(121, 81, 255));
+        p.drawRect(QRect(slide.left(), slide.top(), slide.width(), 70));
+        QFont title(Common::getDefaultFontFamily());
+        title.setPixelSize(30);
+        title.setBold(true);
+        p.setFont(title);
+        p.setPen(Qt::white);
+        p.drawText(slide.adjusted(32, 0, 0, 0).topLeft() + QPoint(0, 47), QString::fromUtf8("第三讲  Lecture 3"));
+        QFont body(Common::getDefaultFontFamily());
+        body.setPixelSize(22);
+        p.setFont(body);
+        p.setPen(QColor(60, 60, 70));
+        const QStringList lines = {QString::fromUtf8("• 复习：三个重点"), "• Review: three key points",
+                                   QString::fromUtf8("• 新内容：讲义第十二页"), "• New material: handout, page 12",
+                                   QString::fromUtf8("• 课堂练习与讨论"), "• Exercises and discussion"};
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(slide.left() + 48, slide.top() + 120 + i * 44, lines[i]);
+        p.setBrush(QColor(230, 120, 60));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(slide.right() - 160, slide.top() + 250), 90, 90);
     }
 };
 
