@@ -10,6 +10,7 @@
 #include "languageitemdata.h"
 #include "sentenceinfo.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QTest>
 #include <QVariant>
@@ -101,6 +102,18 @@ inline QStringList textsOf(DeskShow2Item *pane)
     return texts;
 }
 
+// The one-line scroll of a pane is an animation on real time: jumps every running one to its end, which
+// ends the scroll as if its time had passed.
+inline void finishScrolls(DeskShow2 &window)
+{
+    for (DeskShow2Item *pane : window.paneSet().panes()) {
+        for (QAbstractAnimation *a : textOf(pane)->findChildren<QAbstractAnimation *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (a->state() == QAbstractAnimation::Running)
+                a->setCurrentTime(a->totalDuration());
+        }
+    }
+}
+
 // A steady clock the test moves by hand, given to every pane's text widget, and the ticks run directly:
 // typing a sentence out takes no real time.
 class PaneClock
@@ -134,11 +147,9 @@ public:
             }
             if (!busy)
                 return;
-            // The one-line scroll is a real animation: it needs real time.
             if (scrolling)
-                QTest::qWait(20);
-            else
-                QCoreApplication::processEvents();
+                finishScrolls(window);
+            QCoreApplication::processEvents();
         }
     }
 };
