@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -214,14 +215,14 @@ void BM_ThreeHourClass(benchmark::State &state)
                 w->repaint();
             }
             if (t % (30 * 60 * 1000) == 0) {
-                const double mib = benchutil::statusKb("VmRSS") / 1024.0;
-                char name[32];
+                char name[48];
                 std::snprintf(name, sizeof name, "rss_MiB_%04.1fh", t / 3600000.0);
-                state.counters[name] = mib;
-                for (DeskShow2Item *pane : w->paneSet().panesWithLanguage()) {
-                    DynamicTextEdit3 *e = textOf(pane);
-                    fprintf(stderr, "DBG t=%.1f lang=%d map=%d keys=%d edit=%d deleted=%d chars=%d\n", t / 3600000.0, e->langId(), e->textMap().size(), e->textMapKeys().size(), e->textEditMapKeys().size(), e->textDeletedMapKeys().size(), e->documentText().size());
-                }
+                state.counters[name] = benchutil::statusKb("VmRSS") / 1024.0;
+                // Freed heap that the allocator keeps is not held by the window: the same after handing it
+                // back.
+                malloc_trim(0);
+                std::snprintf(name, sizeof name, "rss_trimmed_MiB_%04.1fh", t / 3600000.0);
+                state.counters[name] = benchutil::statusKb("VmRSS") / 1024.0;
             }
         }
         state.counters["sentences"] = sentenceNo;

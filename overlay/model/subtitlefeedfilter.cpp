@@ -134,23 +134,36 @@ void SubtitleFeedFilter::feed(const SentenceInfo &s, bool showQuickTrans)
     m_offsets[s.userId].lastTextSegOffset = offset;
 }
 
+template <typename Visit>
+void SubtitleFeedFilter::forEachLanguage(const SentenceInfo &s, Visit visit) const
+{
+    for (auto it = s.tarContentMap.cbegin(); it != s.tarContentMap.cend(); ++it) {
+        // A key that is not a language id would otherwise match a pane without a language, whose idle text
+        // widget would keep the text for good.
+        const int langId = mapKeyLangId(it.key());
+        if (langId == 0) {
+            qWarning().noquote() << prefix()
+                                        + QString(", tarContentMap key is not a language id, skipped, key:%1, "
+                                                  "userId:%2, offset:%3")
+                                              .arg(it.key(), s.userId, s.offset);
+            continue;
+        }
+        visit(langId, it.value());
+    }
+}
+
 void SubtitleFeedFilter::deliverPaused(const SentenceInfo &s, qint64 offset, qint64 duration, int srcLangId)
 {
     // A post-edit corrects what is already on screen: every pane of its map, whatever updateIds says.
-    for (auto it = s.tarContentMap.cbegin(); it != s.tarContentMap.cend(); ++it) {
-        const int langId = mapKeyLangId(it.key());
-        if (langId == 0) {
-            logSkippedKey(s, it.key());
-            continue;
-        }
+    forEachLanguage(s, [&](int langId, const QString &text) {
         for (int i = 0; i < m_panes.paneCount(); ++i) {
             if (m_panes.paneLangId(i) == langId) {
-                m_panes.deliverText(i, s.userId, offset, duration, srcLangId, langId, it.value(),
+                m_panes.deliverText(i, s.userId, offset, duration, srcLangId, langId, text,
                                     SendGroupMessagePostEdited, s.isAccurateTrans);
-                break;
+                return;
             }
         }
-    }
+    });
 }
 
 void SubtitleFeedFilter::deliver(const SentenceInfo &s, qint64 offset, qint64 duration, int srcLangId,
@@ -160,41 +173,25 @@ void SubtitleFeedFilter::deliver(const SentenceInfo &s, qint64 offset, qint64 du
     // sentence, which keeps the following sentences in their order until the refined text arrives.
     static const QString kHiddenQuickText = QStringLiteral("  ");
 
-    for (auto it = s.tarContentMap.cbegin(); it != s.tarContentMap.cend(); ++it) {
-        // A key that is not a language id would otherwise match a pane without a language, whose idle text
-        // widget would keep the text for good.
-        const int langId = mapKeyLangId(it.key());
-        if (langId == 0) {
-            logSkippedKey(s, it.key());
-            continue;
-        }
+    forEachLanguage(s, [&](int langId, const QString &text) {
         for (int i = 0; i < m_panes.paneCount(); ++i) {
             if (m_panes.paneLangId(i) != langId)
                 continue;
             if (s.type >= SendGroupMessageMTTextCompletion && !s.updateIds.contains(langId))
                 continue;
             if (showQuickTrans || langId == srcLangId || s.type >= SendGroupMessageMTTextCompletion) {
-                m_panes.deliverText(i, s.userId, offset, duration, srcLangId, langId, it.value(), s.type,
+                m_panes.deliverText(i, s.userId, offset, duration, srcLangId, langId, text, s.type,
                                     s.isAccurateTrans);
-                break;
+                return;
             }
             if (s.type == SendGroupMessageRecognizing)
                 continue; // a partial never reaches a translation pane while quick translations are hidden
-            m_panes.deliverText(i, s.userId, offset, duration, srcLangId, langId,
-                                s.type == SendGroupMessageRecognized || s.type == SendGroupMessageMTText
-                                    ? kHiddenQuickText
-                                    : it.value(),
+            const bool held = s.type == SendGroupMessageRecognized || s.type == SendGroupMessageMTText;
+            m_panes.deliverText(i, s.userId, offset, duration, srcLangId, langId, held ? kHiddenQuickText : text,
                                 s.type, s.isAccurateTrans);
-            break;
+            return;
         }
-    }
-}
-
-void SubtitleFeedFilter::logSkippedKey(const SentenceInfo &s, const QString &key) const
-{
-    qWarning().noquote() << prefix()
-                                + QString(", tarContentMap key is not a language id, skipped, key:%1, userId:%2, offset:%3")
-                                      .arg(key, s.userId, s.offset);
+    });
 }
 
 void SubtitleFeedFilter::markCleared()

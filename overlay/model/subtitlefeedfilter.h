@@ -64,7 +64,10 @@ public:
 private:
     void deliverPaused(const SentenceInfo &s, qint64 offset, qint64 duration, int srcLangId);
     void deliver(const SentenceInfo &s, qint64 offset, qint64 duration, int srcLangId, bool showQuickTrans);
-    void logSkippedKey(const SentenceInfo &s, const QString &key) const;
+    // Calls visit(langId, text) for each entry of the map in key order, skipping (and logging) keys that are
+    // not language ids.
+    template <typename Visit>
+    void forEachLanguage(const SentenceInfo &s, Visit visit) const;
     QString prefix() const;
 
     SubtitlePanes &m_panes;
