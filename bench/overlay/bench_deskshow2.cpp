@@ -67,6 +67,14 @@ QString partOf(const QString &line, int tokens, bool words)
     return QStringList(w.mid(0, qMax(1, tokens))).join(' ');
 }
 
+// One turn of the event loop as the program's own loop makes it, objects deleted later included (a finished
+// scroll animation deletes itself so; processEvents alone, outside exec, would keep them all).
+void runEventLoopTurn()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 std::unique_ptr<QWidget> s_main;
 
 std::unique_ptr<DeskShow2> makeWindow(const QVector<int> &langs, const QRect &geometry)
@@ -155,7 +163,7 @@ void BM_Frame1920x253TwoPanes(benchmark::State &state)
         }
         tick(*w, clock, 17, 1);
         // Scroll animations run on real time.
-        QApplication::processEvents();
+        runEventLoopTurn();
         state.ResumeTiming();
 
         QElapsedTimer t;
@@ -211,7 +219,7 @@ void BM_ThreeHourClass(benchmark::State &state)
             // The scrolls run in simulated time too.
             finishScrolls(*w);
             if (t % 1000 == 0) {
-                QApplication::processEvents();
+                runEventLoopTurn();
                 w->repaint();
             }
             if (t % (30 * 60 * 1000) == 0) {
