@@ -172,6 +172,9 @@ void BM_Frame1920x253TwoPanes(benchmark::State &state)
         samples.push_back(elapsedMs(t));
         ++frame;
     }
+    // The frames must have shown text being typed, not an idle window.
+    if (!textOf(paneOf(*w, 2))->documentText().contains("class"))
+        state.SkipWithError("no text was typed");
     benchutil::reportMedianP99(state, samples, "ms");
 }
 BENCHMARK(BM_Frame1920x253TwoPanes)->Iterations(3000)->Unit(benchmark::kMillisecond);
