@@ -7,29 +7,9 @@
 
 #include <QDebug>
 
-void MainWindow::initWebPage()
-{
-    qInfo() << "initWebPage, the meeting page is not part of this build yet";
-}
-
-QString MainWindow::currentPageUrl() const
-{
-    return QString();
-}
-
 void MainWindow::clearSentenceStores()
 {
     qInfo() << "clearSentenceStores, no sentence store yet";
-}
-
-void MainWindow::hideNonModelDialogs()
-{
-    qInfo() << "hideNonModelDialogs, the owned windows are not part of this build yet";
-}
-
-void MainWindow::createTransparentOverlay()
-{
-    qInfo() << "createTransparentOverlay, the dimming layer is not part of this build yet";
 }
 
 void MainWindow::slot_timerMouse()
@@ -42,17 +22,6 @@ void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
     qInfo() << "slot_sentenceItemsRemoved, rows:" << items.size() << ", no sentence store yet";
 }
 
-void MainWindow::createNonModelDialog()
-{
-    qInfo() << "createNonModelDialog, the owned windows are not part of this build yet";
-}
-
-void MainWindow::do_loadWeb(bool force, bool isReservation)
-{
-    qInfo() << "do_loadWeb, force:" << force << ", isReservation:" << isReservation
-            << ", the meeting page is not part of this build yet";
-}
-
 void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
                                 int exportSpeaker)
 {
@@ -63,7 +32,8 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 
 void MainWindow::classFinish(bool toPage)
 {
-    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
+    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
+    hideAndClearOverlays();
 }
 
 void MainWindow::checkSentenceProcessingTimeout()
@@ -142,4 +112,32 @@ void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 
     qDebug() << "slot_group_findStudentTranLang_finish data: " << LogMask::mask(body) << ", offset:" << offset
              << ", duration:" << duration << ", isRecognized:" << isRecognized << ", url:" << url
              << ", the audience's languages are not part of this build yet";
+}
+
+void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
+{
+    qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
+}
+
+void MainWindow::slot_showQuitGroupChoise(int index, QString name)
+{
+    qInfo() << "slot_showQuitGroupChoise, index:" << index << ", name:" << name
+            << ", ending or leaving a class is not part of this build yet";
+}
+
+void MainWindow::slot_hideQuitGroupChoise()
+{
+    qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
+}
+
+void MainWindow::slot_speechProcess()
+{
+    qInfo() << "slot_speechProcess, m_speechRunStat:" << m_speechRunStat
+            << ", the speech session is not part of this build yet";
+}
+
+void MainWindow::updateSrtSwitchRuntimeStatus(int srtSwitch)
+{
+    qInfo() << "updateSrtSwitchRuntimeStatus, srtSwitch:" << srtSwitch
+            << ", the runtime status is not part of this build yet";
 }
