@@ -8,7 +8,11 @@
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
 #include "requestsink.h"
+#include "groupmessagerecords.h"
+#include "groupsendgroupmessagerecognizing.h"
+#include "sendgroupmessagetype.h"
 #include "sentenceinfo.h"
+#include "sentencestore.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -267,6 +271,48 @@ private slots:
         QVERIFY(!full()->isVisible());
         emit m_w->s_setDeskMultiTarText(sentence(4000, "next class"));
         QTRY_COMPARE(textsOf(compact(), 3), QStringList{"next class"});
+    }
+
+    // A class in the window: the compact mode chosen, a final recognition merged as the recognition road
+    // merges it, then its post-edit; both reach the compact window's panes through the main window's feed.
+    void aSentenceAndItsEditReachThePanes()
+    {
+        m_w->tabChange(control<QWidget>(*m_w, "tab2"), true);
+        A::userInfo(*m_w).id = "u1";
+        A::classStarted(*m_w) = true;
+        A::speechRunStat(*m_w) = 1;
+        m_w->adjustTransBtnStyleSheet(false);
+        m_w->tabChange(control<QWidget>(*m_w, "tab3"), false);
+        m_w->initDeskShowLangSettings(false);
+        m_w->slot_desk_text_result(false);
+        QVERIFY(compact()->isVisible());
+        QCOMPARE(compact()->paneSet().countWithLanguage(), 2);
+
+        const quint64 offset = 10000000;
+        const quint64 duration = 20000000;
+        GroupSendGroupMessageRecognizing r;
+        r.sessionId = "session-1";
+        r.srcLang = "1";
+        r.srcContent = QString::fromUtf8("今天天气很好。");
+        r.isRecognized = true;
+        r.accurateTransModeSelected = false;
+        r.translations = {{"en", "The weather is fine today."}};
+        r.offset = QString::number(offset);
+        r.duration = QString::number(duration);
+        r.tarLangIds = {2};
+        m_w->sentenceStore().insertOffsetAndDuration(offset, duration, r.srcContent, r);
+        m_w->updateTransSentenceRefView(SendGroupMessageRecognized, offset, duration);
+        QTRY_COMPARE(textsOf(compact(), 1), QStringList{QString::fromUtf8("今天天气很好。")});
+        QCOMPARE(textsOf(compact(), 2), QStringList{"The weather is fine today."});
+
+        GroupPostEditedData edit;
+        edit.offset = r.offset;
+        edit.duration = r.duration;
+        edit.contents = {{"1", QString::fromUtf8("今天天气不错。")}, {"2", "Nice weather today."}};
+        m_w->sentenceStore().insertGroupPostEditedData(offset, duration, QString(), edit);
+        m_w->updateTransSentenceRefView(SendGroupMessagePostEdited, offset, duration, {1, 2});
+        QTRY_COMPARE(textsOf(compact(), 1), QStringList{QString::fromUtf8("今天天气不错。")});
+        QCOMPARE(textsOf(compact(), 2), QStringList{"Nice weather today."});
     }
 };
 
