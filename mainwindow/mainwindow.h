@@ -145,6 +145,12 @@ public:
     void hideNonModelDialogs();
     void initDeskShowLangSettings(bool isFullDeskshow);
 
+    // --- overlay control (mainwindow_overlay.cpp)
+    // What a class end does to the subtitle windows: both hidden and emptied, and the compact window's feed
+    // forgets its offsets (the next class's timelines start near 0 again, a clear must not outlive the class).
+    void hideAndClearOverlays();
+
+    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
@@ -304,7 +310,20 @@ public slots:
     // the owned windows' answers, filled by their parts (mainwindow_pending.cpp until then)
     void slot_showQuitGroupChoise(int index, QString name);
     void slot_hideQuitGroupChoise();
+
+    // overlay control: the subtitle mode and the subtitle windows' answers (mainwindow_overlay.cpp)
+    void slot_desk_text_result(bool isFullDeskshow);
+    void slot_deskshow2_close();
+    void slot_deskshow2_setting_changed(bool isFullDeskshow);
+    void slot_deskshow2_pauseInputChanged(bool pauseInput);
+    void slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height);
+    void slot_deskshow2_hideAudioInputChoise(bool isFullScreen);
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+    void slot_deskshow2_syncPauseInput();
+
+    // speech and the meeting's switches, filled by their parts (mainwindow_pending.cpp until then)
+    void slot_speechProcess();
+    void updateSrtSwitchRuntimeStatus(int srtSwitch);
 
     // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
     void slot_libraryConfigChanged(QString hotWordsLibraryItems, QString sensitiveWordsLibraryItems,
@@ -403,6 +422,8 @@ private:
     // A class-start reload of the language list: the class's languages that the service no longer offers
     // leave the speech driver, the subtitles and the third column.
     void applyClassLanguageList();
+    // The class's target languages sent again (the shown subtitle languages changed), then asked back.
+    void sendStudentTranLangsAnew();
     // Speech code -> language id of m_currentFromLanguages, for the speech driver.
     QMap<QString, int> detectLanguageMap() const;
     // Hands the detect languages to a running speech driver (update command).
@@ -481,6 +502,7 @@ private:
     int m_secondTarLangId = 0;
     QVector<int> m_currentFromLanguages;
     QVector<int> m_deskshowLangIDs;
+    bool m_bFullDeskshow = false; // the subtitle mode chosen last: full screen, else compact
     int m_speechRunStat = 0; // 0 speech not created yet, 1 running, 2 paused
     bool m_bT3Y1Started = false;
     bool m_bMuted = false;

@@ -22,7 +22,8 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 
 void MainWindow::classFinish(bool toPage)
 {
-    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
+    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
+    hideAndClearOverlays();
 }
 
 bool MainWindow::reloadLangInOwnedWindows()
@@ -75,10 +76,16 @@ void MainWindow::slot_hideQuitGroupChoise()
     qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
 }
 
-void MainWindow::slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput)
+void MainWindow::slot_speechProcess()
 {
-    qInfo() << "slot_deskshow2_subtitleToggleSettingChanged, bSyncPauseInput:" << bSyncPauseInput
-            << ", the overlay control is not part of this build yet";
+    qInfo() << "slot_speechProcess, m_speechRunStat:" << m_speechRunStat
+            << ", the speech session is not part of this build yet";
+}
+
+void MainWindow::updateSrtSwitchRuntimeStatus(int srtSwitch)
+{
+    qInfo() << "updateSrtSwitchRuntimeStatus, srtSwitch:" << srtSwitch
+            << ", the runtime status is not part of this build yet";
 }
 
 void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)

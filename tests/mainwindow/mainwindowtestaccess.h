@@ -29,6 +29,9 @@ struct MainWindowTestAccess
     static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
     static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
     static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
+    static bool fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
+    static bool &t3y1Started(MainWindow &w) { return w.m_bT3Y1Started; }
+
     static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
     static void setMicrophoneGranted(MainWindow &w, bool granted) { w.m_microphoneGranted = granted; }
     static const std::list<am::DEVICE_AUDIOS> &inputDevices(MainWindow &w) { return w.m_inputDevices; }
