@@ -323,7 +323,6 @@ public slots:
 
     // speech and the meeting's switches, filled by their parts (mainwindow_pending.cpp until then)
     void slot_speechProcess();
-    void updateSrtSwitchRuntimeStatus(int srtSwitch);
 
     // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
     void slot_libraryConfigChanged(QString hotWordsLibraryItems, QString sensitiveWordsLibraryItems,

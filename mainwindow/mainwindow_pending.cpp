@@ -82,12 +82,6 @@ void MainWindow::slot_speechProcess()
             << ", the speech session is not part of this build yet";
 }
 
-void MainWindow::updateSrtSwitchRuntimeStatus(int srtSwitch)
-{
-    qInfo() << "updateSrtSwitchRuntimeStatus, srtSwitch:" << srtSwitch
-            << ", the runtime status is not part of this build yet";
-}
-
 void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)
 {
     qInfo() << "slot_phrase_selectByUserId_finish data: " << LogMask::mask(body)
