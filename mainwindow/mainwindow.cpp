@@ -6,6 +6,7 @@
 #include "config.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
+#include "groupmessagerouter.h"
 #include "improcessor.h"
 #include "mainwindowstyles.h"
 #include "mediabase.h"
@@ -13,6 +14,7 @@
 #include "placeholdercolor.h"
 #include "recordingcleanup.h"
 #include "sentencestore.h"
+#include "speakerattribution.h"
 #include "timsdk.h"
 #include "transcriptmerger.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "device_audios.h"
+#include "groupmessageactions.h"
+#include "groupmessagerecords.h"
 #include "languageitemdata.h"
 #include "libraryinfo.h"
 #include "livetextsink.h"
@@ -10,11 +12,14 @@
 #include "runtimestatus.h"
 #include "statusreportqueue.h"
 #include "ownedobject.h"
+#include "replyrecords.h"
 #include "sendgroupmessagetype.h"
+#include "speakerrequests.h"
 #include "transcriptcontext.h"
 #include "transcriptrowsink.h"
 #include "transsentenceitem.h"
 #include "userinfo.h"
+#include "voiceprintcomparerecord.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -52,7 +57,9 @@ class QThreadPool;
 class QTimer;
 class QuitGroupChoise;
 class QuotaPromptDialog;
+class GroupMessageRouter;
 class SentenceStore;
+class SpeakerAttribution;
 class SpeechTrans;
 class TranscriptMerger;
 struct GroupSpeechDiarizationData;
@@ -75,12 +82,16 @@ extern bool logoutFlag;
 // wires. Its code is split by feature over mainwindow_*.cpp.
 //
 // For the sentence model it is the class (languages, switches, speech state), the transcript list, the
-// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp).
+// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp). For the group's
+// messages it is the class they read and the window they act on (mainwindow_groupmessages.cpp), and it
+// sends speaker attribution's requests (mainwindow_speakers.cpp).
 class MainWindow : public QMainWindow,
                    public TranscriptContext,
                    public TranscriptRowSink,
                    public LiveTextSink,
-                   public OverlayFeedSink
+                   public OverlayFeedSink,
+                   public GroupMessageActions,
+                   public SpeakerRequests
 {
     Q_OBJECT
     // Tests reach the members that later parts of the program fill (owned windows, class state).
@@ -224,6 +235,28 @@ public:
     // The clear button: the rows and the transcript views go, the sentences stay.
     void clearTranscript();
 
+    // --- the group's messages (mainwindow_groupmessages.cpp)
+    GroupMessageRouter &groupMessageRouter() { return *m_groupMessageRouter; }
+    // GroupMessageActions
+    QString classGroupId() const override { return m_groupID; }
+    bool isFullDeskshow() const override { return m_bFullDeskshow; }
+    bool hasDeskShow(bool full) const override;
+    bool isDeskShowShown(bool full) const override;
+    void applyMeetingSwitch(int value) override;
+    void emitDeskPauseInput(bool full, int pause) override;
+    void emitDeskCleanContent(bool full, int type) override;
+    void speakerUpdated(const QString &userId, const QString &value) override;
+
+    // --- speaker attribution (mainwindow_speakers.cpp)
+    SpeakerAttribution &speakerAttribution() { return *m_speakerAttribution; }
+    // The enrolled speaker a diarisation label is mapped to, or null.
+    const SpeakerVoiceprintMatch *findSpeakerMappingBySpeakerId(const QString &speakerId) const;
+    void detectSpeakerMappingBySpeakerId(const QString &speakerId, const QString &speakerName);
+    // The compared audio as a WAV file in test mode; true also when test mode is off.
+    bool saveGroupCompareSpeakerVoiceprintWav(quint64 offset, quint64 duration, const QByteArray &pcmAudio);
+    // Class end and a fresh window: speaker mappings, renames and the comparison history go.
+    void clearSpeakerStores();
+
     // TranscriptContext
     QString hostUserId() const override;
     int srcLangId() const override;
@@ -265,9 +298,9 @@ public slots:
     void setMute(bool muted = false);
     // Where every change of a sentence ends: the host's own and another member's.
     void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false);
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false) override;
     void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
-                                             qulonglong duration);
+                                             qulonglong duration) override;
     void adjustTransBtnStyleSheet(bool bAccurateTransMode);
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
@@ -285,14 +318,19 @@ public slots:
     void do_getIMInfo();
     void do_GroupFindActiveGroupQuery(bool isFirstRecovery, bool isReloadLastOffset);
     void do_setStudentTranToLang(QVector<int> ids);
-    void do_GroupLibraryOptionsSelect();
+    void do_GroupLibraryOptionsSelect() override;
     void do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages);
     void do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel);
     void do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch);
     void do_getUserSig();
     void do_addGroup();
-    void do_phrase_selectByUserId();
+    void do_phrase_selectByUserId() override;
     void do_GroupLibraryOptionsUpdate(QVector<QString> selectedLibraries);
+    // Speaker attribution's calls (SpeakerRequests); the comparison saves its audio first (test mode).
+    void do_groupCompareSpeakerVoiceprint(quint64 offset, quint64 duration, QString text, QString lang,
+                                          QString speakerId, QString speakerName, QByteArray pcmAudio) override;
+    void do_groupUpdateSpeaker(quint64 offset, quint64 duration, QString text, QString speakerId,
+                               QString speakerName) override;
 
     // account (mainwindow_account.cpp)
     void slot_logout(int x, int y, int w, int h);
@@ -300,7 +338,7 @@ public slots:
 
     // language choices (mainwindow_langlist.cpp)
     void slot_langch2result(int langid, QString text);
-    void slot_langch3result(QString langids);
+    void slot_langch3result(QString langids) override;
 
     // class start and resume (mainwindow_class.cpp)
     void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
@@ -328,9 +366,13 @@ public slots:
     void slot_libraryConfigChanged(QString hotWordsLibraryItems, QString sensitiveWordsLibraryItems,
                                    QString termLibraryItems, QString originalTextOptLibraryItems);
 
-    // messaging in the class (mainwindow_im.cpp)
+    // messaging in the class (mainwindow_im.cpp); the group's messages (mainwindow_groupmessages.cpp)
     void slot_im_recvMessage(QString userId, QString groupId, QString content);
     void slot_im_recvGroupReportMessage(QString userId, QString groupId, QString content);
+    void slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessageRequest &msg, QString content);
+    void slot_im_recvMyOwnMTTextCompletionReply(const GroupSendGroupMessageRequest &msg, QString content);
+    // speaker-attributed results of the speech driver (mainwindow_speakers.cpp)
+    void slot_speechDiarization(QString groupId, QVariant payload);
     // The messaging wrapper's signature expired or was refused: a fresh one is fetched for it.
     void slot_im_userSigRequired(QString userId, QString groupId);
     // The account signed in on another device: the user is told.
@@ -387,6 +429,11 @@ private slots:
     void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
     void slot_GroupLibraryOptionsUpdate_finish(QByteArray body);
 
+    // speaker attribution's replies (mainwindow_speakers.cpp)
+    void slot_groupCompareSpeakerVoiceprint_finish(QByteArray data, quint64 offset, quint64 duration, QString groupId,
+                                                   QString text, QString lang, QString speakerId, QString speakerName);
+    void slot_groupUpdateSpeaker_finish(QByteArray data);
+
     // replies of parts not built yet (mainwindow_pending.cpp until then)
     void slot_APPVersion_finish(QByteArray body);
     void slot_phrase_selectByUserId_finish(QByteArray body);
@@ -414,6 +461,8 @@ private:
     void putCompactOverlayBackOnTop(bool wasVisible);
     void switchInterfaceLanguage(int languageType);
     void initSentenceModel();
+    // The group-message router and speaker attribution over the sentence store.
+    void initGroupMessages();
     DynamicTextEdit2 *liveTextEdit(int column) const;
     // Account replies act only while an account is signed in: one that arrives after the log-out (or
     // during appClose's grace period) is logged and dropped.
@@ -471,6 +520,8 @@ private:
     SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends
     std::unique_ptr<SentenceStore> m_sentenceStore;
     std::unique_ptr<TranscriptMerger> m_transcriptMerger;
+    std::unique_ptr<GroupMessageRouter> m_groupMessageRouter;
+    std::unique_ptr<SpeakerAttribution> m_speakerAttribution;
 
     // --- account, page and per-user state
     QString m_localMac;
@@ -507,6 +558,11 @@ private:
     bool m_bMuted = false;
     quint64 m_offsetCurrent = 0;
     quint64 m_offsetLast = 0;
+    // Speaker attribution: every voiceprint reply of the class, diarisation label -> enrolled speaker, and
+    // speaker id -> the name a speaker update gave it.
+    QVector<VoiceprintCompareRecord> m_voiceprintCompares;
+    QMap<QString, SpeakerVoiceprintMatch> m_speakerVoiceprintMap;
+    QMap<QString, QString> m_speakerRenameMap;
     bool m_bShowLangCh2 = false; // the transcript's third column (second target language) is shown
     bool m_bShowSpeaker = false; // the transcript's speaker column is shown
     QVector<LibraryInfo> m_termLibraries;

@@ -82,6 +82,12 @@ void MainWindow::slot_speechProcess()
             << ", the speech session is not part of this build yet";
 }
 
+void MainWindow::applyMeetingSwitch(int value)
+{
+    qInfo() << "applyMeetingSwitch, value:" << value << ", m_speechRunStat:" << m_speechRunStat
+            << ", the speech session is not part of this build yet";
+}
+
 void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)
 {
     qInfo() << "slot_phrase_selectByUserId_finish data: " << LogMask::mask(body)
