@@ -7,6 +7,7 @@
 #include "clouddouble.h"
 #include "grouppostlane.h"
 #include "meetingapi.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 #include "servicei.h"
 
@@ -80,7 +81,7 @@ void run(benchmark::State &state, bool lane)
             r.sessionId = "s";
             r.srcLang = "1";
             r.srcContent = QString("r%1").arg(i);
-            r.type = final ? "2" : "1";
+            r.type = sendGroupMessageTypeText(final ? SendGroupMessageRecognized : SendGroupMessageRecognizing);
             r.offset = QString::number(sentence * 10000000LL);
             r.srcOffset = r.offset;
             r.duration = QString::number((i % 10 + 1) * 1000000LL);
@@ -123,7 +124,7 @@ void run(benchmark::State &state, bool lane)
         for (const auto &post : m->journal("/v1/group/sendMsg")) {
             const QString id = post.json.value("src_content").toString();
             latency.push_back(static_cast<double>(post.receivedAtMs - createdAt[id]));
-            if (post.json.value("type").toInt() == 2) {
+            if (post.json.value("type").toInt() == SendGroupMessageRecognized) {
                 ++finals;
                 finalLatency.push_back(latency.back());
             }

@@ -7,6 +7,7 @@
 #include "improcessor.h"
 #include "improcessorfactory.h"
 #include "meetingapi.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 #include "servicei.h"
 
@@ -47,7 +48,7 @@ public:
         pool.start(call);
     }
 
-    void post(const QString &groupId, const QString &type, const QString &text)
+    void post(const QString &groupId, SendGroupMessageType type, const QString &text)
     {
         GroupStudentTranLangRequest q;
         q.accessToken = accessToken;
@@ -60,7 +61,7 @@ public:
         m.groupId = groupId;
         m.srcLang = "1";
         m.srcContent = text;
-        m.type = type;
+        m.type = sendGroupMessageTypeText(type);
         m.offset = "1000000000";
         m.duration = "25000000";
         m.timestamp = "1";
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(sigs[0] != sigs[1]);
 
         // A final posted through the service client comes back with the service's translations.
-        owner.post(groupId, "2", "good morning");
+        owner.post(groupId, SendGroupMessageRecognized, "good morning");
         QTRY_VERIFY_WITH_TIMEOUT(m_meeting->journal("/v1/group/sendMsg").size() == 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(owner.texts.size() >= 3, 5000); // echo, machine, refined (demo is refined)
         QList<int> types;
