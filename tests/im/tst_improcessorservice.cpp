@@ -168,6 +168,12 @@ private slots:
         QVERIFY(created);
         auto *im = qobject_cast<IMProcessor *>(created);
         QVERIFY(im->isWaitingForUserSig()); // asks for a signature instead of logging in without one
+        // The owner connects once the factory has returned, and still hears the request at once rather than
+        // at the next heartbeat.
+        QSignalSpy ask(im, &IMProcessor::s_im_userSigRequired);
+        QTRY_COMPARE(ask.count(), 1);
+        QCOMPARE(ask.at(0).at(0).toString(), QString("u1"));
+        QCOMPARE(ask.at(0).at(1).toString(), QString("g1"));
         im->uninit();
         delete im;
         QCOMPARE(IMProcessorFactory::createFromUserSigReply("{}", &owner, QString(), "u1", "g1", m_data.path()),

@@ -790,21 +790,31 @@ private slots:
         cd::ScriptedReply slow;
         slow.delayMs = 300;
         m_api->script("/v1/group/sendMsg", slow);
-        m_pool.start(findAndSend(tok, group, recognition(group, 0, SendGroupMessageRecognized, "first")));
+        Receiver r;
+        auto start = [&](const GroupSendGroupMessageRequest &rec) {
+            ServiceI *s = findAndSend(tok, group, rec);
+            connect(s, SIGNAL(groupFindStudentTranLangFinish(QByteArray, qulonglong, qulonglong, bool, QString)), &r,
+                    SLOT(onFind(QByteArray, qulonglong, qulonglong, bool, QString)), Qt::QueuedConnection);
+            m_pool.start(s);
+        };
+        start(recognition(group, 0, SendGroupMessageRecognized, "first"));
         QVERIFY(m_api->waitForRequests("/v1/group/sendMsg", 1, 3000));
         for (int i = 0; i < 5; ++i) {
             GroupSendGroupMessageRequest p = recognition(group, 1, SendGroupMessageRecognizing, "s");
             p.srcContent = QString("partial %1").arg(i);
-            m_pool.start(findAndSend(tok, group, p));
+            start(p);
         }
         GroupSendGroupMessageRequest fin = recognition(group, 1, SendGroupMessageRecognized, "s");
         fin.srcContent = "final";
-        m_pool.start(findAndSend(tok, group, fin));
+        start(fin);
         QVERIFY(GroupPostLane::waitForAllIdle(5000));
         const auto posts = m_api->journal("/v1/group/sendMsg");
         QVERIFY(posts.size() >= 2);
         QCOMPARE(posts.back().json.value("src_content").toString(), QString("final"));
         QVERIFY(posts.size() < 7); // stale partials were dropped, not posted late
+        // ... but every one of them asked for the audience's languages and handed the answer on.
+        QTRY_COMPARE(r.findLang.size(), 7);
+        QCOMPARE(int(m_api->journal("/v1/group/findStudentTranToLang").size()), 7);
     }
 
     void slowPostsDoNotHoldOtherOperations()
