@@ -94,6 +94,12 @@ public:
 signals:
     void media_data(QByteArray data);
     void audioInputStateChanged(bool hasInput);
+    // A capture device in use has gone (unplugged, disabled) or failed: nothing more is captured from it,
+    // while the class may look as if speech still ran. source is InputSoundSourceMicrophone or
+    // InputSoundSourceSpeaker, deviceId the id capture was started with ("Default" for the default
+    // endpoint), code the capture layer's result code (26 when the device went away). Once per device and
+    // start.
+    void s_captureDeviceLost(int source, QString deviceId, int code);
 
 public slots:
     void slot_printLog();
