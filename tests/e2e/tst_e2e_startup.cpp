@@ -1,5 +1,7 @@
 // The real program under its own X server: it shows its window, keeps to one copy, recovers from a copy
 // that was killed, and writes its start-up lines to the log.
+#include "e2ekit.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -8,157 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <mutex>
-#include <sys/types.h>
-#include <thread>
-#include <unistd.h>
-
-namespace {
-
-// Children must not outlive the test even when it hangs: a watchdog kills them and ends the test well
-// before CTest's own time-out would kill only the test itself.
-std::mutex s_pidsMutex;
-QList<qint64> s_pids;
-std::atomic<bool> s_finished{false};
-
-void registerChild(qint64 pid)
-{
-    std::lock_guard<std::mutex> lock(s_pidsMutex);
-    s_pids << pid;
-}
-
-void startWatchdog(int seconds)
-{
-    std::thread([seconds] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!s_finished.load() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (s_finished.load())
-            return;
-        {
-            std::lock_guard<std::mutex> lock(s_pidsMutex);
-            for (qint64 pid : s_pids)
-                ::kill(static_cast<pid_t>(pid), SIGKILL);
-        }
-        fprintf(stderr, "tst_e2e_startup: watchdog after %d s, children killed\n", seconds);
-        _exit(2);
-    }).detach();
-}
-
-// Top-level windows that a process has mapped, found through _NET_WM_PID.
-class XProbe
-{
-public:
-    explicit XProbe(const QByteArray &display)
-    {
-        // A window may vanish between listing and asking: report, do not exit.
-        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-        m_dpy = XOpenDisplay(display.constData());
-    }
-    ~XProbe()
-    {
-        if (m_dpy)
-            XCloseDisplay(m_dpy);
-    }
-    bool ok() const { return m_dpy != nullptr; }
-
-    QList<Window> viewableWindowsOf(qint64 pid)
-    {
-        QList<Window> out;
-        if (!m_dpy)
-            return out;
-        XSync(m_dpy, False);
-        collect(DefaultRootWindow(m_dpy), pid, out);
-        return out;
-    }
-
-    QString title(Window w)
-    {
-        const Atom netName = XInternAtom(m_dpy, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(m_dpy, "UTF8_STRING", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        QString t;
-        if (XGetWindowProperty(m_dpy, w, netName, 0, 256, False, utf8, &type, &format, &count, &after, &data)
-                == Success
-            && data) {
-            t = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<int>(count));
-            XFree(data);
-        }
-        return t;
-    }
-
-    // Asks a window to close, as a window manager's close button does.
-    void requestClose(Window w)
-    {
-        XEvent ev;
-        memset(&ev, 0, sizeof(ev));
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(m_dpy, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(m_dpy, "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_dpy, w, False, NoEventMask, &ev);
-        XFlush(m_dpy);
-    }
-
-private:
-    void collect(Window w, qint64 pid, QList<Window> &out)
-    {
-        if (windowPid(w) == pid) {
-            XWindowAttributes attrs;
-            if (XGetWindowAttributes(m_dpy, w, &attrs) && attrs.map_state == IsViewable)
-                out << w;
-        }
-        Window root = 0, parent = 0;
-        Window *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
-            return;
-        for (unsigned int i = 0; i < n; ++i)
-            collect(children[i], pid, out);
-        if (children)
-            XFree(children);
-    }
-
-    qint64 windowPid(Window w)
-    {
-        const Atom pidAtom = XInternAtom(m_dpy, "_NET_WM_PID", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        qint64 pid = -1;
-        if (XGetWindowProperty(m_dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-                == Success
-            && data) {
-            if (format == 32 && count == 1)
-                pid = static_cast<qint64>(*reinterpret_cast<unsigned long *>(data));
-            XFree(data);
-        }
-        return pid;
-    }
-
-    Display *m_dpy = nullptr;
-};
-
-} // namespace
+using e2e::registerChild;
+using e2e::XProbe;
 
 class TstE2eStartup : public QObject
 {
     Q_OBJECT
 
 private:
-    QProcess m_xvfb;
+    e2e::Xvfb m_xvfb;
     QByteArray m_display;
     QTemporaryDir m_tmp;
     QList<QProcess *> m_running;
@@ -180,7 +40,8 @@ private:
                     .toUtf8());
     }
 
-    QProcess *startClient()
+    // program: the executable to run; without a config override it reads the config.ini beside itself.
+    QProcess *startClient(const QString &program = QString::fromUtf8(VARNOLT_BIN), bool configOverride = true)
     {
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -191,11 +52,14 @@ private:
         env.insert("XDG_RUNTIME_DIR", m_tmp.filePath("runtime"));
         // The single-instance key file lives in the temporary folder: this test's own.
         env.insert("TMPDIR", m_tmp.filePath("tmp"));
-        env.insert("VARNOLT_CONFIG", m_tmp.filePath("config.ini"));
+        if (configOverride)
+            env.insert("VARNOLT_CONFIG", m_tmp.filePath("config.ini"));
+        else
+            env.remove("VARNOLT_CONFIG");
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QString::fromUtf8(VARNOLT_BIN), QStringList());
+        p->start(program, QStringList());
         if (p->waitForStarted(5000))
             registerChild(p->processId());
         m_running << p;
@@ -211,18 +75,14 @@ private:
 private slots:
     void initTestCase()
     {
-        startWatchdog(150);
+        e2e::startWatchdog(170);
         QVERIFY(m_tmp.isValid());
         for (const char *d : {"data", "config", "runtime", "tmp"})
             QVERIFY(QDir().mkpath(m_tmp.filePath(d)));
         QFile::setPermissions(m_tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // Our own X server, with a display big enough for the high-DPI switch.
-        m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1440x24", "-nolisten", "tcp", "-noreset"});
-        QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is not installed");
-        registerChild(m_xvfb.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine() || m_xvfb.state() != QProcess::Running, 10000);
-        m_display = ":" + m_xvfb.readLine().trimmed();
-        QVERIFY2(m_display.size() > 1, "Xvfb did not report its display");
+        QVERIFY2(m_xvfb.start("1920x1440x24"), "Xvfb did not start or did not report its display");
+        m_display = m_xvfb.display();
         qputenv("TMPDIR", m_tmp.filePath("tmp").toLocal8Bit());
     }
 
@@ -244,10 +104,8 @@ private slots:
         QSharedMemory shared("Varnolt_client_2020");
         if (shared.attach())
             shared.detach();
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(5000))
-            m_xvfb.kill();
-        s_finished.store(true);
+        m_xvfb.stop();
+        e2e::s_finished.store(true);
     }
 
     void singleInstanceAndRecovery()
@@ -286,6 +144,7 @@ private slots:
         QProcess *third = startClient();
         QVERIFY(third->waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(third->processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("taking over the segment of a copy that did not end normally"), 8000);
 
         // And it holds the instance properly.
         QProcess *fourth = startClient();
@@ -332,6 +191,81 @@ private slots:
         QCOMPARE(client->exitCode(), 0);
         QCOMPARE(QFile::exists(logFile()), fileExpected);
         QVERIFY(!readLog().contains("appDirPath:"));
+    }
+
+    // The web engine's GPU switch is read before the application object exists, from the config.ini beside
+    // the program (found from the program's own path), not from a file at the root.
+    void gpuSwitchFromTheConfigBesideTheProgram_data()
+    {
+        QTest::addColumn<bool>("disable");
+        QTest::newRow("disabled") << true;
+        QTest::newRow("enabled") << false;
+    }
+    void gpuSwitchFromTheConfigBesideTheProgram()
+    {
+        QFETCH(bool, disable);
+        const QString appDir = m_tmp.filePath("app");
+        const QString program = appDir + "/varnolt";
+        if (!QFile::exists(program)) {
+            QVERIFY(QDir().mkpath(appDir));
+            QVERIFY(QFile::copy(QString::fromUtf8(VARNOLT_BIN), program));
+        }
+        QFile f(appDir + "/config.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QString("[debug]\nlog=true\nlogLevel=1\nwebEngineDisableGpu=%1\n").arg(disable ? "true" : "false").toUtf8());
+        f.close();
+        QDir(dataHome() + "/Varnolt/log").removeRecursively();
+        XProbe x(m_display);
+        QProcess *client = startClient(program, false);
+        QVERIFY(client->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
+        x.requestClose(x.viewableWindowsOf(client->processId()).first());
+        QVERIFY(client->waitForFinished(15000));
+        QCOMPARE(client->exitCode(), 0);
+        const QString log = readLog();
+        QVERIFY2(log.contains("appDirPath: \"" + appDir + "\""), qPrintable(log));
+        QVERIFY2(log.contains(disable ? "WebEngine GPU disabled." : "WebEngine GPU enabled."), qPrintable(log));
+        QVERIFY(!log.contains(disable ? "WebEngine GPU enabled." : "WebEngine GPU disabled."));
+    }
+
+    // Asked to end by a signal (logout, kill, Ctrl-C, a closed terminal), the program ends the normal way:
+    // exit code 0 within seconds, its last lines on disk, its single-instance segment released.
+    void terminationSignalEndsNormally_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+    }
+    void terminationSignalEndsNormally()
+    {
+        QFETCH(int, sig);
+        QFETCH(QString, name);
+        writeConfig(1, true);
+        QDir(dataHome() + "/Varnolt/log").removeRecursively();
+        XProbe x(m_display);
+        QProcess *client = startClient();
+        QVERIFY(client->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
+        ::kill(static_cast<pid_t>(client->processId()), sig);
+        QVERIFY2(client->waitForFinished(5000), "did not end within 5 s");
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+        // Read at once: the lines written last are on disk, not lost in a buffer.
+        const QString log = readLog();
+        QVERIFY2(log.contains("Received " + name + " , quitting"), qPrintable(log));
+        QVERIFY2(log.trimmed().endsWith("~MainWindow end"), qPrintable(log.right(300)));
+        // Nothing left behind for the next copy to clear.
+        QSharedMemory shared("Varnolt_client_2020");
+        QVERIFY(!shared.attach());
+        QProcess *next = startClient();
+        QVERIFY(next->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(next->processId()).isEmpty(), 20000);
+        x.requestClose(x.viewableWindowsOf(next->processId()).first());
+        QVERIFY(next->waitForFinished(15000));
+        QCOMPARE(next->exitCode(), 0);
+        QVERIFY(!readLog().contains("taking over the segment"));
     }
 };
 
