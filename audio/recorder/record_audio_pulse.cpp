@@ -513,6 +513,11 @@ int record_audio_pulse::setVolume(float volume)
     return AE_NO;
 }
 
+void record_audio_pulse::set_drain_polls(int polls)
+{
+    _drain_polls = std::max(0, polls);
+}
+
 void record_audio_pulse::set_endpoint_queries_failing(bool failing)
 {
     _endpoint_queries_failing = failing;
@@ -737,6 +742,7 @@ int record_audio_pulse::do_record()
         return AE_CO_DEVICE_INVALIDATED;
     }
     const size_t frameBytes = size_t(_channel_num) * size_t(av_get_bytes_per_sample(AVSampleFormat(_sample_fmt)));
+    int emptyPolls = 0;
     for (;;) {
         if (!_running)
             return AE_NO;
@@ -749,8 +755,21 @@ int record_audio_pulse::do_record()
             AM_LOG_ERROR("obj=%p, GetNextPacketSize failed: %s, exit", (void *)this, _loop.lastError().c_str());
             return AE_CO_GET_PACKET_FAILED;
         }
-        if (readable == 0)
-            return AE_NO;
+        if (readable == 0) {
+            // Drained. The server wakes this thread for every fragment it sends, so by default the thread goes
+            // back to waiting at once; polling on (the Core Audio recorder's rule) is kept for measurement.
+            ++_empty_polls;
+            if (emptyPolls >= _drain_polls)
+                return AE_NO;
+            ++emptyPolls;
+            // The loop thread takes in what the server sends only while it can have the lock.
+            _loop.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            _loop.lock();
+            if (!_stream || pa_stream_get_state(_stream) != PA_STREAM_READY)
+                return AE_CO_DEVICE_INVALIDATED;
+            continue;
+        }
         const void *data = nullptr;
         size_t nbytes = 0;
         if (pa_stream_peek(_stream, &data, &nbytes) < 0) {

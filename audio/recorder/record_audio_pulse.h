@@ -44,6 +44,11 @@ public:
     int64_t dropped_frames() const { return _dropped; }
     // Tests: the endpoint's volume and mute reads fail, as when the server does not answer in time.
     void set_endpoint_queries_failing(bool failing);
+    // How many more 1 ms polls a drained capture makes before it waits for the server's next wake-up
+    // (default 0; the Core Audio recorder makes 100). Set before start; for measurements.
+    void set_drain_polls(int polls);
+    // Reads that found nothing to capture, since construction.
+    int64_t empty_polls() const { return _empty_polls; }
 
     static constexpr int kMaxQueueSize = 128;
     // The category a capture stream declares: speech.
@@ -131,6 +136,8 @@ private:
     std::atomic<float> _meter_peak{0.0f};
     std::atomic<int64_t> _meter_at{0};
     std::atomic_bool _endpoint_queries_failing{false};
+    std::atomic<int> _drain_polls{0};
+    std::atomic<int64_t> _empty_polls{0};
 };
 
 } // namespace am

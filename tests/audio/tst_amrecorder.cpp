@@ -245,6 +245,7 @@ private slots:
     void volumeMuteAndPeak();
     void lowVolumeAndOwnMuteGiveSilence();
     void startStopEdges();
+    void drainWaitsForTheServerAtTheFirstEmptyRead();
     void watcherReportsAddedAndRemoved();
     void noMicrophoneMeansNoCapture();
     void defaultFollowsServer();
@@ -760,6 +761,23 @@ void TstAmRecorder::startStopEdges()
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 2, 3000);
     QCOMPARE(r->stop(), 0);
     verifyMonotonic(c.snapshot());
+}
+
+void TstAmRecorder::drainWaitsForTheServerAtTheFirstEmptyRead()
+{
+    // The server wakes the capture thread for every fragment: a drained thread goes back to waiting rather
+    // than polling in 1 ms sleeps, which costs about three times the CPU for no earlier delivery
+    // (bench_amdrain). So it reads nothing about once per fragment, not a hundred times.
+    std::unique_ptr<record_audio_pulse> r(new record_audio_pulse());
+    Collector c;
+    c.attach(r.get());
+    QCOMPARE(r->init("am_speech", mic("am_speech")->name.toStdString(), true), 0);
+    const int64_t before = r->empty_polls();
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() >= 50, 5000);
+    QCOMPARE(r->stop(), 0);
+    const int64_t empty = r->empty_polls() - before;
+    QVERIFY2(empty <= c.count() + 5, qPrintable(QString("%1 empty reads for %2 frames").arg(empty).arg(c.count())));
 }
 
 namespace {
