@@ -1,7 +1,9 @@
 #include "common.h"
 
 #include "config.h"
+#include "deskshow2settinginfo.h"
 #include "processlist.h"
+#include "userinfo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -102,6 +104,38 @@ QString Common::getDefaultLogoPath(bool full)
     return dir + (en ? "/logo/default_overlay_en2.png" : "/logo/default_overlay2.png");
 }
 
+DeskShow2SettingInfo Common::getDefaultSettingInfo(bool isFull)
+{
+    DeskShow2SettingInfo::registerMetaType();
+    const UserInfo user = g_userInfo;
+
+    DeskShow2SettingInfo info;
+    info.isFullDeskshow = isFull;
+    info.layoutSetting.layoutType = Desk2ShowLayoutHorizontal;
+    info.langSetting.langs.clear();
+    info.langSetting.isShowLangName = false;
+    info.langSetting.isEnableHighLightFont = true;
+    info.langSetting.isFull = isFull;
+    info.logoSetting.enable = true;
+    info.logoSetting.logoPath = getCurrentLogoPath(isFull);
+
+    // Only the last level: the data folder itself is made by getAppDataPath. A folder we cannot make only
+    // means that a logo copied there later fails; the record is still good.
+    if (!ensureDirExists(getAppDataPath() + "/logo"))
+        qWarning() << "create logo dir failed.";
+
+    info.logoSetting.isFull = isFull;
+    info.logoSetting.uploadedLogoPath.clear();
+    info.logoSetting.isRestoreDefault = false;
+    info.logoSetting.logoRatio = 100;
+    info.transShowSetting.bShowQuickTrans = true;
+    info.transShowSetting.isAccurateTransEnabled = user.accurateTransEnabled != 0;
+    info.bgSetting.bgColor = QColor(0, 0, 0, 255);
+    info.bgSetting.transparency = 100;
+    info.otherSetting = OtherSettingInfo();
+    return info;
+}
+
 qint64 Common::getCurrentSeconds()
 {
     using namespace std::chrono;
@@ -112,6 +146,12 @@ qint64 Common::getCurrentMilliseconds()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+qint64 Common::getSteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::string Common::formatDuration(qint64 seconds, int type)
@@ -451,6 +491,23 @@ void Common::setCurCeilScaleFactor(double factor)
 bool Common::isUnSupportDetectLang(int langId)
 {
     return Config::IsUnSupportDetectLang(langId);
+}
+
+int Common::getTypingInterval(int langId, bool isSourceLang)
+{
+    switch (langId) {
+    case 1: // Chinese
+    case 45:
+    case 46:
+        return isSourceLang ? 120 : 100;
+    case 3: // Japanese
+    case 7: // Korean
+        return isSourceLang ? 90 : 70;
+    case 82:
+        return isSourceLang ? 70 : 50;
+    default:
+        return isSourceLang ? 80 : 60;
+    }
 }
 
 int Common::normalizeLanguageType(int value)

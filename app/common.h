@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+struct DeskShow2SettingInfo;
 
 enum LanguageType { LanguageTypeZh = 1, LanguageTypeEn = 2 };
 
@@ -48,9 +49,17 @@ public:
     static QString getTmpLogoPath(bool full);
     static QString getDefaultLogoPath(bool full);
 
+    // The default style record of the compact (false) or full-screen (true) subtitle window. Makes the
+    // data folder's "logo" folder when it is missing; reads the refined-translation switch of g_userInfo
+    // as it stands at the call.
+    static DeskShow2SettingInfo getDefaultSettingInfo(bool isFull);
+
     // Time
     static qint64 getCurrentSeconds();
     static qint64 getCurrentMilliseconds();
+    // Milliseconds of a monotonic clock with an arbitrary origin: for intervals that a step of the wall
+    // clock (a time sync) must not stretch or reverse. Never compare them with wall-clock times.
+    static qint64 getSteadyMilliseconds();
     static std::string formatDuration(qint64 seconds, int type);
     static std::string formatDate(qint64 seconds);
     static qint64 stringToSeconds(const std::string &text);
@@ -91,6 +100,9 @@ public:
 
     // Languages
     static bool isUnSupportDetectLang(int langId);
+    // Milliseconds between two typed tokens of a subtitle in a language; the spoken language (source)
+    // types a little slower than its translations.
+    static int getTypingInterval(int langId, bool isSourceLang);
     // The interface language as every window must read it: 2 is English, anything else (0 from an absent
     // app/defaultLanguage, or garbage) is Chinese, 1.
     static int normalizeLanguageType(int value);

@@ -4,33 +4,46 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QTranslator>
 
 namespace {
-QTranslator *s_translator = nullptr;
+QPointer<QTranslator> s_translator;
 int s_current = LanguageTypeZh;
 } // namespace
 
-bool Translation::apply(int languageType)
+QString Translation::englishFilePath()
+{
+    return QStringLiteral(":/resources/tr/tr_en.qm");
+}
+
+bool Translation::apply(int languageType, bool *englishLoaded)
 {
     const int type = Common::normalizeLanguageType(languageType);
-    if (s_translator) {
-        QCoreApplication::removeTranslator(s_translator);
-        delete s_translator;
-        s_translator = nullptr;
-    }
-    s_current = LanguageTypeZh;
-    if (type != LanguageTypeEn)
-        return true;
-    auto *translator = new QTranslator();
-    if (!translator->load(":/tr/tr_en.qm")) {
-        qWarning() << "Translation::apply, cannot load :/tr/tr_en.qm";
-        delete translator;
+    QTranslator *old = s_translator.data();
+    if (old && !QCoreApplication::removeTranslator(old)) {
+        qCritical() << "removeTranslator  error....";
         return false;
+    }
+    // Deleted once it is out of the application's list: each switch would otherwise leave one behind.
+    delete old;
+    s_translator.clear();
+
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    bool loaded = true;
+    if (type == LanguageTypeEn) {
+        const QString path = englishFilePath();
+        loaded = translator->load(path);
+        if (loaded)
+            qInfo() << "installTranslator:" << path;
+        else
+            qWarning() << "Translation::apply, cannot load" << path;
     }
     QCoreApplication::installTranslator(translator);
     s_translator = translator;
-    s_current = LanguageTypeEn;
+    s_current = type == LanguageTypeEn && loaded ? LanguageTypeEn : LanguageTypeZh;
+    if (englishLoaded)
+        *englishLoaded = type == LanguageTypeEn && loaded;
     return true;
 }
 
@@ -42,4 +55,9 @@ int Translation::current()
 QString Translation::currentLanguageName()
 {
     return tr("简体中文");
+}
+
+QTranslator *Translation::installed()
+{
+    return s_translator.data();
 }

@@ -1,28 +1,393 @@
 #pragma once
 
+#include "device_audios.h"
+#include "languageitemdata.h"
+#include "libraryinfo.h"
+#include "meetingrequests.h"
+#include "querytimers.h"
+#include "ownedobject.h"
+#include "transsentenceitem.h"
+#include "userinfo.h"
+
+#include <QElapsedTimer>
+#include <QMap>
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+#include <QVector>
 
+#include <functional>
+#include <list>
+#include <memory>
+
+class AccurateTransInfoDialog;
+class AppDownloadDialog;
+class AppUpgradeDialog;
+class AudioInputChoise;
+class ConfirmDialog;
+class DeskSettingDialog;
 class DeskShow2;
+class DeskShow2Full;
+class DetectLangsDialog;
+class IMProcessor;
+class JsFunc;
+class LanguageChoise2;
+class MediaBase;
+class MeetingCodeDialog;
+class MeetingSettingDialog;
+class MyLangCode;
+class QDialog;
+class QLineEdit;
+class QThreadPool;
+class QTimer;
+class QuitGroupChoise;
+class QuotaPromptDialog;
+class SpeechTrans;
+class ToastInfoDialog;
+class UserInfoDialog;
+class WebBrowser;
+class QWebChannel;
 
-// The main window. Start-up constructs it without a parent, shows it, calls addLoginLineEditIcons after
-// the scale factors are known and destroys it after the event loop has returned.
+namespace Ui {
+class MainWindow;
+}
+
+// True while a log-out waits for the class to be ended or left.
+extern bool logoutFlag;
+
+// The client's one main window and the owner of everything else: the form with its three pages (log-in,
+// meeting page, class view), the thread pool of the service requests and the speech driver, the language
+// table, the windows it opens, and the class, speech and account state that the other windows read.
+// It is a switchboard: the logic of the stores, requests and rules lives in widget-free classes that it
+// wires. Its code is split by feature over mainwindow_*.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    // Tests reach the members that later parts of the program fill (owned windows, class state).
+    friend struct MainWindowTestAccess;
+
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Re-applies the log-in fields' icons for the current scale (double-resolution images from a ceiling
-    // scale factor of 2).
-    void addLoginLineEditIcons();
+    // --- construction and reset (mainwindow.cpp)
+    void initMainWindow();
+    void initToolButtonStyles();
+    void cleanupMediaRecorderFiles();
 
-    DeskShow2 *deskShow2() const { return m_deskShow2; }
+    // --- form texts (mainwindow_translate.cpp)
+    void translateUi();
+
+    // --- page switch (mainwindow_tabs.cpp)
+    void tabChange(QWidget *page, bool isFirst);
+    bool isReservationUrl() const;
+    void disFullscreen();
+    void updateMaxButtonStyle();
+    void onTabChanged(int index);
+
+    // --- run-state layout and button styles (mainwindow_styles.cpp)
+    void setToolButtonsStyle(int type, bool active);
+    void addLoginLineEditIcons();
+    void setupLineEditIcon(QLineEdit *edit, const QString &icon2x, const QString &icon1x);
+    void setupPasswdLineEditIcons(QLineEdit *edit, const QString &leading2x, const QString &leading1x,
+                                  const QString &trailing2x, const QString &trailing1x);
+    // The class's languages in use, without exceptId for source and target (see getAllLangIds in langids.h).
+    QVector<int> getAllLangIds(int exceptId) const;
+
+    // --- columns (mainwindow_columns.cpp)
+    void showSpeaker(bool show);
+
+    // --- audio devices (mainwindow_devices.cpp)
+    void loadAudioInputDevices(bool loadMicrophonePermissions);
+
+    // --- dialog presenters (mainwindow_dialogs.cpp)
+    // Runs a modal dialog with the compact overlay out of the top-most band meanwhile; raise for the dialogs
+    // that must come to the front first (font size, end of class). Returns the dialog's result.
+    int runModalDialog(QDialog *dialog, bool raise);
+    void showConfirmDialog(ConfirmDialog *dd, const QString &desc, const QString &enterText,
+                           const QString &cancelText, std::function<void()> connectFunc);
+    void showQuitGroupChoiseDialog(int isCloseBtn = 0, int x = 0, int y = 0, int width = 0, int height = 0);
+    void showTransparentOverlay(bool isUpgradeMode);
+    // Where the leave-or-end chooser is anchored for each kind of caller (global coordinates).
+    static QRect quitGroupChoiseAnchor(int isCloseBtn, const QRect &leaveButton, const QPoint &closeButtonTopLeft,
+                                       int x, int y, int width, int height);
+
+    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
+    void initWebPage();
+    // The address the meeting page shows; empty without a web view.
+    QString currentPageUrl() const;
+    void clearSentenceStores();
+    void resetUserInfo();
+    QString loadLoginAccount();
+    bool loadFirstShowAccurateTransFlag();
+    void hideNonModelDialogs();
+    void createTransparentOverlay();
+    void createNonModelDialog();
+    void do_loadWeb(bool force, bool isReservation);
+    void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
+                        int exportSpeaker);
+    void classFinish(bool toPage);
+    void checkSentenceProcessingTimeout();
+    void updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages);
+    void updateMeetingDetectLang(const QString &detectLangs);
+    // The subtitle windows and the language pickers take a new language list; true when an overlay's
+    // languages changed.
+    bool reloadLangInOwnedWindows();
+    void reloadLangInPickers();
+    void passRecentlyUsedLangsToPickers();
+    void passUserInfoToUserInfoDialog();
+    void refillThirdColumnFromStore(int langId);
+
+    // --- meeting-service requests (mainwindow_requests.cpp): one builder per operation over one sink
+    // Where the calls go; nullptr restores the service's own sink (a ServiceI per call on the pool).
+    void setRequestSink(RequestSink *sink);
+    MeetingRequests &requests();
+    // The window's state that requests draw on, as it is now.
+    RequestContext requestContext() const;
+    void queryGroupFindStudentTranLang(quint64 offset, quint64 duration);
+
+    // --- per-user store (mainwindow_settings.cpp)
+    void saveLoginAccount();
+    void loadNotRemindAgainFlag();
+    void saveNotRemindAgainFlag();
+    QString getMaxNotRemindAgainVersion() const;
+    void loadRecentlyUsedLangs(bool checkTable);
+    void addRecentlyUsedLang(int langId);
+    void saveRecentlyUsedLangs();
+    void loadSpeakerStatusFlag(const QString &groupId, bool &isShowSpeaker, bool &isAlreadyUpdateMeetingSpeakerSwitch);
+    void saveSpeakerStatusFlag(QString groupId, bool isShowSpeaker, bool isAlreadyUpdateMeetingSpeakerSwitch);
+
+    // --- account (mainwindow_account.cpp)
+    // Signs the user out on the client side: timers stopped, speech told to exit, log-out sent while signed
+    // in, the account reset, then the window reset after a short grace period.
+    void appClose();
+
+    // --- periodic queries (mainwindow_timers.cpp)
+    // The four query timers of the first active-class reply after a log-in.
+    void startQueryTimers();
+
+signals:
+    void s_speechRunCmd(int cmd);
+    void s_setDeskMultiTarText(QVariant info);
+    void s_setDeskMultiTarTextFull(QVariant info);
+    void s_setDeskCleanContent(int type);
+    void s_setDeskCleanContentFull(int type);
+    void s_setDeskPauseInput(int pause);
+    void s_setDeskPauseInputFull(int pause);
+    void s_disFullscreen();
+    void s_setDeskShowAudioInputSelectChanged(QString deviceId, bool outputDeviceChecked);
+
+public slots:
+    void adjustLayoutBySpeechRunStat();
+    void setTopLogo(int lang, bool iszembrinLogoEnabled);
+    void setMute(bool muted = false);
+    void adjustTransBtnStyleSheet(bool bAccurateTransMode);
+    void slot_showTransparentOverlay(bool show);
+    void processUserInfo();
+
+    // meeting-service requests (mainwindow_requests.cpp)
+    void do_getUserChannelInfo();
+    void do_APPVersion();
+    void do_getLanguageList(bool reload);
+    void do_getUserSpeechToken();
+    void do_getIMInfo();
+    void do_GroupFindActiveGroupQuery(bool isFirstRecovery, bool isReloadLastOffset);
+    void do_setStudentTranToLang(QVector<int> ids);
+    void do_GroupLibraryOptionsSelect();
+    void do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages);
+    void do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel);
+    void do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch);
+
+    // account (mainwindow_account.cpp)
+    void slot_logout(int x, int y, int w, int h);
+    void slot_loginTimeout(bool ok);
+
+    // language choices (mainwindow_langlist.cpp)
+    void slot_langch2result(int langid, QString text);
+    void slot_langch3result(QString langids);
+
+    // class start, filled by the class's own part (mainwindow_pending.cpp until then)
+    void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
+                            QString detectLangs, QString audioSourceType, QString audioSourceMicName,
+                            QString optimizerSwitch, QString meetingSwitch);
+    void slot_webClassStartContinue();
+
+private slots:
+    // log-in tab (mainwindow_login.cpp)
+    void on_lineEditT1User_textChanged(const QString &text);
+    void on_lineEditT1Passwd_textChanged(const QString &text);
+    void lineEditT1PasswdIconClicked();
+    void on_radioButtonT1CN_toggled(bool checked);
+    void on_radioButtonT1EN_toggled(bool checked);
+
+    // requests of the construction (mainwindow.cpp)
+    void do_getLogConfig();
+    void slot_log_getConfig_finish(QByteArray body);
+
+    // log-in and account replies (mainwindow_login.cpp, mainwindow_account.cpp)
+    void on_pushButtonT1Enter_clicked();
+    void slot_userInfo_login_finish(QByteArray body);
+    void slot_userInfo_getUserInfo_finish(QByteArray body);
+    void slot_userInfo_getUserChannelInfo_finish(QByteArray body);
+    void slot_userSpeechToken_finish(QByteArray body);
+    void slot_imInfo_finish(QByteArray body);
+    void slot_userInfo_logout_finish(QByteArray body);
+
+    // replies that are only logged (mainwindow_requests.cpp)
+    void slot_group_setStudentTranLang_finish(QByteArray body);
+    void slot_group_statusReport_finish(QByteArray body);
+    void slot_groupUpdateMeetingInfo_finish(QByteArray body);
+    void slot_groupUpdateMeetingSpeakerSwitch_finish(QByteArray body);
+
+    // language list (mainwindow_langlist.cpp)
+    void slot_language_getlist_finish(QByteArray body, qint64 reloadFlag);
+
+    // heartbeat and periodic queries (mainwindow_timers.cpp)
+    void slot_group_heartbeat_finish(QByteArray body);
+    void slot_10sQuery();
+    void slot_1sQuery();
+    void slot_5sQuery();
+    void slot_timer5minQuery();
+
+    // the active class after a log-in (mainwindow_activegroup.cpp)
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset);
+
+    // replies of parts not built yet (mainwindow_pending.cpp until then)
+    void slot_APPVersion_finish(QByteArray body);
+    void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
+    void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
+                                               QString url);
+
+    // filled by the parts that own them (mainwindow_pending.cpp until then)
+    void slot_timerMouse();
+    void slot_timerHearbeat();
+    void slot_sentenceItemsRemoved(QList<TransSentenceItem *> items);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    // The compact subtitle overlay: a parentless top-level window, deleted here.
-    DeskShow2 *m_deskShow2 = nullptr;
+    // The modal procedure's two halves: the compact overlay leaves the top-most band while a modal dialog
+    // runs (true when it was visible) and returns to it afterwards.
+    bool takeCompactOverlayOutOfTop();
+    void putCompactOverlayBackOnTop(bool wasVisible);
+    void switchInterfaceLanguage(int languageType);
+    // Account replies act only while an account is signed in: one that arrives after the log-out (or
+    // during appClose's grace period) is logged and dropped.
+    bool acceptAccountReply(const char *slot) const;
+    // A class-start reload of the language list: the class's languages that the service no longer offers
+    // leave the speech driver, the subtitles and the third column.
+    void applyClassLanguageList();
+    // Speech code -> language id of m_currentFromLanguages, for the speech driver.
+    QMap<QString, int> detectLanguageMap() const;
+    // Hands the detect languages to a running speech driver (update command).
+    void applyFromLanguagesToSpeech();
+    void setTextEditsMouseTransparent(bool transparent);
+
+    Ui::MainWindow *ui = nullptr;
+    QElapsedTimer m_constructionTimer;
+
+    // --- owned objects
+    QThreadPool *m_threadPool = nullptr;
+    MyLangCode *m_langCode = nullptr;
+    WebBrowser *m_webBrowser = nullptr;
+    OwnedObject<JsFunc> m_jsFunc;
+    QWebChannel *m_webChannel = nullptr;
+    QTimer *m_mouseTimer = nullptr;
+    QTimer *m_heartbeatTimer = nullptr;
+    QTimer *m_5minQueryTimer = nullptr;
+    QTimer *m_10sQueryTimer = nullptr;
+    QTimer *m_5sQueryTimer = nullptr;
+    QTimer *m_1sQueryTimer = nullptr;
+
+    OwnedObject<DetectLangsDialog> m_detectLangsDialog;
+    OwnedObject<ToastInfoDialog> m_toastInfoDialog;
+    OwnedObject<QuitGroupChoise> m_quitGroupChoise;
+    OwnedObject<DeskShow2> m_deskshow2;
+    OwnedObject<DeskShow2Full> m_deskshow2Full;
+    OwnedObject<QWidget> m_transparentOverlay;
+    OwnedObject<LanguageChoise2> m_languageChoise2;
+    OwnedObject<AudioInputChoise> m_audioInputChoise;
+    OwnedObject<UserInfoDialog> m_userInfoDialog;
+    OwnedObject<QuotaPromptDialog> m_quotaPromptDialog;
+    OwnedObject<AccurateTransInfoDialog> m_accurateTransInfoDialog;
+    OwnedObject<AppUpgradeDialog> m_appUpgradeDialog;
+    OwnedObject<AppUpgradeDialog> m_appNoticeDialog;
+    OwnedObject<AppDownloadDialog> m_appDownloadDialog;
+    OwnedObject<MeetingCodeDialog> m_meetingCodeDialog;
+    OwnedObject<MeetingSettingDialog> m_meetingSettingDialog;
+    OwnedObject<DeskSettingDialog> m_deskSettingDialog;
+    IMProcessor *m_imProcessor = nullptr;
+    MediaBase *m_media = nullptr;
+    SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends
+
+    // --- account, page and per-user state
+    QString m_localMac;
+    QString m_localIP;
+    UserInfo m_userInfo;
+    QVector<LanguageItemData> m_langList;
+    QVector<int> m_recentlyUsedLangs;
+    QVector<int> m_webRecentlyUsedLangs;
+    QVector<QString> m_notRemindAgainFlags;
+    bool m_bWebPreLoaded = false;
+    bool m_bWebLoaded = false;
+    bool m_bUpgradeChecked = false;
+    bool m_bFirstShowAccurateTrans = false;
+    int m_textSize = 16;
+    QString m_industryId = "18";
+    bool m_bSyncPauseInput = true;
+    bool m_bAccurateTransMode = true;       // refined (pushButton_3) or quick (pushButton_4) translation
+    bool m_bSpeakerSwitch = true;           // speaker display recorded at class start, for the audio pop-up
+    bool m_bSpeakerSwitchClassEnded = true; // the audio pop-up still has to take m_bSpeakerSwitch
+    bool m_microphoneGranted = false;
+
+    // --- class and speech state
+    bool m_bClassStarted = false;
+    QString m_groupID;
+    qint64 m_groupStartTime = 0;
+    int m_srcLangId = 0;
+    int m_tarLangId = 0;
+    int m_secondTarLangId = 0;
+    QVector<int> m_currentFromLanguages;
+    QVector<int> m_deskshowLangIDs;
+    int m_speechRunStat = 0; // 0 speech not created yet, 1 running, 2 paused
+    bool m_bT3Y1Started = false;
+    bool m_bMuted = false;
+    quint64 m_offsetCurrent = 0;
+    quint64 m_offsetLast = 0;
+    bool m_bShowLangCh2 = false; // the transcript's third column (second target language) is shown
+    bool m_bShowSpeaker = false; // the transcript's speaker column is shown
+    QVector<LibraryInfo> m_termLibraries;
+    QVector<LibraryInfo> m_hotWordLibraries;
+    QVector<LibraryInfo> m_optimizeLibraries;
+    QVector<LibraryInfo> m_sensitiveLibraries;
+    QString m_inputDeviceId;
+    QString m_outputDeviceId;
+    std::list<am::DEVICE_AUDIOS> m_inputDevices;
+    std::list<am::DEVICE_AUDIOS> m_outputDevices;
+
+    // --- meeting control: the widget-free classes the window wires
+    std::unique_ptr<RequestSink> m_serviceSink; // the service's own sink, on m_threadPool
+    RequestSink *m_requestSink = nullptr;       // where calls go now
+    std::unique_ptr<MeetingRequests> m_requests;
+    std::unique_ptr<QueryTimers> m_queryTimers;
+    bool m_bQuotaPromptShown = false; // the low-time prompt was shown in this class
+    QString m_groupMemberId;
+    quint64 m_lastOffsetWhenLeave = 0;
+
+    // --- frameless window handling
+    int m_edgeWidth = 8;
+    int m_edgeFlags = 0;
+    bool m_bDragging = false;
+    bool m_bResizing = false;
+    QPoint m_dragOffset;
+    QRect m_pressGeometry;
+    QPoint m_pressGlobalPos;
+    bool m_bPanelsShown = false;
 };

@@ -7,3 +7,7 @@ DeskShow2::DeskShow2(QWidget *parent)
     setWindowTitle(tr("字幕"));
     resize(800, 120);
 }
+
+void DeskShow2::hideSettingDialog()
+{
+}

@@ -8,4 +8,7 @@ class DeskShow2 : public QWidget
     Q_OBJECT
 public:
     explicit DeskShow2(QWidget *parent = nullptr);
+
+    // Hides the style settings dialog when it is open.
+    void hideSettingDialog();
 };

@@ -2,17 +2,22 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
-    <name>Translation</name>
+    <name>ConfirmDialog</name>
     <message>
-        <source>简体中文</source>
-        <translation>English</translation>
+        <source>提示</source>
+        <translation>Tip</translation>
     </message>
-</context>
-<context>
-    <name>MainWindow</name>
     <message>
-        <source>Varnolt 同传</source>
-        <translation>Varnolt Live Translation</translation>
+        <source>确认进行该操作吗?</source>
+        <translation>Are you sure to continue?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -20,6 +25,352 @@
     <message>
         <source>字幕</source>
         <translation>Subtitles</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>password</translation>
+    </message>
+    <message>
+        <source>操作界面语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>登 录</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source> 测试用 - 网页输入</source>
+        <translation>test - url input</translation>
+    </message>
+    <message>
+        <source>打开网页</source>
+        <translation>openurl</translation>
+    </message>
+    <message>
+        <source>   加载中...</source>
+        <translation>   Loading...</translation>
+    </message>
+    <message>
+        <source>精译</source>
+        <translation>Refined</translation>
+    </message>
+    <message>
+        <source>快译</source>
+        <translation>Quick</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>语音源（测试用）</source>
+        <translation>Voice source (for testing)</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>Silent</translation>
+    </message>
+    <message>
+        <source>识别语种</source>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>翻译语种</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>桌面字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>会议码</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>Font Size</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>离 开</source>
+        <translation>Leave</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Speaker%1</source>
+        <translation>Speaker%1</translation>
+    </message>
+    <message>
+        <source>解除静音</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>Silent</translation>
+    </message>
+    <message>
+        <source>操作界面语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>登 录</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>识别语种</source>
+        <translation>Detect</translation>
+    </message>
+    <message>
+        <source>翻译语种</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>桌面字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>会议码</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>Font Size</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>离 开</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>精译</source>
+        <translation>Refined</translation>
+    </message>
+    <message>
+        <source>快译</source>
+        <translation>Quick</translation>
+    </message>
+    <message>
+        <source>语音源（测试用）</source>
+        <translation>Voice source (for testing)</translation>
+    </message>
+    <message>
+        <source>测试用 - 网页输入</source>
+        <translation>test - url input</translation>
+    </message>
+    <message>
+        <source>打开网页</source>
+        <translation>openurl</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Quessant会议同传</source>
+        <translation>Varnolt</translation>
+    </message>
+    <message>
+        <source>Quessant会议同传 - 桌面字幕</source>
+        <translation>Varnolt - Desktop Subtitles</translation>
+    </message>
+    <message>
+        <source>登录超时，请重新登录</source>
+        <translation>Login timeout, Please log in again.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>您已添加了该语种的字幕，请勿重复选择</source>
+        <translation>You have set this language in a subtitle. 
+Please do not select it again.</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>   加载中...</source>
+        <translation>   Loading...</translation>
+    </message>
+    <message>
+        <source>结 束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>The account is lock</source>
+        <translation>The account is lock</translation>
+    </message>
+    <message>
+        <source>User already logged in</source>
+        <translation>User already logged in</translation>
+    </message>
+    <message>
+        <source>xxxxx</source>
+        <translation>xxxxx</translation>
+    </message>
+    <message>
+        <source>The meeting is over</source>
+        <translation>The meeting is over</translation>
+    </message>
+    <message>
+        <source>The teacher has reached the ceiling in class</source>
+        <translation>The teacher has reached the ceiling in class</translation>
+    </message>
+    <message>
+        <source>Meetings exceed the maximum number of students</source>
+        <translation>Meetings exceed the maximum number of students</translation>
+    </message>
+    <message>
+        <source>Enter your password first</source>
+        <translation>Enter your password first</translation>
+    </message>
+    <message>
+        <source>Invalid username or password. Please enter again</source>
+        <translation>Invalid username or password. Please enter again</translation>
+    </message>
+    <message>
+        <source>Incorrect account or login password</source>
+        <translation>Incorrect account or login password</translation>
+    </message>
+    <message>
+        <source>Password must be composed of 8-16 digit uppercase or lowercase letters, characters or numbers</source>
+        <translation>Password must be composed of 8-16 digit uppercase or lowercase letters, characters or numbers</translation>
+    </message>
+    <message>
+        <source>please log in again.</source>
+        <translation>please log in again.</translation>
+    </message>
+    <message>
+        <source>User name empty</source>
+        <translation>User name empty</translation>
+    </message>
+    <message>
+        <source>User does not exist</source>
+        <translation>User does not exist</translation>
+    </message>
+    <message>
+        <source>用户名为空</source>
+        <translation>The user name is empty</translation>
+    </message>
+    <message>
+        <source>请先输入密码</source>
+        <translation>Please enter the password first</translation>
+    </message>
+    <message>
+        <source>用户已禁用，请联系管理员.</source>
+        <translation>The user is disabled. Please contact administrator.</translation>
+    </message>
+    <message>
+        <source>账号已在另一台设备登录</source>
+        <translation>Already logged in on another device.</translation>
+    </message>
+    <message>
+        <source>用户名或密码错误</source>
+        <translation>Wrong user name or password</translation>
+    </message>
+    <message>
+        <source>网络异常，请稍后再试</source>
+        <translation>Network error. Please try later</translation>
+    </message>
+</context>
+<context>
+    <name>QuitGroupChoise</name>
+    <message>
+        <source>End</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>结 束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>离 开</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>QuotaPromptDialog</name>
+    <message>
+        <source>账号剩余会议时长不足10分钟，请联系商务充值</source>
+        <translation>Less than 10 minutes of meeting time left. Please recharge</translation>
+    </message>
+</context>
+<context>
+    <name>ToastInfoDialog</name>
+    <message>
+        <source>麦克风已开启</source>
+        <translation>The microphone is turned on</translation>
+    </message>
+</context>
+<context>
+    <name>ToastInfoDialog3</name>
+    <message>
+        <source>最多可选择6个语种</source>
+        <translation>Select up to 6 languages</translation>
+    </message>
+</context>
+<context>
+    <name>Translation</name>
+    <message>
+        <source>简体中文</source>
+        <translation>English</translation>
     </message>
 </context>
 </TS>

@@ -1,15 +1,16 @@
 // The scale factors the real program records at start, on X servers of the test's own with the screens
 // and DPIs of real desktops, with Qt's high-DPI scaling switched on (a display of at least 1920 x 1440) and
 // off. The factor is the desktop's DPI over 96, whatever Qt itself then scales by.
-#include "e2ekit.h"
-
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "x11probe.h"
 
 class TstE2eScale : public QObject
 {
@@ -27,18 +28,15 @@ class TstE2eScale : public QObject
 private slots:
     void initTestCase()
     {
-        e2e::startWatchdog(220);
-        QVERIFY(m_tmp.isValid());
-        for (const char *d : {"data", "config", "runtime", "tmp"})
-            QVERIFY(QDir().mkpath(m_tmp.filePath(d)));
-        QFile::setPermissions(m_tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        startWatchdog(220);
+        QVERIFY(makeClientFolders(m_tmp));
         QFile f(m_tmp.filePath("config.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[app]\nhighDpiScalingEnable=true\n[debug]\nlog=true\nlogLevel=1\nwebEngineDisableGpu=true\n"
                 "weburlpreload=false\n");
     }
 
-    void cleanupTestCase() { e2e::s_finished.store(true); }
+    void cleanupTestCase() { s_finished.store(true); }
 
     void scaleFactorsFromTheDesktopDpi_data()
     {
@@ -65,15 +63,17 @@ private slots:
         QFETCH(bool, highDpi);
         QFETCH(QString, scale);
         QFETCH(QString, ceil);
-        e2e::Xvfb xvfb;
-        QVERIFY2(xvfb.start(screen, dpi), "Xvfb did not start");
+        QProcess xvfb;
+        const QByteArray display = startOwnXvfb(xvfb, screen, dpi);
+        auto stopX = qScopeGuard([&xvfb] { stopOwnXvfb(xvfb); });
+        QVERIFY2(display.size() > 1, "Xvfb did not start");
         if (xftDpi > 0)
-            QVERIFY(xvfb.setResources(QString("Xft.dpi:\t%1\n").arg(xftDpi).toUtf8()));
+            QVERIFY(setXResources(display, QString("Xft.dpi:\t%1\n").arg(xftDpi).toUtf8()));
         QDir(dataHome() + "/Varnolt/log").removeRecursively();
 
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromLatin1(xvfb.display()));
+        env.insert("DISPLAY", QString::fromLatin1(display));
         env.remove("QT_QPA_PLATFORM");
         env.remove("QT_SCALE_FACTOR");
         env.remove("QT_SCREEN_SCALE_FACTORS");
@@ -88,8 +88,8 @@ private slots:
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client.start(QString::fromUtf8(VARNOLT_BIN), QStringList());
         QVERIFY(client.waitForStarted(5000));
-        e2e::registerChild(client.processId());
-        e2e::XProbe x(xvfb.display());
+        registerChild(client.processId());
+        XProbe x(display);
         QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client.processId()).isEmpty(), 20000);
         x.requestClose(x.viewableWindowsOf(client.processId()).first());
         QVERIFY(client.waitForFinished(15000));

@@ -1,7 +1,5 @@
 // The real program under its own X server: it shows its window, keeps to one copy, recovers from a copy
 // that was killed, and writes its start-up lines to the log.
-#include "e2ekit.h"
-
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,15 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using e2e::registerChild;
-using e2e::XProbe;
+#include "x11probe.h"
 
 class TstE2eStartup : public QObject
 {
     Q_OBJECT
 
 private:
-    e2e::Xvfb m_xvfb;
+    QProcess m_xvfb;
     QByteArray m_display;
     QTemporaryDir m_tmp;
     QList<QProcess *> m_running;
@@ -75,14 +72,11 @@ private:
 private slots:
     void initTestCase()
     {
-        e2e::startWatchdog(170);
-        QVERIFY(m_tmp.isValid());
-        for (const char *d : {"data", "config", "runtime", "tmp"})
-            QVERIFY(QDir().mkpath(m_tmp.filePath(d)));
-        QFile::setPermissions(m_tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        startWatchdog(170);
+        QVERIFY(makeClientFolders(m_tmp));
         // Our own X server, with a display big enough for the high-DPI switch.
-        QVERIFY2(m_xvfb.start("1920x1440x24"), "Xvfb did not start or did not report its display");
-        m_display = m_xvfb.display();
+        m_display = startOwnXvfb(m_xvfb, "1920x1440x24");
+        QVERIFY2(m_display.size() > 1, "Xvfb did not start or did not report its display");
         qputenv("TMPDIR", m_tmp.filePath("tmp").toLocal8Bit());
     }
 
@@ -104,8 +98,8 @@ private slots:
         QSharedMemory shared("Varnolt_client_2020");
         if (shared.attach())
             shared.detach();
-        m_xvfb.stop();
-        e2e::s_finished.store(true);
+        stopOwnXvfb(m_xvfb);
+        s_finished.store(true);
     }
 
     void singleInstanceAndRecovery()

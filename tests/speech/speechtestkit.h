@@ -1,8 +1,9 @@
 #pragma once
 
-// Small fakes shared by the speech driver's tests: a recording recogniser control, a recording push stream,
-// a log catcher and a throw-away config.ini.
+// Small fakes shared by the speech driver's tests: a recording recogniser control, a recording push stream
+// and a throw-away config.ini (the log catcher is shared by every layer's tests).
 
+#include "../common/logcatcher.h"
 #include "config.h"
 #include "pcmpushtarget.h"
 #include "recognitioncontrol.h"
@@ -78,57 +79,6 @@ public:
     QByteArray bytes;
     std::atomic<bool> refuse{false};
     std::atomic<bool> closed{false};
-};
-
-// Collects every log line of the process while it exists.
-class LogCatcher
-{
-public:
-    LogCatcher()
-    {
-        s_current = this;
-        m_prev = qInstallMessageHandler(&LogCatcher::handler);
-    }
-    ~LogCatcher()
-    {
-        qInstallMessageHandler(m_prev);
-        s_current = nullptr;
-    }
-    QStringList lines()
-    {
-        QMutexLocker l(&m_m);
-        return m_lines;
-    }
-    QStringList matching(const QString &part)
-    {
-        return lines().filter(part);
-    }
-    QStringList linesOf(QtMsgType type)
-    {
-        QMutexLocker l(&m_m);
-        return m_byType.value(type);
-    }
-    void clear()
-    {
-        QMutexLocker l(&m_m);
-        m_lines.clear();
-        m_byType.clear();
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
-    {
-        if (LogCatcher *c = s_current) {
-            QMutexLocker l(&c->m_m);
-            c->m_lines << msg;
-            c->m_byType[type] << msg;
-        }
-    }
-    static inline LogCatcher *s_current = nullptr;
-    QtMessageHandler m_prev = nullptr;
-    QMutex m_m;
-    QStringList m_lines;
-    QMap<QtMsgType, QStringList> m_byType;
 };
 
 // A config.ini of the test's own; write() replaces its contents.

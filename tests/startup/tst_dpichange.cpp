@@ -110,8 +110,12 @@ private slots:
         g_mainWindow = &window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.resize(1000, 600);
-        window.deskShow2()->resize(800, 120);
+        // The log-in page fixes the window's size: free it, as the class pages do.
+        window.setMinimumSize(0, 0);
+        window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window.resize(1100, 700);
+        DeskShow2 overlay; // the compact overlay is a top-level window of its own
+        overlay.resize(800, 120);
         updateScaleFactorsFromMainWindow();
         QCOMPARE(Common::getCurScaleFactor(), 1.0);
         QCOMPARE(Common::getCurCeilScaleFactor(), 1.0);
@@ -144,8 +148,8 @@ private slots:
         QVERIFY(sinceLast.elapsed() >= kDpiSettleMilliseconds);
         QCOMPARE(Common::getCurScaleFactor(), 1.25);
         QCOMPARE(Common::getCurCeilScaleFactor(), 2.0);
-        QCOMPARE(window.size(), QSize(1600, 960));
-        QCOMPARE(window.deskShow2()->size(), QSize(1280, 192));
+        QCOMPARE(window.size(), QSize(1760, 1120));
+        QCOMPARE(overlay.size(), QSize(1280, 192));
         QCOMPARE(other.size(), other.sizeHint().expandedTo(QSize(50, 40)));
         QCOMPARE(other.minimumSize(), QSize(50, 40));
         QCOMPARE(other.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -156,13 +160,13 @@ private slots:
         m_dpi = 96;
         emit window.screen()->logicalDotsPerInchChanged(96);
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 2, 2000);
-        QCOMPARE(window.size(), QSize(1000, 600));
-        QCOMPARE(window.deskShow2()->size(), QSize(800, 120));
+        QCOMPARE(window.size(), QSize(1100, 700));
+        QCOMPARE(overlay.size(), QSize(800, 120));
 
         // A change that leaves the factors as they are: k = 1, sizes kept.
         emit window.screen()->logicalDotsPerInchChanged(96);
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 3, 2000);
-        QCOMPARE(window.size(), QSize(1000, 600));
+        QCOMPARE(window.size(), QSize(1100, 700));
         g_mainWindow = nullptr;
     }
 };

@@ -1,13 +1,17 @@
 #pragma once
 
-// What the end-to-end tests share: a watchdog that kills the children of a hung test, an X server of the
-// test's own, and a probe of the windows a process has mapped on it.
-
+// What the end-to-end tests need of X11 and of their children: a watchdog that kills the children when a
+// test hangs, and a probe of the windows a process has mapped.
 #include <QByteArray>
-#include <QList>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QList>
 #include <QString>
-#include <QtTest>
+#include <QStringList>
+#include <QSize>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,26 +19,28 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
 
-namespace e2e {
+namespace {
+
 // Children must not outlive the test even when it hangs: a watchdog kills them and ends the test well
 // before CTest's own time-out would kill only the test itself.
-inline std::mutex s_pidsMutex;
-inline QList<qint64> s_pids;
-inline std::atomic<bool> s_finished{false};
+std::mutex s_pidsMutex;
+QList<qint64> s_pids;
+std::atomic<bool> s_finished{false};
 
-inline void registerChild(qint64 pid)
+void registerChild(qint64 pid)
 {
     std::lock_guard<std::mutex> lock(s_pidsMutex);
     s_pids << pid;
 }
 
-inline void startWatchdog(int seconds)
+void startWatchdog(int seconds)
 {
     std::thread([seconds] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -47,7 +53,7 @@ inline void startWatchdog(int seconds)
             for (qint64 pid : s_pids)
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
-        fprintf(stderr, "e2e test: watchdog after %d s, children killed\n", seconds);
+        fprintf(stderr, "e2e watchdog after %d s, children killed\n", seconds);
         _exit(2);
     }).detach();
 }
@@ -95,6 +101,15 @@ public:
             XFree(data);
         }
         return t;
+    }
+
+    // The window's size as the X server has it.
+    QSize size(Window w)
+    {
+        XWindowAttributes attrs;
+        if (!m_dpy || !XGetWindowAttributes(m_dpy, w, &attrs))
+            return QSize();
+        return QSize(attrs.width, attrs.height);
     }
 
     // Asks a window to close, as a window manager's close button does.
@@ -152,54 +167,58 @@ private:
     Display *m_dpy = nullptr;
 };
 
-
-// An Xvfb of the test's own on a free display: "-displayfd" reports the display it chose.
-class Xvfb
+// Starts an X server of our own with one screen of the given size ("1920x1080x24") and, when dpi is not 0,
+// that resolution; returns its display name (":N"); empty when it did not start or did not report its
+// display within 10 s.
+QByteArray startOwnXvfb(QProcess &xvfb, const QString &screen, int dpi = 0)
 {
-public:
-    // screen e.g. "1920x1440x24"; dpi 0 leaves the server's default.
-    bool start(const QString &screen, int dpi = 0)
-    {
-        QStringList args{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-        if (dpi > 0)
-            args << "-dpi" << QString::number(dpi);
-        m_proc.start("Xvfb", args);
-        if (!m_proc.waitForStarted(5000))
+    QStringList args{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    if (dpi > 0)
+        args << "-dpi" << QString::number(dpi);
+    xvfb.start("Xvfb", args);
+    if (!xvfb.waitForStarted(5000))
+        return QByteArray();
+    registerChild(xvfb.processId());
+    QElapsedTimer timer;
+    timer.start();
+    while (!xvfb.canReadLine() && xvfb.state() == QProcess::Running && timer.elapsed() < 10000)
+        xvfb.waitForReadyRead(100);
+    const QByteArray number = xvfb.readLine().trimmed();
+    return number.isEmpty() ? QByteArray() : ":" + number;
+}
+
+// The folders a client under test gets for XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR (private to
+// the user, as XDG wants it) and TMPDIR, inside tmp.
+bool makeClientFolders(const QTemporaryDir &tmp)
+{
+    if (!tmp.isValid())
+        return false;
+    for (const char *d : {"data", "config", "runtime", "tmp"}) {
+        if (!QDir().mkpath(tmp.filePath(d)))
             return false;
-        registerChild(m_proc.processId());
-        for (int i = 0; i < 200 && !m_proc.canReadLine() && m_proc.state() == QProcess::Running; ++i)
-            m_proc.waitForReadyRead(50);
-        m_display = ":" + m_proc.readLine().trimmed();
-        return m_display.size() > 1;
     }
-    void stop()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(5000))
-            m_proc.kill();
-        m_proc.waitForFinished(2000);
-    }
-    ~Xvfb() { stop(); }
-    QByteArray display() const { return m_display; }
+    return QFile::setPermissions(tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
-    // Sets the server's resource text (what xrdb would load), e.g. "Xft.dpi:\t144\n".
-    bool setResources(const QByteArray &text)
-    {
-        Display *dpy = XOpenDisplay(m_display.constData());
-        if (!dpy)
-            return false;
-        XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(text.constData()), text.size());
-        XSync(dpy, False);
-        XCloseDisplay(dpy);
-        return true;
-    }
+// Loads resource text into the server as xrdb does (the root window's RESOURCE_MANAGER), e.g.
+// "Xft.dpi:\t144\n". The server keeps it while it runs (started with -noreset).
+inline bool setXResources(const QByteArray &display, const QByteArray &text)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return false;
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(text.constData()), text.size());
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return true;
+}
 
-private:
-    QProcess m_proc;
-    QByteArray m_display;
-};
+void stopOwnXvfb(QProcess &xvfb)
+{
+    xvfb.terminate();
+    if (!xvfb.waitForFinished(5000))
+        xvfb.kill();
+}
 
-} // namespace e2e
+} // namespace

@@ -1,0 +1,77 @@
+#include "confirmdialog.h"
+#include "ui_confirmdialog.h"
+
+#include "common.h"
+#include "dragmover.h"
+#include "frame.h"
+
+ConfirmDialog::ConfirmDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ConfirmDialog)
+    , m_parent(parent)
+{
+    uikit::buildForm(this, ui);
+    ui->label_2->setFont(uikit::defaultFont(16, true));
+    ui->label_2->setStyleSheet("color: rgb(51,51,51);border:none;");
+
+    uikit::setupDialogFrame(this);
+    uikit::applyShadow(ui->widget1, uikit::ShadowKind::Standard);
+    m_drag = new DragMover(this);
+    uikit::moveToParentCenter(this, parent);
+}
+
+ConfirmDialog::~ConfirmDialog()
+{
+    delete ui;
+}
+
+void ConfirmDialog::setDescText(const QString &text)
+{
+    ui->label->setText(text);
+    fitToTexts();
+}
+
+void ConfirmDialog::fitToTexts()
+{
+    // The nested layouts hear of the new text only through posted events: pass the change up now.
+    for (QWidget *w = ui->label->parentWidget(); w && w != this; w = w->parentWidget())
+        w->updateGeometry();
+    const QSize needed = size().expandedTo(minimumSizeHint());
+    if (needed == size())
+        return;
+    resize(needed);
+    uikit::moveToParentCenter(this, m_parent);
+}
+
+void ConfirmDialog::setEnterText(const QString &text)
+{
+    ui->pushButton1->setText(text);
+    ui->pushButton1->setVisible(!text.isEmpty());
+    ui->pushButton3->setVisible(!text.isEmpty());
+}
+
+void ConfirmDialog::setCancelText(const QString &text)
+{
+    ui->pushButton2->setText(text);
+    if (text.isEmpty()) {
+        ui->pushButton2->hide();
+        ui->pushButton3->hide();
+    }
+}
+
+void ConfirmDialog::on_pushButton1_clicked()
+{
+    emit s_success(true);
+    close();
+}
+
+void ConfirmDialog::on_pushButton2_clicked()
+{
+    emit s_cancel(true);
+    close();
+}
+
+void ConfirmDialog::on_pushButtonClose_clicked()
+{
+    close();
+}

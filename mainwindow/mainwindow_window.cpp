@@ -1,0 +1,106 @@
+// The frameless window's own drawing and events, and leaving full screen.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "mainwindowstyles.h"
+#include "windowcomposition.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (ui && ui->tabWidget->currentIndex() == 0) {
+        // The log-in page is a card with rounded corners, its picture at the top and a soft light rim.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path;
+        path.addRoundedRect(rect(), 20, 20);
+        painter.fillPath(path, Qt::white);
+        const QPixmap background(":/resources/images/app_bg.png");
+        if (!background.isNull()) {
+            painter.save();
+            painter.setClipPath(path);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawPixmap(QRect(0, 0, width(), background.height()), background);
+            painter.restore();
+        }
+        for (int i = 0; i < 3; ++i) {
+            QColor rim(240, 240, 240);
+            rim.setAlpha(100 - ((100 - 10) * i) / 2);
+            painter.setPen(QPen(rim, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(rect().adjusted(i + 1, i + 1, -(i + 2), -(i + 2)), 20 - i, 20 - i);
+        }
+    } else {
+        painter.fillRect(rect(), Qt::white);
+    }
+    painter.end();
+    QMainWindow::paintEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!ui)
+        return;
+    updateMaxButtonStyle();
+    if (QWidget *userInfo = m_userInfoDialog.widget(); userInfo && userInfo->isVisible())
+        userInfo->hide();
+    if (QWidget *overlay = m_transparentOverlay.widget(); overlay && overlay->isVisible())
+        overlay->setGeometry(ui->tabWidget->geometry());
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    setAttribute(Qt::WA_Mapped);
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && ui)
+        updateMaxButtonStyle();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // Escape only ever leaves full screen; otherwise nobody else gets it.
+        if (isFullScreen())
+            disFullscreen();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::updateMaxButtonStyle()
+{
+    const QString image = isMaximized() ? "t0default" : "t0max";
+    const QString url = QString("image: url(:/resources/images/%1.png);").arg(image);
+    ui->pushButtonMax->setStyleSheet(QString("QPushButton{%1color: rgb(255, 255, 255);border:none;}\n"
+                                             "QPushButton:hover{%1color: rgb(243, 243, 243);}\n"
+                                             "QPushButton:pressed{%1border:none;}\n"
+                                             "QPushButton:focus { outline: none; }")
+                                         .arg(url));
+}
+
+void MainWindow::disFullscreen()
+{
+    ui->widgetTop2->show();
+    ui->widgetT3Bottom2->show();
+    ui->toolButtonT3B7->setHoverStyleAndIcon(MainWindowStyles::kCaptionActive,
+                                             ":/resources/images/t3fullscreen_hover@2x.png");
+    ui->toolButtonT3B7->setNormalStyleAndIcon(MainWindowStyles::kCaptionNormal, ":/resources/images/t3fullscreen@2x.png");
+    ui->toolButtonT3B7->setText(QObject::tr("全屏"));
+    platform::WindowComposition::instance().setHasBorderInFullScreen(windowHandle(), false);
+    m_mouseTimer->stop();
+    emit s_disFullscreen();
+    m_bPanelsShown = false;
+    showNormal();
+}

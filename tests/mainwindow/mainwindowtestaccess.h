@@ -1,0 +1,123 @@
+#pragma once
+
+#include "config.h"
+#include "deskshow2.h"
+#include "fontsubstitution.h"
+#include "initresources.h"
+#include "deskshow2full.h"
+#include "mainwindow.h"
+#include "quitgroupchoise.h"
+#include "toastinfodialog.h"
+
+#include <QDebug>
+#include <QList>
+#include <QTemporaryDir>
+
+// What the tests of the main window read and set that its later parts will fill (owned windows, class and
+// speech state), through the window's friend declaration.
+struct MainWindowTestAccess
+{
+    static int &speechRunStat(MainWindow &w) { return w.m_speechRunStat; }
+    static bool &classStarted(MainWindow &w) { return w.m_bClassStarted; }
+    static bool &showLangCh2(MainWindow &w) { return w.m_bShowLangCh2; }
+    static bool &showSpeakerColumn(MainWindow &w) { return w.m_bShowSpeaker; }
+    static bool muted(MainWindow &w) { return w.m_bMuted; }
+    static bool accurateTransMode(MainWindow &w) { return w.m_bAccurateTransMode; }
+    static int &srcLangId(MainWindow &w) { return w.m_srcLangId; }
+    static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
+    static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
+    static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
+    static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
+    static void setMicrophoneGranted(MainWindow &w, bool granted) { w.m_microphoneGranted = granted; }
+    static const std::list<am::DEVICE_AUDIOS> &inputDevices(MainWindow &w) { return w.m_inputDevices; }
+    static const std::list<am::DEVICE_AUDIOS> &outputDevices(MainWindow &w) { return w.m_outputDevices; }
+    static UserInfo &userInfo(MainWindow &w) { return w.m_userInfo; }
+    static MyLangCode *langCode(MainWindow &w) { return w.m_langCode; }
+    static int textSize(MainWindow &w) { return w.m_textSize; }
+    static bool firstShowAccurateTrans(MainWindow &w) { return w.m_bFirstShowAccurateTrans; }
+    static QTimer *heartbeatTimer(MainWindow &w) { return w.m_heartbeatTimer; }
+    static QTimer *mouseTimer(MainWindow &w) { return w.m_mouseTimer; }
+    static QList<QTimer *> queryTimers(MainWindow &w)
+    {
+        return {w.m_5minQueryTimer, w.m_10sQueryTimer, w.m_5sQueryTimer, w.m_1sQueryTimer};
+    }
+    static QThreadPool *threadPool(MainWindow &w) { return w.m_threadPool; }
+
+    // Owned windows, as the page and overlay parts will make them.
+    static void setDeskShow2(MainWindow &w, DeskShow2 *overlay) { w.m_deskshow2 = overlay; }
+    static void setDeskShow2Full(MainWindow &w, DeskShow2Full *overlay) { w.m_deskshow2Full = overlay; }
+    static void setQuitGroupChoise(MainWindow &w, QuitGroupChoise *chooser) { w.m_quitGroupChoise = chooser; }
+    static void setToastInfoDialog(MainWindow &w, ToastInfoDialog *toast) { w.m_toastInfoDialog = toast; }
+    static void setTransparentOverlay(MainWindow &w, QWidget *layer) { w.m_transparentOverlay = layer; }
+    // A stand-in for a window class that is not built yet: any widget, held (and deleted) like the real one.
+    template <typename T>
+    static void setOwned(OwnedObject<T> &member, QWidget *window)
+    {
+        member.reset(window);
+    }
+    static void setOwnedStandIns(MainWindow &w, const QList<QWidget *> &windows)
+    {
+        // In the order of the destructor's own list, after the overlays and the chooser.
+        int i = 0;
+        auto next = [&]() { return i < windows.size() ? windows.at(i++) : nullptr; };
+        setOwned(w.m_languageChoise2, next());
+        setOwned(w.m_audioInputChoise, next());
+        setOwned(w.m_userInfoDialog, next());
+        setOwned(w.m_quotaPromptDialog, next());
+        setOwned(w.m_accurateTransInfoDialog, next());
+        setOwned(w.m_appUpgradeDialog, next());
+        setOwned(w.m_appNoticeDialog, next());
+        setOwned(w.m_appDownloadDialog, next());
+        setOwned(w.m_detectLangsDialog, next());
+        setOwned(w.m_meetingCodeDialog, next());
+        setOwned(w.m_meetingSettingDialog, next());
+        setOwned(w.m_deskSettingDialog, next());
+    }
+    static QWidget *appUpgradeDialog(MainWindow &w) { return w.m_appUpgradeDialog.widget(); }
+    static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
+
+    // Meeting control: account, class and language state, the periodic queries, the request sink.
+    static QString &groupId(MainWindow &w) { return w.m_groupID; }
+    static QString &groupMemberId(MainWindow &w) { return w.m_groupMemberId; }
+    static qint64 &groupStartTime(MainWindow &w) { return w.m_groupStartTime; }
+    static QVector<int> &currentFromLanguages(MainWindow &w) { return w.m_currentFromLanguages; }
+    static QVector<int> &recentlyUsedLangs(MainWindow &w) { return w.m_recentlyUsedLangs; }
+    static QVector<LanguageItemData> &langList(MainWindow &w) { return w.m_langList; }
+    static bool &quotaPromptShown(MainWindow &w) { return w.m_bQuotaPromptShown; }
+    static QWidget *quotaPrompt(MainWindow &w) { return w.m_quotaPromptDialog.widget(); }
+    static QTimer *timer5min(MainWindow &w) { return w.m_5minQueryTimer; }
+    static QTimer *timer5s(MainWindow &w) { return w.m_5sQueryTimer; }
+    static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
+    static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
+    static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+    // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
+    static RequestSink *serviceSink(MainWindow &w)
+    {
+        w.requests();
+        return w.m_serviceSink.get();
+    }
+};
+
+// The form's controls by object name.
+template <typename T>
+T *control(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("control %s not found", name);
+    return w;
+}
+
+// What the program sets up before its window exists: resources and fonts; and a data folder, per-user
+// folder and config.ini of the test's own, in tmp.
+inline bool prepareMainWindowEnvironment(const QTemporaryDir &tmp)
+{
+    if (!tmp.isValid())
+        return false;
+    varnoltInitResources();
+    platform::installFontSubstitutions();
+    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
+    Config::setPathOverride(tmp.filePath("config.ini"));
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "transsentenceitem.h"
+
+TransSentenceItem::TransSentenceItem(QWidget *parent)
+    : QWidget(parent)
+{
+}
