@@ -939,26 +939,20 @@ void TstAmRecorder::defaultFollowsServer()
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 5, 3000);
     QVERIFY(c.errorsSnapshot().empty());
     // The keep-alive stream moved along with the capture: "two" now has its keeper's and ours.
-    auto inputsOn = [](const QString &sinkName) {
+    // The streams on a device: kind "sink" counts its inputs, "source" its outputs.
+    auto streamsOn = [](const QString &kind, const QString &name) {
         QString index;
-        for (const QString &line : pactl({"list", "short", "sinks"}).split('\n'))
-            if (line.section('\t', 1, 1) == sinkName)
+        for (const QString &line : pactl({"list", "short", kind + "s"}).split('\n'))
+            if (line.section('\t', 1, 1) == name)
                 index = line.section('\t', 0, 0);
+        const QString streams = kind == "sink" ? "sink-inputs" : "source-outputs";
         int n = 0;
-        for (const QString &line : pactl({"list", "short", "sink-inputs"}).split('\n'))
+        for (const QString &line : pactl({"list", "short", streams}).split('\n'))
             n += (!index.isEmpty() && line.section('\t', 1, 1) == index) ? 1 : 0;
         return n;
     };
-    auto sourceOutputsOn = [](const QString &sourceName) {
-        QString index;
-        for (const QString &line : pactl({"list", "short", "sources"}).split('\n'))
-            if (line.section('\t', 1, 1) == sourceName)
-                index = line.section('\t', 0, 0);
-        int n = 0;
-        for (const QString &line : pactl({"list", "short", "source-outputs"}).split('\n'))
-            n += (!index.isEmpty() && line.section('\t', 1, 1) == index) ? 1 : 0;
-        return n;
-    };
+    auto inputsOn = [&streamsOn](const QString &sinkName) { return streamsOn("sink", sinkName); };
+    auto sourceOutputsOn = [&streamsOn](const QString &sourceName) { return streamsOn("source", sourceName); };
     QTRY_COMPARE_WITH_TIMEOUT(inputsOn("two"), 2, 2000);
     QCOMPARE(inputsOn("one"), 1);
     QCOMPARE(r->stop(), 0);

@@ -39,43 +39,6 @@ QByteArray pattern(qint64 from, qint64 count)
 
 // Plays the main window: receives the driver's signals through queued connections made by signature,
 // as the owner does, and keeps what arrived.
-// Every message of the client's own code (the double's are left out), whatever its level.
-class ClientLog
-{
-public:
-    ClientLog()
-    {
-        s_current = this;
-        m_prev = qInstallMessageHandler(&ClientLog::handler);
-    }
-    ~ClientLog()
-    {
-        qInstallMessageHandler(m_prev);
-        s_current = nullptr;
-    }
-    QStringList lines()
-    {
-        QMutexLocker l(&m_m);
-        return m_lines;
-    }
-    QStringList matching(const QString &part) { return lines().filter(part); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &context, const QString &msg)
-    {
-        if (context.file && QByteArray(context.file).contains("clouddouble"))
-            return;
-        if (ClientLog *c = s_current) {
-            QMutexLocker l(&c->m_m);
-            c->m_lines << msg;
-        }
-    }
-    static inline ClientLog *s_current = nullptr;
-    QtMessageHandler m_prev = nullptr;
-    QMutex m_m;
-    QStringList m_lines;
-};
-
 class Owner : public QObject
 {
     Q_OBJECT
@@ -479,7 +442,7 @@ private slots:
     void secretsNeverReachTheLogInClear()
     {
         QFETCH(bool, withToken);
-        ClientLog log;
+        LogCatcher log("clouddouble"); // the client's own lines, whatever their level
         const QString token = withToken ? m_double->credentials().issue(cd::Credentials::SpeechToken, "user-9") : QString();
         Owner owner;
         SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, "eastus", token, withToken, owner);
