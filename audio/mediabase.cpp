@@ -295,7 +295,10 @@ void MediaBase::writeRawFile(RawWrite &w)
         return;
     }
     w.ok = true;
-    w.pcm = QByteArray(); // written: freed here, off the GUI thread
+    if (w.keepBuffer)
+        w.pcm.resize(0); // written: the buffer (its room reserved) comes back for the roll after next
+    else
+        w.pcm = QByteArray();
 }
 
 void MediaBase::startRawWrite()
@@ -303,7 +306,12 @@ void MediaBase::startRawWrite()
     if (m_rawWriter.joinable())
         m_rawWriter.join(); // the previous writer ended when its result was applied
     std::shared_ptr<RawWrite> w = newRawWrite(QString());
-    w->pcm.swap(m_pcmData); // the roll leaves the GUI thread without a copy
+    w->keepBuffer = true;
+    // The roll leaves the GUI thread without a copy, and capture goes on in the buffer the last roll
+    // handed back: its pages are in place, so neither this thread nor the writer maps or unmaps megabytes
+    // (which would stall capture on the address space's lock).
+    w->pcm.swap(m_pcmData);
+    m_pcmData.swap(m_spare);
     m_nextRollAt = m_rollBytes;
     m_rawWrite = w;
     m_rawWriter = std::thread([this, w] {
@@ -319,12 +327,17 @@ void MediaBase::finishRawWrite(std::shared_ptr<RawWrite> w, bool wait)
 {
     if (!w || m_rawWrite != w)
         return; // applied already
-    if (!w->done && !wait)
-        return;
-    if (m_rawWriter.joinable())
-        m_rawWriter.join();
+    if (!w->done) {
+        if (!wait)
+            return;
+        m_rawWriter.join(); // it ends right after its result is in
+    }
+    // A writer that is done may still be on its way out: it is joined at the next roll or wait, never here
+    // on the capture path, where a thread the scheduler has not run yet would hold the GUI thread.
     m_rawWrite.reset();
     if (w->ok) {
+        if (m_spare.capacity() == 0)
+            m_spare.swap(w->pcm);
         m_rawFiles.append(w->path);
         MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << w->path;
     } else {

@@ -146,6 +146,7 @@ private:
         QString stem;          // folder + "/" + group id + "_" + time, for a fresh name
         QVector<QString> taken; // names already listed
         QByteArray pcm;
+        bool keepBuffer = false; // written: hand the emptied buffer back rather than free it
         // The outcome.
         bool ok = false;
         QString failure; // the warning's text after "CreateRawFile failed, "
@@ -172,6 +173,7 @@ private:
     // A failed raw-file write keeps the PCM in memory; the next attempt waits until another roll's worth
     // has arrived, so a broken disk is not retried on every chunk.
     qint64 m_nextRollAt = kRawFileRollBytes;
+    QByteArray m_spare;                   // an emptied roll buffer, its room kept, for the next roll
     std::shared_ptr<RawWrite> m_rawWrite; // the write in flight, if any
     std::thread m_rawWriter;
 };

@@ -172,6 +172,8 @@ void BM_chunkOnGuiThread(benchmark::State &state)
         }
     }
     state.counters["roll_chunk_ns"] = rollChunkNs;
+    // Which chunk was the slowest: the roll's (rollChunk), or one anywhere (the machine's scheduling).
+    state.counters["max_at_chunk"] = double(std::max_element(ns.begin(), ns.end()) - ns.begin() + 1);
     percentiles(state, ns);
     benchutil::reportMedianP99(state, chunkOnly, "ns", "slots_");
     benchutil::reportMedianP99(state, tickOnly, "ns", "tick_");
