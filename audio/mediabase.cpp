@@ -500,6 +500,7 @@ bool MediaBase::FinishAndRawToWav(QString path)
     }
     m_rawFiles.clear();
     m_pcmData.clear();
+    m_spare = QByteArray(); // the class is over: its buffers go
     m_nextRollAt = m_rollBytes;
     MB_LOG(Info) << ", FinishAndRawToWav:" << timer.elapsed() << " ms, fileCount:" << fileCount;
     return true;
