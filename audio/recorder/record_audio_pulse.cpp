@@ -757,7 +757,7 @@ int record_audio_pulse::do_record()
         }
         if (readable == 0) {
             // Drained. The server wakes this thread for every fragment it sends, so by default the thread goes
-            // back to waiting at once; polling on (the Core Audio recorder's rule) is kept for measurement.
+            // back to waiting at once; polling on (as capture loops on other sound systems do) is kept to measure.
             ++_empty_polls;
             if (emptyPolls >= _drain_polls)
                 return AE_NO;

@@ -45,7 +45,7 @@ public:
     // Tests: the endpoint's volume and mute reads fail, as when the server does not answer in time.
     void set_endpoint_queries_failing(bool failing);
     // How many more 1 ms polls a drained capture makes before it waits for the server's next wake-up
-    // (default 0; the Core Audio recorder makes 100). Set before start; for measurements.
+    // (default 0; capture loops on other sound systems make 100). Set before start; for measurements.
     void set_drain_polls(int polls);
     // Reads that found nothing to capture, since construction.
     int64_t empty_polls() const { return _empty_polls; }

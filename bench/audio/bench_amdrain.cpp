@@ -1,6 +1,6 @@
 // What the capture thread's drain rule costs on PulseAudio: a microphone recorder captures the private
 // server's clocked "mic" for a few seconds, once returning to its wait at the first empty read (our rule)
-// and once polling on 100 times with 1 ms sleeps (the Core Audio recorder's rule). Reported per second of
+// and once polling on 100 times with 1 ms sleeps (as capture loops on other systems do). Per second of
 // audio: the process's CPU time, the capture thread's empty reads, and the delay from a frame's first
 // sample to its delivery (median and p99). Needs PULSE_SERVER (scripts/lib.sh start_pulse).
 
