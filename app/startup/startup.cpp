@@ -86,6 +86,9 @@ int varnoltMain(int argc, char *argv[])
 
     const QString fontsConf = platform::installFontWeightFloor(appDirPath);
 
+    // The meeting page's web engine shares its GL contexts with the widgets; it must be said before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Asked to end (session logout, kill, Ctrl-C): leave the event loop the normal way, so that the windows
     // close, the log is written out and the single-instance segment is released.
