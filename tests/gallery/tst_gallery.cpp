@@ -3,6 +3,11 @@
 
 #include "common.h"
 #include "confirmdialog.h"
+#include "deskshow2.h"
+#include "deskshow2settingdialog.h"
+#include "dynamictextedit3.h"
+#include "languageitemdata.h"
+#include "sentenceinfo.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
 #include "quitgroupchoise.h"
@@ -10,6 +15,7 @@
 #include "toastinfodialog.h"
 #include "toastinfodialog3.h"
 #include "translation.h"
+#include "transsentencelist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +38,55 @@ QString pick(bool english, const char *zh, const char *en)
     return english ? QString::fromUtf8(en) : QString::fromUtf8(zh);
 }
 
+// The transcript as a class shows it: a row in each status, speaker and third column on.
+QWidget *transcript(QWidget *main)
+{
+    auto *list = new TransSentenceList(main);
+    list->setWindowFlags(Qt::Window);
+    list->resize(1280, 720);
+    list->setStyleSheet("font: 57 16px;\nborder:none;");
+    list->showSpeaker(true);
+    list->showLangCh2(true);
+    struct Row
+    {
+        int stat;
+        const char *speaker;
+        const char *zh;
+        const char *en;
+        const char *ja;
+    };
+    const Row rows[] = {
+        {1, "说话人1", "大家好，欢迎参加今天的会议。", "Hello everyone, welcome to today's meeting.", "皆さん、こんにちは。"},
+        {2, "说话人2", "我们先看一下上个季度的数据。", "Let's look at last quarter's figures first.", "まず前四半期のデータを見ましょう。"},
+        {99, "Dr. Maximiliane Oberhauser-Lindqvist", "这个季度的收入比去年同期增长了百分之十二，主要来自海外市场。",
+         "Revenue this quarter grew twelve percent on the same period last year, mainly from overseas markets.",
+         "今四半期の売上は前年同期比12%増加しました。"},
+        {3, "讲师A", "接下来请市场部介绍新的推广计划。", "Next, the marketing team will present the new campaign plan.",
+         "次に、マーケティング部から新しい計画を紹介します。"},
+        {5, "讲师A", "谢谢。", "Thank you.", "ありがとうございます。"},
+        {200, "说话人3", "有没有问题？", "Are there any questions?", "質問はありますか？"},
+    };
+    int n = 0;
+    for (const Row &r : rows) {
+        _TransSentenceItemInfo info;
+        info.key = "u1";
+        info.offset = quint64(++n) * 30000000;
+        info.duration = 20000000;
+        info.langId1 = 1;
+        info.langId2 = 2;
+        info.langId3 = 3;
+        info.text1 = QString::fromUtf8(r.zh);
+        info.text2 = QString::fromUtf8(r.en);
+        info.text3 = QString::fromUtf8(r.ja);
+        info.speaker_id_type = 2;
+        info.speaker_name = QString::fromUtf8(r.speaker);
+        info.sentenceStat = r.stat;
+        list->addNewItem(info);
+    }
+    list->show();
+    return list;
+}
+
 QWidget *confirm(QWidget *main, const QString &desc, const QString &enter, const QString &cancel)
 {
     auto *dialog = new ConfirmDialog(main);
@@ -40,6 +95,28 @@ QWidget *confirm(QWidget *main, const QString &desc, const QString &enter, const
     dialog->setCancelText(cancel);
     dialog->show();
     return dialog;
+}
+
+DeskShow2SettingInfo overlaySetting(bool english)
+{
+    // The service's language list, whose names the panes' headers show.
+    g_langList.clear();
+    for (int id : {1, 2}) {
+        LanguageItemData item;
+        item.languageId = id;
+        item.langHome = id == 1 ? QString::fromUtf8("中文") : QString("English");
+        g_langList.append(item);
+    }
+    DeskShow2SettingInfo setting = Common::getDefaultSettingInfo(false);
+    for (int id : {1, 2}) {
+        OneLangSettingInfo lang;
+        lang.langId = id;
+        lang.langName = id == 1 ? pick(english, "简体中文", "Chinese (Simplified)") : pick(english, "英语", "English");
+        lang.fontSize = 24;
+        lang.isShowLangName = true;
+        setting.langSetting.langs.append(lang);
+    }
+    return setting;
 }
 
 const std::vector<Entry> &entries()
@@ -94,10 +171,50 @@ const std::vector<Entry> &entries()
              toast->show();
              return static_cast<QWidget *>(toast);
          }},
+        {"transsentencelist", [](QWidget *main, bool) { return transcript(main); }},
         {"quotapromptdialog", [](QWidget *main, bool) {
              auto *prompt = new QuotaPromptDialog(main);
              prompt->show();
              return static_cast<QWidget *>(prompt);
+         }},
+        {"deskshow2", [](QWidget *main, bool en) {
+             // The compact subtitle window along the bottom of the screen, two languages with headers, the
+             // audio input as the main window reports it.
+             auto *window = new DeskShow2;
+             window->setMainWindow(main);
+             window->setSetting(overlaySetting(en));
+             window->slot_deskshow2_audioInputSelectChanged("mic", true);
+             window->show();
+             // One sentence and its machine translation, typed out by the panes at their own pace.
+             SentenceInfo sentence;
+             sentence.userId = "host";
+             sentence.srcLangId = "1";
+             sentence.offset = "1000";
+             sentence.duration = "20000000";
+             sentence.type = 2;
+             sentence.tarContentMap = {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
+                                       {"2", "Hello everyone, welcome to today's class."}};
+             window->slot_multiTarText(QVariant::fromValue(sentence));
+             sentence.type = 3;
+             window->slot_multiTarText(QVariant::fromValue(sentence));
+             const auto edits = window->findChildren<DynamicTextEdit3 *>();
+             QTest::qWaitFor([&] {
+                 for (DynamicTextEdit3 *edit : edits) {
+                     if (edit->langId() > 0 && (edit->isTyping() || !edit->documentText().contains(QString::fromUtf8("。"))
+                                                                       && !edit->documentText().contains("class.")))
+                         return false;
+                 }
+                 return true;
+             }, 8000);
+             return static_cast<QWidget *>(window);
+         }},
+        {"deskshow2settingdialog", [](QWidget *main, bool en) {
+             auto *dialog = new DeskShow2SettingDialog(main);
+             DeskShow2SettingInfo setting = overlaySetting(en);
+             setting.otherSetting = {1920, 253, 0, 827};
+             dialog->setSetting(setting);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
          }},
     };
     return list;

@@ -29,6 +29,9 @@ struct MainWindowTestAccess
     static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
     static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
     static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
+    static bool fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
+    static bool &t3y1Started(MainWindow &w) { return w.m_bT3Y1Started; }
+
     static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
     static void setMicrophoneGranted(MainWindow &w, bool granted) { w.m_microphoneGranted = granted; }
     static const std::list<am::DEVICE_AUDIOS> &inputDevices(MainWindow &w) { return w.m_inputDevices; }
@@ -114,6 +117,19 @@ struct MainWindowTestAccess
     static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
     static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
     static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+
+    // Class start, runtime status and messaging.
+    static quint64 &lastOffsetWhenLeave(MainWindow &w) { return w.m_lastOffsetWhenLeave; }
+    static RuntimeStatus &runtimeStatus(MainWindow &w) { return w.m_runtimeStatus; }
+    static bool &meetingSpeakerSwitch(MainWindow &w) { return w.m_meetingSpeakerSwitch; }
+    static QString &industryId(MainWindow &w) { return w.m_industryId; }
+    static QString spokesmanPwd(MainWindow &w) { return w.m_spokesmanPwd; }
+    static QString inputDeviceId(MainWindow &w) { return w.m_inputDeviceId; }
+    static QString outputDeviceId(MainWindow &w) { return w.m_outputDeviceId; }
+    static int inputSoundSource(MainWindow &w) { return w.m_inputSoundSource; }
+    static IMProcessor *imProcessor(MainWindow &w) { return w.m_imProcessor; }
+    static const QVector<LibraryInfo> &hotWordLibraries(MainWindow &w) { return w.m_hotWordLibraries; }
+    static const QVector<LibraryInfo> &termLibraries(MainWindow &w) { return w.m_termLibraries; }
     // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
     static RequestSink *serviceSink(MainWindow &w)
     {
@@ -124,12 +140,30 @@ struct MainWindowTestAccess
 
 // The form's controls by object name.
 template <typename T>
+QList<T *> formChildren(QWidget &window, const QString &name)
+{
+    // The transcript rows are built from a form of their own whose names (widget_2, textEdit_3, ...) the
+    // main form uses too: a row's objects are not the form's.
+    QList<T *> found;
+    for (T *object : window.findChildren<T *>(name)) {
+        bool inRow = false;
+        for (QObject *o = object; o && !inRow; o = o->parent())
+            inRow = o->inherits("TransSentenceItem");
+        if (!inRow)
+            found.append(object);
+    }
+    return found;
+}
+
+template <typename T>
 T *control(QWidget &window, const char *name)
 {
-    T *w = window.findChild<T *>(QString::fromLatin1(name));
-    if (!w)
+    const QList<T *> found = formChildren<T>(window, QString::fromLatin1(name));
+    if (found.isEmpty()) {
         qWarning("control %s not found", name);
-    return w;
+        return nullptr;
+    }
+    return found.first();
 }
 
 // What the program sets up before its window exists: resources and fonts; and a data folder, per-user
