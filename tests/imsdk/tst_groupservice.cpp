@@ -144,10 +144,14 @@ private slots:
             }
             return offsets;
         };
+        // The class speaks 1 into 2; the audience wants 3 too, which the client posts (empty).
         for (int i = 1; i <= 3; ++i)
             m_double.hub().groupMessagePosted("gr", QJsonObject{{"type", 2}, {"user_id", "rea"}, {"src_lang", 1},
                                                                 {"src_content", "你好"}, {"offset", i * 100},
-                                                                {"duration", 50}},
+                                                                {"duration", 50},
+                                                                {"tar_lang", QJsonArray{QJsonObject{{"tar_lang", 3},
+                                                                                                    {"tar_content", ""}}}},
+                                                                {cd::kClassLangsKey, QJsonArray{"1", "2", "3"}}},
                                               "rea");
         QTRY_COMPARE(sentTypes(3).size(), 3);
         QTRY_COMPARE(m_group->heldRefinedCount(), 3);
@@ -162,6 +166,22 @@ private slots:
         QVERIFY(one && one->status == 200);
         QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(one->body)).object().value("released").toInt(), 1);
         QTRY_COMPARE(sentTypes(4), QStringList{"100"});
+        // The translations cover the class's languages but the source, the client's own target included.
+        QJsonArray refined;
+        for (const QString &f : frames)
+            for (const QJsonValue &m : QJsonDocument::fromJson(f.toUtf8()).object().value("messages").toArray()) {
+                const QJsonObject t = QJsonDocument::fromJson(m.toObject()
+                                                                  .value("message_elem_array").toArray().at(0).toObject()
+                                                                  .value("text_elem_content").toString().toUtf8())
+                                          .object();
+                if (t.value("type").toInt() == 4)
+                    refined = t.value("transLanguages").toArray();
+            }
+        QCOMPARE(refined.size(), 2);
+        QCOMPARE(refined.at(0).toObject().value("tarLang").toInt(), 3);
+        QCOMPARE(refined.at(0).toObject().value("tarContent").toString(), QString("[3] 你好 (refined)"));
+        QCOMPARE(refined.at(1).toObject().value("tarLang").toInt(), 2);
+        QCOMPARE(refined.at(1).toObject().value("tarContent").toString(), QString("[2] 你好 (refined)"));
         QCOMPARE(m_group->heldRefinedCount(), 2);
         // Letting go of the hold sends the rest, and later ones go out at once.
         QVERIFY(http.Post("/_control/im/refined", R"({"hold":false})", "application/json"));

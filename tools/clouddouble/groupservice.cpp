@@ -370,6 +370,17 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
             text += " (refined)";
         trans.append(QJsonObject{{"tarLang", t.value("tar_lang")}, {"tarContent", text}});
     }
+    // The class's other languages, which the client does not post (its own target among them).
+    const QString srcLang = QString::number(posted.value("src_lang").toInt());
+    for (const QJsonValue &v : posted.value(kClassLangsKey).toArray()) {
+        const QString lang = v.toString();
+        bool listed = lang == srcLang || lang.toInt() <= 0;
+        for (const QJsonValue &t : trans)
+            listed = listed || QString::number(t.toObject().value("tarLang").toInt()) == lang;
+        if (!listed)
+            trans.append(QJsonObject{{"tarLang", lang.toInt()},
+                                     {"tarContent", QString("[%1] %2%3").arg(lang, src, type == 4 ? " (refined)" : "")}});
+    }
     const QJsonObject msg{{"userId", userId},
                           {"groupId", groupId},
                           {"srcLang", posted.value("src_lang")},
