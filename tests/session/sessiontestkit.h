@@ -9,6 +9,7 @@
 #include "../common/logcatcher.h"
 #include "../meeting/faketimesource.h"
 #include "../speech/speechtestkit.h"
+#include "langids.h"
 #include "mediabase.h"
 #include "meetingrequests.h"
 #include "mylangcode.h"
@@ -319,17 +320,7 @@ public:
     bool isAccurateTransMode() const override { return accurate; }
     QVector<int> getAllLangIds(int exceptId) const override
     {
-        QVector<int> ids;
-        auto add = [&](int id, bool excludable) {
-            if (id > 0 && (!excludable || id != exceptId) && table.containsLangId(id) && !ids.contains(id))
-                ids.append(id);
-        };
-        add(src, true);
-        add(tar, true);
-        add(second, false);
-        for (int id : deskshowLangIds)
-            add(id, false);
-        return ids;
+        return ::getAllLangIds(ClassLangIds{src, tar, second, deskshowLangIds}, exceptId, &table);
     }
     RequestContext requestContext() const override
     {
@@ -438,6 +429,8 @@ struct Rig
         host.road = &road;
         store.setClock([this] { return clock.nowMs + 1800000000000LL; });
     }
+
+    ~Rig() { delete state.m_media; } // a back end still running at the end of a case
 
     FakeDriver *driver() const { return drivers.last(); }
     FakeCapture *capture() const { return captures.last(); }

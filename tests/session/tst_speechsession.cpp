@@ -278,7 +278,6 @@ void TstSpeechSession::buildArguments()
         QVERIFY(!rig.capture()->was); // speechWasMediaEnable=false picks the default-microphone back end
     QCOMPARE(rig.state.m_speechTarLangs, tarLangsAfter);
     QCOMPARE(rig.state.m_speechRunStat, 1);
-    delete rig.state.m_media;
 }
 
 // ---- reconnects ----
@@ -393,7 +392,6 @@ void TstSpeechSession::userRestart()
     rig.session.speechReconnect();
     QCOMPARE(rig.drivers.count(), 2);
     QCOMPARE(rig.state.m_speechRunStat, 1);
-    delete rig.state.m_media;
 }
 
 // ---- offsets ----
@@ -458,7 +456,6 @@ void TstSpeechSession::offsetsCarryOver()
     rig.session.toolButtonT3B1Clicked();
     QCOMPARE(rig.state.m_speechRunStat, 1);
     QCOMPARE(rig.state.m_offsetLast, shift);
-    delete rig.state.m_media;
 }
 
 void TstSpeechSession::muteReappliedAfterStarts()
@@ -479,7 +476,6 @@ void TstSpeechSession::muteReappliedAfterStarts()
     QCOMPARE(rig.events.filter("media mute").size(), 1);
     rig.settle();
     QCOMPARE(rig.events.last(), QString("media mute 0"));
-    delete rig.state.m_media;
 }
 
 void TstSpeechSession::captureVoiceReachesMicrophoneButton()
@@ -491,7 +487,6 @@ void TstSpeechSession::captureVoiceReachesMicrophoneButton()
     QCOMPARE(rig.events.last(), QString("input 1"));
     rig.session.toolButtonT3B1Clicked(); // pause says no input
     QVERIFY(rig.events.contains("input 0"));
-    delete rig.state.m_media;
 }
 
 // ---- the capture source ----
@@ -578,7 +573,6 @@ void TstSpeechSession::audioInputChangeRestartsStartedCapture()
     QCOMPARE(log.matching("slot_audioInputSelectChanged, media is not started, not need restart").size(), 1);
     rig.session.toolButtonT3B1Clicked();
     QCOMPARE(rig.events.filter("media start").last(), QString("media start 0|mic|"));
-    delete rig.state.m_media;
 }
 
 // ---- buttons ----
@@ -677,7 +671,6 @@ void TstSpeechSession::meetingSwitchAfterGivingUp()
     QCOMPARE(rig.state.m_speechRunStat, 1);
     QCOMPARE(rig.drivers.count(), 2);
     QCOMPARE(rig.host.meetingSwitches, (QList<int>{1, 0, 1}));
-    delete rig.state.m_media;
 }
 
 void TstSpeechSession::noRestartAfterClassEnd_data()
@@ -772,7 +765,6 @@ void TstSpeechSession::failedCaptureStartIsACancellation()
     QCOMPARE(rig.state.m_speechRunStat, restarts ? 1 : 0);
     QCOMPARE(rig.host.prompts, restarts ? 0 : 1);
     QCOMPARE(rig.host.meetingSwitches.last(), restarts ? 1 : 0);
-    delete rig.state.m_media;
 }
 
 QTEST_GUILESS_MAIN(TstSpeechSession)
