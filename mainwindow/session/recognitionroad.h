@@ -10,7 +10,7 @@
 class MeetingRequests;
 class SentenceStore;
 class SpeechSessionHost;
-struct SpeechSessionState;
+#include "speechsessionstate.h"
 
 // The road of every partial and final recognition of the host: checked (class, text, started), its offset
 // shifted onto the class's timeline, a stale partial dropped, a final given its speaker, stored, merged into
@@ -21,7 +21,7 @@ struct SpeechSessionState;
 class RecognitionRoad
 {
 public:
-    RecognitionRoad(SpeechSessionState &state, SpeechSessionHost &host, SentenceStore &store,
+    RecognitionRoad(const SpeechSessionState &state, SpeechSessionHost &host, SentenceStore &store,
                     MeetingRequests &requests);
 
     // SpeechTrans::s_recognizing.
@@ -47,7 +47,7 @@ private:
     GroupSendGroupMessageRequest postedRecord(const GroupSendGroupMessageRecognizing &record, int type,
                                               quint64 offset, quint64 duration) const;
 
-    SpeechSessionState &m_state;
+    SpeechSessionState m_state;
     SpeechSessionHost &m_host;
     SentenceStore &m_store;
     MeetingRequests &m_requests;

@@ -44,7 +44,7 @@ void connectBySignature(QObject *sender, const char *signal, QObject *receiver, 
 
 } // namespace
 
-SpeechSession::SpeechSession(SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
+SpeechSession::SpeechSession(const SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
                              CaptureFactory &captures, TimeSource *time)
     : m_state(state)
     , m_host(host)

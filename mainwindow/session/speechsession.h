@@ -11,7 +11,7 @@ class CaptureFactory;
 class SpeechDriverFactory;
 class SpeechSessionHost;
 class TimeSource;
-struct SpeechSessionState;
+#include "speechsessionstate.h"
 
 // The host's speech session: one toggle that builds a session (a speech driver on the pool and, in stream
 // mode, a capture back end), pauses and resumes it; what happens when the speech service cancels
@@ -35,7 +35,7 @@ public:
     static constexpr int kCancelReasonCaptureStart = -100;
 
     // time: the single-shot clock, TimeSource::instance() when null.
-    SpeechSession(SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
+    SpeechSession(const SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
                   CaptureFactory &captures, TimeSource *time = nullptr);
 
     // The toggle, by run state: 0 builds a session, 1 pauses it, 2 resumes it.
@@ -81,7 +81,7 @@ private:
     bool classHeld() const;
     TimeSource *clock() const;
 
-    SpeechSessionState &m_state;
+    SpeechSessionState m_state;
     SpeechSessionHost &m_host;
     SpeechDriverFactory &m_drivers;
     CaptureFactory &m_captures;

@@ -416,7 +416,8 @@ private:
 struct Rig
 {
     Rig()
-        : drivers(&events)
+        : state(members.state())
+        , drivers(&events)
         , captures(&events)
         , host(&events)
         , store(host)
@@ -461,6 +462,7 @@ struct Rig
 
     QStringList events;
     FakeTimeSource clock;
+    SpeechSessionMembers members;
     SpeechSessionState state;
     FakeDriverFactory drivers;
     FakeCaptureFactory captures;

@@ -201,7 +201,8 @@ private slots:
         host.tarSpeech = "zh-CN";
         am::device_audios::get_capture_devices(host.inputs);
         am::device_audios::get_render_devices(host.outputs);
-        SpeechSessionState state;
+        SpeechSessionMembers members;
+        SpeechSessionState state = members.state();
         state.m_currentFromLanguages = {2};
         SentenceStore store(host);
         ServiceRequestSink sink(&pool);
