@@ -8,7 +8,9 @@
 #include "meetingrequests.h"
 #include "querytimers.h"
 #include "ownedobject.h"
+#include "replyrecords.h"
 #include "sendgroupmessagetype.h"
+#include "speechsessionhost.h"
 #include "transcriptcontext.h"
 #include "transcriptrowsink.h"
 #include "transsentenceitem.h"
@@ -18,6 +20,7 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -51,7 +54,11 @@ class QTimer;
 class QuitGroupChoise;
 class QuotaPromptDialog;
 class SentenceStore;
-class SpeechTrans;
+class CaptureFactory;
+class RecognitionRoad;
+class SpeechDriver;
+class SpeechDriverFactory;
+class SpeechSession;
 class TranscriptMerger;
 struct GroupSpeechDiarizationData;
 class ToastInfoDialog;
@@ -73,12 +80,15 @@ extern bool logoutFlag;
 // wires. Its code is split by feature over mainwindow_*.cpp.
 //
 // For the sentence model it is the class (languages, switches, speech state), the transcript list, the
-// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp).
+// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp). For the speech
+// session and the recognition road it is the host: the class they read and the window they act on
+// (mainwindow_speech.cpp, mainwindow_recognition.cpp).
 class MainWindow : public QMainWindow,
                    public TranscriptContext,
                    public TranscriptRowSink,
                    public LiveTextSink,
-                   public OverlayFeedSink
+                   public OverlayFeedSink,
+                   public SpeechSessionHost
 {
     Q_OBJECT
     // Tests reach the members that later parts of the program fill (owned windows, class state).
@@ -104,7 +114,7 @@ public:
     void onTabChanged(int index);
 
     // --- run-state layout and button styles (mainwindow_styles.cpp)
-    void setToolButtonsStyle(int type, bool active);
+    void setToolButtonsStyle(int type, bool active) override;
     void addLoginLineEditIcons();
     void setupLineEditIcon(QLineEdit *edit, const QString &icon2x, const QString &icon1x);
     void setupPasswdLineEditIcons(QLineEdit *edit, const QString &leading2x, const QString &leading1x,
@@ -165,7 +175,7 @@ public:
     void setRequestSink(RequestSink *sink);
     MeetingRequests &requests();
     // The window's state that requests draw on, as it is now.
-    RequestContext requestContext() const;
+    RequestContext requestContext() const override;
     void queryGroupFindStudentTranLang(quint64 offset, quint64 duration);
 
     // --- per-user store (mainwindow_settings.cpp)
@@ -225,6 +235,41 @@ public:
     void setDeskMultiTarText(const QVariant &sentence) override;
     void setDeskMultiTarTextFull(const QVariant &sentence) override;
 
+    // --- speech session (mainwindow_speech.cpp)
+    // Tests and benchmarks: where speech drivers and capture back ends come from (nullptr restores the
+    // real ones, SpeechTrans on the pool and MediaWas or Media).
+    void setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory *captures);
+    SpeechSession &speechSession() { return *m_speechSession; }
+    // A "MEETING_SWITCH" value from the class: 1 starts or resumes speech unless it runs, 0 pauses it
+    // while it runs.
+    void applyMeetingSwitch(int value);
+    // The class has ended: no restart or prompt of its speech may act any more.
+    void speechClassEnded();
+    // The microphone button's images by voice on the input (unless muted).
+    void onAudioInputStateChanged(bool hasInput) override;
+    // SpeechSessionHost
+    QObject *speechReceiver() override { return this; }
+    void emitSpeechRunCmd(int cmd) override;
+    QString speechGroupId() const override { return m_groupID; }
+    const UserInfo &speechUserInfo() const override { return m_userInfo; }
+    QString srcLangSpeechCode() const override { return m_srcLangSpeechCode; }
+    QString tarLangSpeechCode() const override { return m_tarLangSpeechCode; }
+    const MyLangCode *langTable() const override { return m_langCode; }
+    bool isTestWavChecked() const override;
+    bool isSyncPauseInput() const override { return m_bSyncPauseInput; }
+    const std::list<am::DEVICE_AUDIOS> &inputDevices() const override { return m_inputDevices; }
+    const std::list<am::DEVICE_AUDIOS> &outputDevices() const override { return m_outputDevices; }
+    bool findSpeakerMapping(const QString &speakerId, SpeakerVoiceprintMatch &mapping) const override;
+    bool findSpeakerRename(const QString &speakerId, QString &name) const override;
+    void setTestRadioButtonsEnabled(bool enabled) override;
+    void setDeskShowAudioInputSelectChanged(const QString &inputDeviceId, bool outputDeviceChecked) override;
+    void showSpeechReconnectPrompt() override;
+    void closeSpeechReconnectPrompt() override;
+    // Reports to the service, filled by the runtime status's part (mainwindow_pending.cpp until then).
+    void updateMeetingSwitchRuntimeStatus(int meetingSwitch) override;
+    void updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag) override;
+    void updateMeetingAudioTypeAndChannel(QString audioType, QString audioChannel) override;
+
 signals:
     void s_speechRunCmd(int cmd);
     void s_setDeskMultiTarText(QVariant info);
@@ -237,12 +282,12 @@ signals:
     void s_setDeskShowAudioInputSelectChanged(QString deviceId, bool outputDeviceChecked);
 
 public slots:
-    void adjustLayoutBySpeechRunStat();
+    void adjustLayoutBySpeechRunStat() override;
     void setTopLogo(int lang, bool iszembrinLogoEnabled);
     void setMute(bool muted = false);
     // Where every change of a sentence ends: the host's own and another member's.
     void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false);
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false) override;
     void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
                                              qulonglong duration);
     void adjustTransBtnStyleSheet(bool bAccurateTransMode);
@@ -284,6 +329,24 @@ public slots:
     void slot_showQuitGroupChoise(int index, QString name);
     void slot_hideQuitGroupChoise();
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+
+    // speech session (mainwindow_speech.cpp)
+    void slot_speechProcess();
+    void slot_speechTsCancel(int reason, int errorcode);
+    void slot_speechReconeect();
+    void slot_speechNode();
+    void slot_speechReconnect(bool ok);
+    void slot_updatedFromLanguages();
+    void slot_audioInputSelectChanged(QString deviceId, bool outputDeviceChecked);
+    void slot_tsclear(bool ok);
+    // The subtitle windows show paused whenever speech does not run, when their pause follows speech.
+    void slot_deskshow2_syncPauseInput() override;
+
+    // recognition road (mainwindow_recognition.cpp)
+    void slot_recognizing(QString groupId, QVariant payload);
+    void slot_phrase_selectByUserId_finish(QByteArray data);
+    // speaker-attributed results, filled by the speaker part (mainwindow_pending.cpp until then)
+    void slot_speechDiarization(QString groupId, QVariant payload);
 
 private slots:
     // log-in tab (mainwindow_login.cpp)
@@ -331,8 +394,14 @@ private slots:
     // replies of parts not built yet (mainwindow_pending.cpp until then)
     void slot_APPVersion_finish(QByteArray body);
     void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
+
+    // the audience's languages, the reply of every recognition's request (mainwindow_recognition.cpp)
     void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
                                                QString url);
+
+    // start and pause (mainwindow_speech.cpp)
+    void on_toolButtonT3B1_clicked();
+    void on_pushButtonT3Y1Start_clicked();
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
@@ -367,6 +436,7 @@ private:
     // Hands the detect languages to a running speech driver (update command).
     void applyFromLanguagesToSpeech();
     void setTextEditsMouseTransparent(bool transparent);
+    void initSpeechSession();
 
     Ui::MainWindow *ui = nullptr;
     QElapsedTimer m_constructionTimer;
@@ -404,9 +474,16 @@ private:
     bool m_bNonModelDialogCreated = false; // createNonModelDialog has run
     IMProcessor *m_imProcessor = nullptr;
     MediaBase *m_media = nullptr;
-    SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends
+    SpeechDriver *m_speechTrans = nullptr; // deletes itself when its run ends
     std::unique_ptr<SentenceStore> m_sentenceStore;
     std::unique_ptr<TranscriptMerger> m_transcriptMerger;
+    std::unique_ptr<SpeechDriverFactory> m_ownSpeechDrivers; // SpeechTrans on m_threadPool
+    std::unique_ptr<CaptureFactory> m_ownCaptures;           // MediaWas or Media
+    SpeechDriverFactory *m_speechDrivers = nullptr;          // in use
+    CaptureFactory *m_captures = nullptr;                    // in use
+    std::unique_ptr<SpeechSession> m_speechSession;
+    std::unique_ptr<RecognitionRoad> m_recognitionRoad;
+    QPointer<ConfirmDialog> m_speechReconnectPrompt; // open while the user is asked to restart speech
 
     // --- account, page and per-user state
     QString m_localMac;
@@ -442,6 +519,17 @@ private:
     bool m_bMuted = false;
     quint64 m_offsetCurrent = 0;
     quint64 m_offsetLast = 0;
+    int m_speechReconeectNum = 0;       // automatic speech restarts since the last recognised text
+    QVector<QString> m_speechTarLangs;  // text codes last handed to the speech driver
+    QVector<QString> m_phrases;         // the class's phrase list
+    QVector<QString> m_rawFiles;        // raw recordings of this class, carried between capture back ends
+    int m_inputSoundSource = 0;         // 0 microphone, 1 computer sound, 100 both
+    QString m_srcLangSpeechCode;
+    QString m_tarLangSpeechCode;
+    bool m_bFullDeskshow = false;       // the full-screen subtitle window, not the compact one, is in use
+    // Speaker attribution: diarisation label -> enrolled speaker, and speaker id -> name given by an update.
+    QMap<QString, SpeakerVoiceprintMatch> m_speakerVoiceprintMap;
+    QMap<QString, QString> m_speakerRenameMap;
     bool m_bShowLangCh2 = false; // the transcript's third column (second target language) is shown
     bool m_bShowSpeaker = false; // the transcript's speaker column is shown
     QVector<LibraryInfo> m_termLibraries;

@@ -22,6 +22,8 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 
 void MainWindow::classFinish(bool toPage)
 {
+    // A restart or prompt of this class's speech must not act after it.
+    speechClassEnded();
     qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
 }
 
@@ -85,12 +87,28 @@ void MainWindow::slot_GroupLibraryOptionsSelect_finish(QByteArray body)
             << ", the library options are not part of this build yet";
 }
 
-void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration,
-                                                       bool isRecognized, QString url)
+void MainWindow::updateMeetingSwitchRuntimeStatus(int meetingSwitch)
 {
-    qDebug() << "slot_group_findStudentTranLang_finish data: " << LogMask::mask(body) << ", offset:" << offset
-             << ", duration:" << duration << ", isRecognized:" << isRecognized << ", url:" << url
-             << ", the audience's languages are not part of this build yet";
+    qInfo() << "updateMeetingSwitchRuntimeStatus, meetingSwitch:" << meetingSwitch
+            << ", the runtime status is not part of this build yet";
+}
+
+void MainWindow::updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag)
+{
+    qInfo() << "updateMeetingSwitchAndSrtSwitchRuntimeStatus, switchFlag:" << switchFlag
+            << ", the runtime status is not part of this build yet";
+}
+
+void MainWindow::updateMeetingAudioTypeAndChannel(QString audioType, QString audioChannel)
+{
+    qInfo() << "updateMeetingAudioTypeAndChannel audioType=" << audioType << ", audioChannel=" << audioChannel;
+    do_groupUpdateMeetingInfo(QString(), audioType, audioChannel);
+}
+
+void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
+{
+    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
+             << ", speaker attribution is not part of this build yet";
 }
 
 void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)

@@ -43,6 +43,19 @@ void SubtitleWindowShell::hideSettingDialog()
 {
 }
 
+void SubtitleWindowShell::cleanContent()
+{
+    qDebug() << objectName() << "cleanContent";
+}
+
+void SubtitleWindowShell::updatePauseInputStatus(bool pause, bool emitSignal)
+{
+    m_pauseInput = pause;
+    qDebug() << objectName() << "updatePauseInputStatus, pause:" << pause << ", emitSignal:" << emitSignal;
+    if (emitSignal)
+        emit s_pauseInputChanged(pause);
+}
+
 void SubtitleWindowShell::slot_multiTarText(QVariant info)
 {
     qDebug() << objectName() << "slot_multiTarText, a sentence of type" << info.typeName()

@@ -29,6 +29,12 @@ public:
 
     // Hides the style settings dialog when it is open.
     void hideSettingDialog();
+    // Empties the subtitles.
+    void cleanContent();
+    // The pause button's state; with emitSignal the window also says so through s_pauseInputChanged, as a
+    // click would. The main window aligns it with speech without the signal.
+    void updatePauseInputStatus(bool pause, bool emitSignal = false);
+    bool isPauseInput() const { return m_pauseInput; }
 
 signals:
     void s_close();
@@ -48,4 +54,5 @@ private:
     MainWindow *m_mainWindow = nullptr;
     DeskShow2SettingInfo m_setting;
     DeskShow2SettingInfo m_defaultSetting;
+    bool m_pauseInput = false;
 };
