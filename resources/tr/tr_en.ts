@@ -317,6 +317,14 @@ Please do not select it again.</translation>
         <source>网络异常，请稍后再试</source>
         <translation>Network error. Please try later</translation>
     </message>
+    <message>
+        <source>语音采集已中断，请重新开始</source>
+        <translation>Speech acquisition has been paused. Please restart.</translation>
+    </message>
+    <message>
+        <source>重新开始</source>
+        <translation>Restart</translation>
+    </message>
 </context>
 <context>
     <name>QuitGroupChoise</name>
