@@ -399,9 +399,10 @@ private slots:
     void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
                                                QString url);
 
-    // start and pause (mainwindow_speech.cpp)
+    // start and pause, and the clear button (mainwindow_speech.cpp)
     void on_toolButtonT3B1_clicked();
     void on_pushButtonT3Y1Start_clicked();
+    void on_toolButtonT3B9_clicked();
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();

@@ -99,7 +99,16 @@ void MainWindow::slot_audioInputSelectChanged(QString deviceId, bool outputDevic
     m_speechSession->audioInputSelectChanged(deviceId, outputDeviceChecked);
 }
 
-// ---- the clear button's confirmation ----
+// ---- the clear button and its confirmation ----
+
+void MainWindow::on_toolButtonT3B9_clicked()
+{
+    auto *dialog = new ConfirmDialog(this);
+    showConfirmDialog(dialog, QObject::tr("当前所有字幕中的历史记录将全部清空。\n确认清屏吗?"), QObject::tr(" 清屏 "),
+                      QObject::tr("取消"), [this, dialog] {
+                          connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_tsclear(bool)), Qt::QueuedConnection);
+                      });
+}
 
 void MainWindow::slot_tsclear(bool)
 {

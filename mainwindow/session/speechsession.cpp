@@ -292,6 +292,8 @@ void SpeechSession::speechTsCancel(int reason, int errorcode)
             m_state.m_media = nullptr;
             delete media;
             logInfo() << "slot_speechTsCancel, stop m_media finished.";
+            // Nothing is captured any more: the microphone button must not go on showing voice.
+            m_host.onAudioInputStateChanged(false);
         }
         if (m_state.m_speechTrans) {
             m_host.emitSpeechRunCmd(SpeechRunCmd_Exit);

@@ -9,6 +9,7 @@
 #include "jsfunc.h"
 #include "mainwindow.h"
 #include "quitgroupchoise.h"
+#include "speechsessionstate.h"
 #include "toastinfodialog.h"
 
 #include <QDebug>
@@ -114,6 +115,21 @@ struct MainWindowTestAccess
     static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
     static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
     static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+    // The speech session's members, as the session sees them.
+    static SpeechSessionState speechState(MainWindow &w)
+    {
+        return {w.m_speechRunStat,     w.m_speechTrans,     w.m_media,           w.m_bMuted,
+                w.m_bT3Y1Started,      w.m_speechReconeectNum, w.m_offsetCurrent, w.m_offsetLast,
+                w.m_currentFromLanguages, w.m_speechTarLangs, w.m_phrases,       w.m_rawFiles,
+                w.m_inputDeviceId,     w.m_outputDeviceId,  w.m_inputSoundSource};
+    }
+    static QString &srcLangSpeechCode(MainWindow &w) { return w.m_srcLangSpeechCode; }
+    static QString &tarLangSpeechCode(MainWindow &w) { return w.m_tarLangSpeechCode; }
+    static bool &fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
+    static QMap<QString, SpeakerVoiceprintMatch> &speakerVoiceprintMap(MainWindow &w) { return w.m_speakerVoiceprintMap; }
+    static QMap<QString, QString> &speakerRenameMap(MainWindow &w) { return w.m_speakerRenameMap; }
+    static std::list<am::DEVICE_AUDIOS> &outputDevicesList(MainWindow &w) { return w.m_outputDevices; }
+
     // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
     static RequestSink *serviceSink(MainWindow &w)
     {

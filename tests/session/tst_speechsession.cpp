@@ -486,7 +486,12 @@ void TstSpeechSession::captureVoiceReachesMicrophoneButton()
     rig.capture()->sayInput(true);
     QCOMPARE(rig.events.last(), QString("input 1"));
     rig.session.toolButtonT3B1Clicked(); // pause says no input
-    QVERIFY(rig.events.contains("input 0"));
+    QCOMPARE(rig.events.filter("input").last(), QString("input 0"));
+    rig.session.toolButtonT3B1Clicked();
+    rig.capture()->sayInput(true);
+    // A cancellation takes the back end away: no voice any more either.
+    rig.session.speechTsCancel(1, 1);
+    QCOMPARE(rig.events.filter("input").last(), QString("input 0"));
 }
 
 // ---- the capture source ----
