@@ -24,19 +24,8 @@ void MainWindow::classFinish(bool toPage)
 {
     // A restart or prompt of this class's speech must not act after it.
     speechClassEnded();
-    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
-}
-
-void MainWindow::updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages)
-{
-    qInfo() << "updateFromLanguagesRuntimeStatus, fromLanguages:" << fromLanguages
-            << ", the runtime status is not part of this build yet";
-}
-
-void MainWindow::updateMeetingDetectLang(const QString &detectLangs)
-{
-    qInfo() << "updateMeetingDetectLang, detectLangs:" << detectLangs
-            << ", the runtime status is not part of this build yet";
+    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
+    hideAndClearOverlays();
 }
 
 bool MainWindow::reloadLangInOwnedWindows()
@@ -60,55 +49,9 @@ void MainWindow::passUserInfoToUserInfoDialog()
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
 }
 
-void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
-                                    QString detectLangs, QString audioSourceType, QString audioSourceMicName,
-                                    QString optimizerSwitch, QString meetingSwitch)
-{
-    qInfo() << "slot_webClassStart, groupId:" << groupId << ", srcLang:" << srcLang << ", tarLang:" << tarLang
-            << ", industryId:" << industryId << ", detectLangs:" << detectLangs << ", audioSourceType:"
-            << audioSourceType << ", audioSourceMicName:" << audioSourceMicName << ", optimizerSwitch:"
-            << optimizerSwitch << ", meetingSwitch:" << meetingSwitch
-            << ", starting a class is not part of this build yet";
-}
-
-void MainWindow::slot_webClassStartContinue()
-{
-    qInfo() << "slot_webClassStartContinue, the class view is not part of this build yet";
-}
-
 void MainWindow::slot_APPVersion_finish(QByteArray body)
 {
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
-}
-
-void MainWindow::slot_GroupLibraryOptionsSelect_finish(QByteArray body)
-{
-    qInfo() << "slot_GroupLibraryOptionsSelect_finish data: " << LogMask::mask(body)
-            << ", the library options are not part of this build yet";
-}
-
-void MainWindow::updateMeetingSwitchRuntimeStatus(int meetingSwitch)
-{
-    qInfo() << "updateMeetingSwitchRuntimeStatus, meetingSwitch:" << meetingSwitch
-            << ", the runtime status is not part of this build yet";
-}
-
-void MainWindow::updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag)
-{
-    qInfo() << "updateMeetingSwitchAndSrtSwitchRuntimeStatus, switchFlag:" << switchFlag
-            << ", the runtime status is not part of this build yet";
-}
-
-void MainWindow::updateMeetingAudioTypeAndChannel(QString audioType, QString audioChannel)
-{
-    qInfo() << "updateMeetingAudioTypeAndChannel audioType=" << audioType << ", audioChannel=" << audioChannel;
-    do_groupUpdateMeetingInfo(QString(), audioType, audioChannel);
-}
-
-void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
-{
-    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
-             << ", speaker attribution is not part of this build yet";
 }
 
 void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
@@ -127,8 +70,13 @@ void MainWindow::slot_hideQuitGroupChoise()
     qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
 }
 
-void MainWindow::slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput)
+void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
 {
-    qInfo() << "slot_deskshow2_subtitleToggleSettingChanged, bSyncPauseInput:" << bSyncPauseInput
-            << ", the overlay control is not part of this build yet";
+    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
+             << ", speaker attribution is not part of this build yet";
+}
+
+void MainWindow::passDevicesToAudioInputChoise()
+{
+    qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";
 }

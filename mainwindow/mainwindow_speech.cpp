@@ -194,15 +194,3 @@ void MainWindow::onAudioInputStateChanged(bool hasInput)
     ui->toolButtonT3B2->setNormalStyleAndIcon(MainWindowStyles::kCaptionNormal,
                                               QString(":/resources/images/%1@2x.png").arg(image));
 }
-
-void MainWindow::slot_deskshow2_syncPauseInput()
-{
-    if (!m_bSyncPauseInput)
-        return;
-    const bool paused = m_speechRunStat != 1;
-    if (DeskShow2Full *full = m_deskshow2Full)
-        full->updatePauseInputStatus(paused, false);
-    if (DeskShow2 *compact = m_deskshow2)
-        compact->updatePauseInputStatus(paused, false);
-    qInfo() << "slot_deskshow2_syncPauseInput, bSyncPauseInput:" << m_bSyncPauseInput << ", isPause:" << paused;
-}

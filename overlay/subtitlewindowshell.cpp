@@ -43,17 +43,23 @@ void SubtitleWindowShell::hideSettingDialog()
 {
 }
 
-void SubtitleWindowShell::cleanContent()
+int SubtitleWindowShell::cleanContent()
 {
     qDebug() << objectName() << "cleanContent";
+    return 0;
 }
 
-void SubtitleWindowShell::updatePauseInputStatus(bool pause, bool emitSignal)
+void SubtitleWindowShell::resetPos()
 {
-    m_pauseInput = pause;
-    qDebug() << objectName() << "updatePauseInputStatus, pause:" << pause << ", emitSignal:" << emitSignal;
-    if (emitSignal)
-        emit s_pauseInputChanged(pause);
+    qDebug() << objectName() << "resetPos";
+}
+
+void SubtitleWindowShell::updatePauseInputStatus(bool pauseInput, bool emitMsg)
+{
+    m_bPauseInput = pauseInput;
+    qDebug() << objectName() << "updatePauseInputStatus, pause input:" << pauseInput << ", emitMsg:" << emitMsg;
+    if (emitMsg)
+        emit s_pauseInputChanged(pauseInput);
 }
 
 void SubtitleWindowShell::slot_multiTarText(QVariant info)

@@ -29,12 +29,12 @@ public:
 
     // Hides the style settings dialog when it is open.
     void hideSettingDialog();
-    // Empties the subtitles.
-    void cleanContent();
-    // The pause button's state; with emitSignal the window also says so through s_pauseInputChanged, as a
-    // click would. The main window aligns it with speech without the signal.
-    void updatePauseInputStatus(bool pause, bool emitSignal = false);
-    bool isPauseInput() const { return m_pauseInput; }
+    // What the main window does to a subtitle window on a mode choice, a close and a pause: empties it
+    // (returns the pane count, none here), places it again, and records the pause state.
+    int cleanContent();
+    void resetPos();
+    void updatePauseInputStatus(bool pauseInput, bool emitMsg);
+    bool isPauseInput() const { return m_bPauseInput; }
 
 signals:
     void s_close();
@@ -51,8 +51,8 @@ public slots:
 
 private:
     bool m_isFull = false;
+    bool m_bPauseInput = false;
     MainWindow *m_mainWindow = nullptr;
     DeskShow2SettingInfo m_setting;
     DeskShow2SettingInfo m_defaultSetting;
-    bool m_pauseInput = false;
 };

@@ -70,5 +70,5 @@ public:
     // --- reports to the service
     virtual void updateMeetingSwitchRuntimeStatus(int meetingSwitch) = 0;
     virtual void updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag) = 0;
-    virtual void updateMeetingAudioTypeAndChannel(QString audioType, QString audioChannel) = 0;
+    virtual void updateMeetingAudioTypeAndChannel(const QString &audioType, const QString &audioChannel) = 0;
 };

@@ -30,6 +30,9 @@ struct MainWindowTestAccess
     static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
     static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
     static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
+    static bool fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
+    static bool &t3y1Started(MainWindow &w) { return w.m_bT3Y1Started; }
+
     static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
     static void setMicrophoneGranted(MainWindow &w, bool granted) { w.m_microphoneGranted = granted; }
     static const std::list<am::DEVICE_AUDIOS> &inputDevices(MainWindow &w) { return w.m_inputDevices; }
@@ -125,11 +128,23 @@ struct MainWindowTestAccess
     }
     static QString &srcLangSpeechCode(MainWindow &w) { return w.m_srcLangSpeechCode; }
     static QString &tarLangSpeechCode(MainWindow &w) { return w.m_tarLangSpeechCode; }
-    static bool &fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
     static QMap<QString, SpeakerVoiceprintMatch> &speakerVoiceprintMap(MainWindow &w) { return w.m_speakerVoiceprintMap; }
     static QMap<QString, QString> &speakerRenameMap(MainWindow &w) { return w.m_speakerRenameMap; }
     static std::list<am::DEVICE_AUDIOS> &outputDevicesList(MainWindow &w) { return w.m_outputDevices; }
 
+
+    // Class start, runtime status and messaging.
+    static quint64 &lastOffsetWhenLeave(MainWindow &w) { return w.m_lastOffsetWhenLeave; }
+    static RuntimeStatus &runtimeStatus(MainWindow &w) { return w.m_runtimeStatus; }
+    static bool &meetingSpeakerSwitch(MainWindow &w) { return w.m_meetingSpeakerSwitch; }
+    static QString &industryId(MainWindow &w) { return w.m_industryId; }
+    static QString spokesmanPwd(MainWindow &w) { return w.m_spokesmanPwd; }
+    static QString inputDeviceId(MainWindow &w) { return w.m_inputDeviceId; }
+    static QString outputDeviceId(MainWindow &w) { return w.m_outputDeviceId; }
+    static int inputSoundSource(MainWindow &w) { return w.m_inputSoundSource; }
+    static IMProcessor *imProcessor(MainWindow &w) { return w.m_imProcessor; }
+    static const QVector<LibraryInfo> &hotWordLibraries(MainWindow &w) { return w.m_hotWordLibraries; }
+    static const QVector<LibraryInfo> &termLibraries(MainWindow &w) { return w.m_termLibraries; }
     // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
     static RequestSink *serviceSink(MainWindow &w)
     {

@@ -386,7 +386,7 @@ public:
         meetingSwitches << v;
         note(QString("report sync %1").arg(v));
     }
-    void updateMeetingAudioTypeAndChannel(QString type, QString channel) override
+    void updateMeetingAudioTypeAndChannel(const QString &type, const QString &channel) override
     {
         audioReports << type + "|" + channel;
         note("audio " + type + "|" + channel);

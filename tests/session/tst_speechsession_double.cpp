@@ -47,7 +47,7 @@ public:
     MeetingRequests *requests = nullptr;
     int audienceReplies = 0;
 
-    void updateMeetingAudioTypeAndChannel(QString type, QString channel) override
+    void updateMeetingAudioTypeAndChannel(const QString &type, const QString &channel) override
     {
         FakeHost::updateMeetingAudioTypeAndChannel(type, channel);
         requests->groupUpdateMeetingInfo(requestContext(), QString(), type, channel);
