@@ -217,7 +217,7 @@ private slots:
         QTest::newRow("sync, speech runs") << true << 1 << false << "slot_speechProcess, m_speechRunStat: 1";
         QTest::newRow("sync, speech paused") << true << 2 << true << "slot_speechProcess, m_speechRunStat: 2";
         QTest::newRow("sync, no speech yet") << true << 0 << true << "slot_speechProcess, m_speechRunStat: 0";
-        QTest::newRow("no sync") << false << 1 << false << "updateSrtSwitchRuntimeStatus, srtSwitch: 0";
+        QTest::newRow("no sync") << false << 1 << false << "updateSrtSwitchRuntimeStatus srtSwitch not change, srtSwitch=0";
     }
     void pauseAnswer()
     {
