@@ -223,10 +223,10 @@ void TstMainWindowSpeech::startSpeakPause()
     s.recognize(recognition(10000000, "今天天气", false));
     QCOMPARE(s.liveBox("textEdit_1")->toPlainText(), QString("今天天气"));
     QCOMPARE(s.liveBox("textEdit_2")->toPlainText(), QString("The weather today"));
-    QCOMPARE(s.sink.count(), 1);
-    QCOMPARE(s.sink.calls().first().op, API_Group_FindLangAndSend);
-    QVERIFY(s.sink.paramText(0).contains("group_id=g1"));
-    const auto posted = s.sink.calls().first().args.at(0).value<GroupSendGroupMessageRequest>();
+    QCOMPARE(s.sink.ops().count(API_Group_FindLangAndSend), 1);
+    const int post = s.sink.lastIndexOf(API_Group_FindLangAndSend);
+    QVERIFY(s.sink.paramText(post).contains("group_id=g1"));
+    const auto posted = s.sink.calls().at(post).args.at(0).value<GroupSendGroupMessageRequest>();
     QCOMPARE(posted.srcContent, QString("今天天气"));
     QCOMPARE(posted.type, QString("1"));
     QCOMPARE(st.m_offsetCurrent, 10000000ULL);
@@ -287,11 +287,14 @@ void TstMainWindowSpeech::reconnectPrompt()
         clickConfirm(d);
     });
 
-    // With no automatic restart configured, the cancellation asks the user 100 ms later.
+    // With no automatic restart configured, the cancellation asks the user 100 ms later; the class hears
+    // that speech is off.
+    QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 1);
     emit s.driver()->s_cancel(1, 7);
     settle(s.scope.time);
     SpeechSessionState st = s.state();
     QCOMPARE(st.m_speechRunStat, 0);
+    QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 0);
     QVERIFY(!st.m_media);
     QCOMPARE(answer.count, 0);
     s.scope.time.advance(100);
@@ -304,6 +307,7 @@ void TstMainWindowSpeech::reconnectPrompt()
     // "Restart" builds a new session.
     settle(s.scope.time);
     QCOMPARE(st.m_speechRunStat, 1);
+    QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 1);
     QCOMPARE(s.drivers.count(), 2);
     QVERIFY(st.m_media);
 }
