@@ -186,13 +186,7 @@ void SpeechSession::build()
             SpeechSessionHost *host = &m_host;
             QObject::connect(media, &MediaBase::audioInputStateChanged, receiver,
                              [host](bool hasInput) { host->onAudioInputStateChanged(hasInput); });
-            SpeechSessionState *state = &m_state;
-            clock()->singleShot(kMuteAfterBuildMs, receiver, [state] {
-                if (!state->m_media)
-                    return;
-                logInfo() << "slot_speechProcess, m_speechRunStat == 0, m_bMuted:" << state->m_bMuted;
-                state->m_media->setMute(state->m_bMuted);
-            });
+            reapplyMute(kMuteAfterBuildMs, "slot_speechProcess, m_speechRunStat == 0, m_bMuted:");
             connectBySignature(media, "media_data(QByteArray)", driverObject, "slot_pushStream(QByteArray)");
         } else {
             logCritical() << "slot_speechProcess, no capture back end could be made";
@@ -245,18 +239,24 @@ void SpeechSession::resume()
     int captureResult = 0;
     if (m_state.m_media) {
         captureResult = startCapture();
-        SpeechSessionState *state = &m_state;
-        clock()->singleShot(0, m_host.speechReceiver(), [state] {
-            if (!state->m_media)
-                return;
-            logInfo() << "slot_speechProcess, m_speechRunStat == 2, m_bMuted:" << state->m_bMuted;
-            state->m_media->setMute(state->m_bMuted);
-        });
+        reapplyMute(0, "slot_speechProcess, m_speechRunStat == 2, m_bMuted:");
     }
     reportMeetingSwitch(1);
     logInfo() << "slot_speechProcess run SpeechTrans, m_speechRunStat=" << m_state.m_speechRunStat << ", started.";
     if (captureResult != 0)
         captureStartFailed("slot_speechProcess resume", captureResult);
+}
+
+void SpeechSession::reapplyMute(int ms, const char *logLine)
+{
+    // The back end takes the mute choice once it runs; the one of that moment, if it is still there.
+    SpeechSessionState *state = &m_state;
+    clock()->singleShot(ms, m_host.speechReceiver(), [state, logLine] {
+        if (!state->m_media)
+            return;
+        logInfo() << logLine << state->m_bMuted;
+        state->m_media->setMute(state->m_bMuted);
+    });
 }
 
 int SpeechSession::startCapture()
@@ -492,13 +492,7 @@ void SpeechSession::audioInputSelectChanged(const QString &deviceId, bool output
               << m_state.m_speechRunStat << ", inputSoundSource: " << source << ", inputDeviceId: " << inputId
               << ", outputDeviceId: " << outputId;
     const int result = startCapture();
-    SpeechSessionState *state = &m_state;
-    clock()->singleShot(0, m_host.speechReceiver(), [state] {
-        if (!state->m_media)
-            return;
-        logInfo() << "slot_audioInputSelectChanged, m_bMuted:" << state->m_bMuted;
-        state->m_media->setMute(state->m_bMuted);
-    });
+    reapplyMute(0, "slot_audioInputSelectChanged, m_bMuted:");
     if (result != 0 && m_state.m_speechRunStat == 1)
         captureStartFailed("slot_audioInputSelectChanged", result);
 }

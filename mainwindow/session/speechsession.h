@@ -72,6 +72,8 @@ private:
     void resume();
     // Starts the back end with the current choice; the result code (0 success).
     int startCapture();
+    // ms later, the back end (if any) takes the mute choice; logLine is followed by the choice.
+    void reapplyMute(int ms, const char *logLine);
     // A capture start failed while speech should run: handled as the service's cancellation.
     void captureStartFailed(const char *where, int code);
     QMap<QString, int> targetLanguages();

@@ -3,6 +3,7 @@
 // capture source, the buttons, and the three mends (the remote switch as a desired state, no restart after
 // the class ended, a failed capture start handled as a cancellation).
 
+#include "../common/audiodevice.h"
 #include "sessiontestkit.h"
 
 #include <QTest>
@@ -10,15 +11,6 @@
 using namespace sessiontest;
 
 namespace {
-
-am::DEVICE_AUDIOS device(const char *id, const char *name, bool isDefault)
-{
-    am::DEVICE_AUDIOS d;
-    d.id = id;
-    d.name = name;
-    d.is_default = isDefault;
-    return d;
-}
 
 // Every row of the language table with a text code, as the driver's targets outside increment mode.
 QString everyTableTarget(const MyLangCode &table)
@@ -528,10 +520,10 @@ void TstSpeechSession::audioInputChange()
 
     m_config.write("");
     Rig rig;
-    rig.host.inputs = {device("Default", "Default", false), device("mic", "Virtual mic", true),
-                       device("mic2", "Second mic", false)};
+    rig.host.inputs = {audioDevice("Default", "Default", false), audioDevice("mic", "Virtual mic", true),
+                       audioDevice("mic2", "Second mic", false)};
     // The pseudo entry "Default" is skipped even when it says it is the default.
-    rig.host.outputs = {device("Default", "Default", true), device("speakers", "Speakers", defaultOutput)};
+    rig.host.outputs = {audioDevice("Default", "Default", true), audioDevice("speakers", "Speakers", defaultOutput)};
     rig.state.m_inputDeviceId = "old";
     rig.state.m_inputSoundSource = 7;
     LogCatcher log;
@@ -555,7 +547,7 @@ void TstSpeechSession::audioInputChangeRestartsStartedCapture()
 {
     m_config.write("speechMediaSource=stream\n");
     Rig rig;
-    rig.host.outputs = {device("speakers", "Speakers", true)};
+    rig.host.outputs = {audioDevice("speakers", "Speakers", true)};
     rig.state.m_bMuted = true;
     rig.session.toolButtonT3B1Clicked();
     rig.clock.advance(1000);
@@ -742,7 +734,7 @@ void TstSpeechSession::failedCaptureStartIsACancellation()
 
     m_config.write(QString("speechMediaSource=stream\nspeechmaxreconnectnum=%1\n").arg(maximum));
     Rig rig;
-    rig.host.outputs = {device("speakers", "Speakers", true)};
+    rig.host.outputs = {audioDevice("speakers", "Speakers", true)};
     if (where != "build") {
         rig.session.toolButtonT3B1Clicked();
         if (where == "resume")
