@@ -186,6 +186,11 @@ void SpeechSession::build()
             SpeechSessionHost *host = &m_host;
             QObject::connect(media, &MediaBase::audioInputStateChanged, receiver,
                              [host](bool hasInput) { host->onAudioInputStateChanged(hasInput); });
+            QPointer<MediaBase> lost(media);
+            QObject::connect(media, &MediaBase::s_captureDeviceLost, receiver,
+                             [this, lost](int source, const QString &deviceId, int code) {
+                                 captureDeviceLost(lost, source, deviceId, code);
+                             });
             reapplyMute(kMuteAfterBuildMs, "slot_speechProcess, m_speechRunStat == 0, m_bMuted:");
             connectBySignature(media, "media_data(QByteArray)", driverObject, "slot_pushStream(QByteArray)");
         } else {
@@ -271,6 +276,20 @@ void SpeechSession::captureStartFailed(const char *where, int code)
                   << m_state.m_inputSoundSource << ", inputDeviceId:" << m_state.m_inputDeviceId
                   << ", outputDeviceId:" << m_state.m_outputDeviceId << ", handled as a cancellation";
     speechTsCancel(kCancelReasonCaptureStart, code);
+}
+
+void SpeechSession::captureDeviceLost(QPointer<MediaBase> media, int source, const QString &deviceId, int code)
+{
+    logCritical() << "captureDeviceLost, source:" << source << ", deviceId:" << deviceId << ", code:" << code
+                  << ", m_speechRunStat:" << m_state.m_speechRunStat;
+    // Speech that looks as if it ran captures nothing: it is handled as a cancellation, which builds a new
+    // back end on the devices there are. Not inside the back end's own signal, which the cancellation
+    // deletes.
+    clock()->singleShot(0, m_host.speechReceiver(), [this, media, code] {
+        if (!media || media != m_state.m_media || m_state.m_speechRunStat != 1)
+            return;
+        speechTsCancel(kCancelReasonCaptureLost, code);
+    });
 }
 
 // ---- cancellation and restart ----

@@ -3,11 +3,13 @@
 #include "speechinputstype.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class CaptureFactory;
+class MediaBase;
 class SpeechDriverFactory;
 class SpeechSessionHost;
 class TimeSource;
@@ -31,8 +33,10 @@ public:
     static constexpr int kMuteAfterBuildMs = 1000;
     // 100 s in 100-ns ticks: how far past the last offset the shift moves when recognition restarts.
     static constexpr quint64 kOffsetShift = 1000000000ULL;
-    // The cancellation reason the session gives itself when capture could not be started.
+    // The cancellation reasons the session gives itself when capture could not be started, or its device
+    // went away while speech ran.
     static constexpr int kCancelReasonCaptureStart = -100;
+    static constexpr int kCancelReasonCaptureLost = -101;
 
     // time: the single-shot clock, TimeSource::instance() when null.
     SpeechSession(const SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
@@ -76,6 +80,7 @@ private:
     void reapplyMute(int ms, const char *logLine);
     // A capture start failed while speech should run: handled as the service's cancellation.
     void captureStartFailed(const char *where, int code);
+    void captureDeviceLost(QPointer<MediaBase> media, int source, const QString &deviceId, int code);
     QMap<QString, int> targetLanguages();
     void reportMeetingSwitch(int value);
     // Runs fn after ms unless the class it was armed in has ended meanwhile.

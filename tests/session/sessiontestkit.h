@@ -205,6 +205,8 @@ public:
     // Voice on the input, as the real back ends report it.
     void sayInput(bool hasInput) { emit audioInputStateChanged(hasInput); }
     void capture(const QByteArray &pcm) { emit media_data(pcm); }
+    // The device in use went away, as the back ends report it.
+    void loseDevice(int code) { emit s_captureDeviceLost(InputSoundSourceMicrophone, "Default", code); }
 
     bool was;
     int startResult = 0;

@@ -52,6 +52,7 @@ private slots:
     void noRestartAfterClassEnd();
     void failedCaptureStartIsACancellation_data();
     void failedCaptureStartIsACancellation();
+    void lostCaptureDeviceIsACancellation();
 
 private:
     TestConfig m_config;
@@ -762,6 +763,29 @@ void TstSpeechSession::failedCaptureStartIsACancellation()
     QCOMPARE(rig.state.m_speechRunStat, restarts ? 1 : 0);
     QCOMPARE(rig.host.prompts, restarts ? 0 : 1);
     QCOMPARE(rig.host.meetingSwitches.last(), restarts ? 1 : 0);
+}
+
+void TstSpeechSession::lostCaptureDeviceIsACancellation()
+{
+    m_config.write("speechMediaSource=stream\nspeechmaxreconnectnum=1\n");
+    Rig rig;
+    rig.session.toolButtonT3B1Clicked();
+    LogCatcher log;
+    rig.capture()->loseDevice(26);
+    QCOMPARE(log.matching("captureDeviceLost, source:0, deviceId:Default, code:26").size(), 1);
+    rig.settle();
+    QCOMPARE(rig.state.m_speechRunStat, 0);
+    QCOMPARE(rig.captures.alive(), 0);
+    rig.clock.advance(1000);
+    QCOMPARE(rig.state.m_speechRunStat, 1); // rebuilt on the devices there are
+    QCOMPARE(rig.captures.made.size(), 2);
+
+    // Paused, or a back end that is no longer the session's: nothing more happens.
+    rig.session.toolButtonT3B1Clicked();
+    rig.capture()->loseDevice(26);
+    rig.settle();
+    QCOMPARE(rig.state.m_speechRunStat, 2);
+    QCOMPARE(rig.captures.alive(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSpeechSession)
