@@ -4,6 +4,7 @@
 // WAV file of test mode; and the speaker maps emptied with the class's stores.
 #include "apicodes.h"
 #include "deskshow2.h"
+#include "sessiontestkit.h"
 #include "deskshow2full.h"
 #include "groupclasskit.h"
 #include "mainwindow.h"
@@ -11,6 +12,7 @@
 #include "requestsink.h"
 #include "sentencestore.h"
 #include "speakerattribution.h"
+#include "speechsession.h"
 #include "transsentencelist.h"
 
 #include <QFile>
@@ -30,7 +32,7 @@ class TstMainWindowGroupMessages : public QObject
     QTemporaryDir m_tmp;
 
     // A class in progress: host u1 speaks Chinese into English in group g1, speech running, the class view.
-    static void startClass(MainWindow &w, RecordingRequestSink &sink)
+    static void startClass(MainWindow &w, RecordingRequestSink &sink, bool speaking = true)
     {
         w.setRequestSink(&sink);
         w.tabChange(control<QWidget>(w, "tab2"), true);
@@ -40,8 +42,10 @@ class TstMainWindowGroupMessages : public QObject
         MainWindowTestAccess::srcLangId(w) = 1;
         MainWindowTestAccess::tarLangId(w) = 2;
         MainWindowTestAccess::classStarted(w) = true;
-        MainWindowTestAccess::speechRunStat(w) = 1;
-        MainWindowTestAccess::t3y1Started(w) = true;
+        if (speaking) {
+            MainWindowTestAccess::speechRunStat(w) = 1;
+            MainWindowTestAccess::t3y1Started(w) = true;
+        }
         w.adjustTransBtnStyleSheet(true);
         w.tabChange(control<QWidget>(w, "tab3"), false);
     }
@@ -131,6 +135,67 @@ private slots:
         w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "DELETE_SRT", del));
         QVERIFY(!w.findTransSentenceItem("u1", kOff * 5, kDur));
         QCOMPARE(list->rowAt(list->count() - 1), row);
+    }
+
+    // A "MEETING_SWITCH" says whether speech should run: the same value twice changes nothing, and a value
+    // that matches what was last reported still starts speech that a cancellation stopped meanwhile.
+    void meetingSwitchSaysWhetherSpeechRuns()
+    {
+        // One automatic restart after a cancellation, which reports nothing meanwhile.
+        QFile ini(m_tmp.filePath("config.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[app]\nspeechmaxreconnectnum=1\n");
+        ini.close();
+        FakeTimeScope scope;
+        QStringList events;
+        sessiontest::FakeDriverFactory drivers(&events);
+        sessiontest::FakeCaptureFactory captures(&events);
+        MainWindow w;
+        w.setSpeechFactories(&drivers, &captures);
+        RecordingRequestSink sink;
+        startClass(w, sink, false);
+        auto meetingSwitch = [&](const char *value) {
+            w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "MEETING_SWITCH", value));
+            for (int i = 0; i < 3; ++i) {
+                scope.time.advance(0);
+                QCoreApplication::processEvents();
+            }
+        };
+        int &runStat = MainWindowTestAccess::speechRunStat(w);
+
+        meetingSwitch("1");
+        QCOMPARE(runStat, 1);
+        QVERIFY(MainWindowTestAccess::t3y1Started(w));
+        QCOMPARE(drivers.count(), 1);
+        meetingSwitch("1");
+        QCOMPARE(runStat, 1);
+        meetingSwitch("0");
+        QCOMPARE(runStat, 2);
+        meetingSwitch("0");
+        QCOMPARE(runStat, 2);
+        meetingSwitch("1");
+        QCOMPARE(runStat, 1);
+        QCOMPARE(drivers.count(), 1); // resumed, not built again
+
+        // The service cancels recognition; the class's switch is still on as reported, the restart waits.
+        emit drivers.last()->s_cancel(1, 7);
+        for (int i = 0; i < 3; ++i) {
+            scope.time.advance(0);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(runStat, 0);
+        QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 1);
+        meetingSwitch("1");
+        QCOMPARE(runStat, 1);
+        QCOMPARE(drivers.count(), 2);
+        // The restart that was due finds speech running and does nothing.
+        scope.time.advance(SpeechSession::kReconnectDelayMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(drivers.count(), 2);
+        QCOMPARE(runStat, 1);
+
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.close();
     }
 
     void voiceprintRoadToTheRowsSpeaker()
