@@ -26,6 +26,8 @@ void MainWindow::classFinish(bool toPage)
     speechClassEnded();
     qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
     hideAndClearOverlays();
+    // Speaker mappings and renames belong to the class: the next class's labels start again at 1.
+    clearSpeakerStores();
 }
 
 bool MainWindow::reloadLangInOwnedWindows()

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using A = MainWindowTestAccess;
+
 namespace {
 constexpr quint64 kOff = 10000000;
 constexpr quint64 kDur = 30000000;
@@ -246,7 +248,10 @@ private slots:
         QCOMPARE(row->getItemInfo().speaker_name, QString("Name E7"));
         QCOMPARE(sink.ops(), QVector<int>{API_Group_UpdateSpeakerRequest});
 
-        // A fresh window state forgets the mapping with the sentences.
+        // The class's end forgets the mapping, and so does a fresh window state with the sentences.
+        w.classFinish(false);
+        QVERIFY(!w.findSpeakerMappingBySpeakerId("2"));
+        A::speakerVoiceprintMap(w).insert("2", {"E7", "Name E7", "vp", 0.8f});
         w.initMainWindow();
         QVERIFY(!w.findSpeakerMappingBySpeakerId("2"));
         QVERIFY(w.sentenceStore().diarizationStore().isEmpty());
