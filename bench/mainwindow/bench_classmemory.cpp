@@ -17,13 +17,14 @@
 // the audio they hold and the most rows the list held.
 
 #include "../benchutil.h"
+#include "../widgetbenchmain.h"
 #include "apicodes.h"
+#include "benchclasswindow.h"
 #include "config.h"
-#include "fontsubstitution.h"
+#include "groupclasskit.h"
+#include "groupmessagerouter.h"
 #include "groupsendgroupmessagerecognizing.h"
 #include "groupspeechdiarizationdata.h"
-#include "initresources.h"
-#include "languageitemdata.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
 #include "mylangcode.h"
@@ -32,11 +33,9 @@
 #include "speakerattribution.h"
 #include "speechsessionstate.h"
 #include "transsentencelist.h"
-#include "groupmessagerouter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,27 +72,6 @@ public:
     int compares = 0;
 };
 
-QString textCodeOf(int id)
-{
-    return id == 1 ? QString("zh-Hans") : id == 2 ? QString("en") : QString("x%1").arg(id);
-}
-
-QVector<LanguageItemData> languages()
-{
-    QVector<LanguageItemData> list;
-    for (int id = 1; id <= kLanguages; ++id) {
-        LanguageItemData l;
-        l.languageId = id;
-        l.langNameZh = QString("语言%1").arg(id);
-        l.langNameEn = QString("Language %1").arg(id);
-        l.langHome = l.langNameEn;
-        l.speechLanguageCode = id == 1 ? "zh-CN" : id == 2 ? "en-US" : QString("s%1").arg(id);
-        l.textLanguageCode = textCodeOf(id);
-        list << l;
-    }
-    return list;
-}
-
 QString json(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -106,8 +84,8 @@ long rssKb()
 
 struct ClassRun
 {
-    QTemporaryDir data;
-    std::unique_ptr<MainWindow> window;
+    benchutil::ClassInWindow classIn;
+    MainWindow *window = nullptr;
     DroppingSink sink;
     qint64 now = 1800000000000LL; // the simulated clock, ms since 1970
     const qint64 start = now;
@@ -117,32 +95,10 @@ struct ClassRun
     explicit ClassRun(bool keep)
         : keepAudio(keep)
     {
-        qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
-        QFile f(data.filePath("config.ini"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("[app]\ndefaultLanguage=1\n[debug]\nlog=false\nweburlpreload=false\n");
-        f.close();
-        Config::setPathOverride(data.filePath("config.ini"));
-
-        window = std::make_unique<MainWindow>();
+        classIn.open("[app]\ndefaultLanguage=1\n[debug]\nlog=false\nweburlpreload=false\n", &sink, kLanguages);
+        window = classIn.window.get();
         MainWindow &w = *window;
-        w.setRequestSink(&sink);
-        w.show();
-        w.tabChange(w.findChild<QWidget *>("tab2"), true);
-        A::langCode(w)->loadLangOnline(languages());
-        A::userInfo(w).id = "u1";
-        A::userInfo(w).accessToken = "token";
-        A::groupId(w) = "g1";
-        A::srcLangId(w) = 1;
-        A::tarLangId(w) = 2;
-        A::classStarted(w) = true;
-        SpeechSessionState speech = A::speechState(w);
-        speech.m_speechRunStat = 1;
-        speech.m_bT3Y1Started = true;
         w.adjustTransBtnStyleSheet(true);
-        w.tabChange(w.findChild<QWidget *>("tab3"), false);
-        w.adjustLayoutBySpeechRunStat();
         // Every part that reads the time reads the simulated clock.
         auto clock = [this] { return now; };
         w.sentenceStore().setClock(clock);
@@ -150,12 +106,6 @@ struct ClassRun
         w.speakerAttribution().setClock(clock);
         settle();
     }
-    ~ClassRun()
-    {
-        window.reset();
-        Config::setPathOverride(QString());
-    }
-
     void settle()
     {
         QCoreApplication::processEvents();
@@ -175,26 +125,18 @@ struct ClassRun
         r.duration = QString::number(duration);
         r.isRecognized = final;
         for (int id = 2; id <= kLanguages; ++id)
-            r.translations.insert(textCodeOf(id), QString("Sentence %1 in language %2: %3").arg(n).arg(id).arg(text.size()));
+            r.translations.insert(benchutil::textCodeOf(id), QString("Sentence %1 in language %2: %3").arg(n).arg(id).arg(text.size()));
         window->slot_recognizing("g1", QVariant::fromValue(r));
     }
 
     void diarization(quint64 offset, quint64 duration, const QString &text, bool final)
     {
-        GroupSpeechDiarizationData d;
+        // The driver cuts 0.2 s off each end of utterances over a second.
+        const int pcmBytes = duration > 10000000 ? int((duration - 4000000) / 10000000.0 * 32000) & ~1 : 0;
+        GroupSpeechDiarizationData d = ::diarization(offset, duration, "1", text, final, pcmBytes);
         d.createTime = now;
-        d.sessionId = "d";
-        d.srcContent = text;
-        d.lang = "zh-CN";
-        d.offset = QString::number(offset);
-        d.duration = QString::number(duration);
-        d.isTranscribed = final;
-        d.speaker_id_type = 2;
-        d.speaker_id = "1";
         d.speaker_name = "说话人1";
-        if (duration > 10000000) // the driver cuts 0.2 s off each end of utterances over a second
-            d.pcmAudio = QByteArray(int((duration - 4000000) / 10000000.0 * 32000) & ~1, '\x11');
-        QMetaObject::invokeMethod(window.get(), "slot_speechDiarization", Qt::DirectConnection, Q_ARG(QString, "g1"),
+        QMetaObject::invokeMethod(window, "slot_speechDiarization", Qt::DirectConnection, Q_ARG(QString, "g1"),
                                   Q_ARG(QVariant, QVariant::fromValue(d)));
         if (keepAudio)
             window->sentenceStore().insertGroupSpeechDiarizationData(offset, duration, text, d);
@@ -235,7 +177,7 @@ struct ClassRun
                                                      QJsonObject{{"speakerId", "E2"}, {"speakerName", "Bo"},
                                                                  {"speakerVoiceprintId", "v2"},
                                                                  {"speakerSimilarity", 0.31}}}}}}}).toUtf8();
-        QMetaObject::invokeMethod(window.get(), "slot_groupCompareSpeakerVoiceprint_finish", Qt::DirectConnection,
+        QMetaObject::invokeMethod(window, "slot_groupCompareSpeakerVoiceprint_finish", Qt::DirectConnection,
                                   Q_ARG(QByteArray, body), Q_ARG(quint64, offset), Q_ARG(quint64, duration),
                                   Q_ARG(QString, "g1"), Q_ARG(QString, text), Q_ARG(QString, "zh-CN"),
                                   Q_ARG(QString, "1"), Q_ARG(QString, "说话人1"));
@@ -353,14 +295,5 @@ BENCHMARK(BM_ClassMemoryAudioKept)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char **argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QApplication app(argc, argv);
-    varnoltInitResources();
-    platform::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchutil::runWidgetBenchmarks(argc, argv);
 }

@@ -11,20 +11,6 @@ using namespace grouplog;
 
 namespace {
 
-bool isMemberSentenceType(int type)
-{
-    switch (type) {
-    case SendGroupMessageRecognizing:
-    case SendGroupMessageRecognized:
-    case SendGroupMessageMTText:
-    case SendGroupMessageMTTextCompletion:
-    case SendGroupMessagePostEdited:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void appendOnce(QVector<int> &ids, int id)
 {
     if (id > 0 && !ids.contains(id))
@@ -125,7 +111,7 @@ void GroupMessageRouter::slot_im_recvMessage(const QString &userId, const QStrin
 void GroupMessageRouter::recvMessageFromOther(const GroupSendGroupMessageRequest &msg, int type,
                                               const QString &content)
 {
-    if (!isMemberSentenceType(type)) {
+    if (!carriesSentenceText(type)) {
         info() << "slot_im_recvMessageFromOther type error, userId:" << msg.userId << ", type:" << msg.type
                << ", content:" << content;
         return;
@@ -142,39 +128,51 @@ void GroupMessageRouter::recvMessageFromOther(const GroupSendGroupMessageRequest
            << ", type=" << msg.type << ", content=" << content;
 }
 
-void GroupMessageRouter::slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessageRequest &msg, const QString &content)
+// The host's sentence a translation reply is for, while the reply may still change it: held by the store,
+// its reply not yet complete, not timed out, of this class. Each refusal is logged and gives false. The
+// refined replies count their time from the machine translation, and name the sentence before the time.
+bool GroupMessageRouter::replyApplies(const char *slot, bool refined, const GroupSendGroupMessageRequest &msg,
+                                      const QString &content, qint64 at, GroupSendGroupMessageRecognizing &record)
 {
     const quint64 offset = msg.offset.toULongLong();
     const quint64 duration = msg.duration.toULongLong();
-    const qint64 at = now();
     const GroupSendGroupMessageRecognizing *found = m_store.findByOffsetAndDuration(offset, duration);
     if (!found) {
-        info() << "slot_im_recvMyOwnMTTextReply findByOffsetAndDuration failed, offset:" << offset
-               << ", duration:" << duration << ", srcLang:" << msg.srcLang << ", srcContent:" << msg.srcContent
-               << ", content:" << content;
-        return;
+        (refined ? critical() : info()) << slot << " findByOffsetAndDuration failed, offset:" << offset
+                                        << ", duration:" << duration << ", srcLang:" << msg.srcLang
+                                        << ", srcContent:" << msg.srcContent << ", content:" << content;
+        return false;
     }
-    GroupSendGroupMessageRecognizing record = *found;
-    const qint64 elapsed = at - record.createTime;
-    if (record.isMTTextFinished) {
-        info() << "slot_im_recvMyOwnMTTextReply already finished, ignore, elapsedTime:" << elapsed
-               << "ms, offset:" << offset << ", duration:" << duration << ", content:" << content;
-        return;
-    }
-    if (record.isTimeout) {
-        info() << "slot_im_recvMyOwnMTTextReply already timeout, ignore, elapsedTime:" << elapsed
-               << "ms, offset:" << offset << ", duration:" << duration << ", content:" << content;
-        return;
-    }
+    record = *found;
+    const qint64 elapsed = at - (refined && record.mtTextFinishedTime > 0 ? record.mtTextFinishedTime : record.createTime);
+    const QString elapsedText = "elapsedTime:" + QString::number(elapsed) + "ms";
+    const QString keyText = "offset:" + QString::number(offset) + ", duration:" + QString::number(duration);
+    const QString fields = refined ? keyText + ", " + elapsedText : elapsedText + ", " + keyText;
     const QString held = m_actions.classGroupId();
-    if (!held.isEmpty() && held != msg.groupId) {
-        info() << "slot_im_recvMyOwnMTTextReply groupId error, elapsedTime:" << elapsed << "ms, m_groupID:" << held
-               << ", groupId:" << msg.groupId << ", offset:" << offset << ", duration:" << duration
-               << ", content:" << content;
-        return;
-    }
+    const char *refusal = nullptr;
+    if (refined ? record.isMTTextCompletionCompleted : record.isMTTextFinished)
+        refusal = " already finished, ignore, ";
+    else if (record.isTimeout)
+        refusal = " already timeout, ignore, ";
+    else if (!held.isEmpty() && held != msg.groupId)
+        refusal = " groupId error, ";
+    if (!refusal)
+        return true;
+    const QString groups = "m_groupID:" + held + ", groupId:" + msg.groupId;
+    if (refined && !record.isTimeout && !record.isMTTextCompletionCompleted)
+        info() << slot << refusal << groups << ", " << fields << ", content:" << content; // the group's line
+    else
+        info() << slot << refusal << fields << ", " << groups << ", content:" << content;
+    return false;
+}
 
-    MTTextData data;
+namespace {
+
+// What the machine and the refined translation records take from the message alike.
+template <typename Data>
+Data translationData(const GroupSendGroupMessageRequest &msg)
+{
+    Data data;
     data.valid = true;
     data.code = 0;
     data.sessionId = msg.sessionId;
@@ -183,13 +181,33 @@ void GroupMessageRouter::slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessag
     data.srcLang = msg.srcLang;
     data.transLanguages = msg.transLanguages;
     data.langIds = messageLangIds(msg);
-    m_store.insertMTTextData(offset, duration, msg.srcContent, data);
+    return data;
+}
 
-    (elapsed > kSlowReplyMs ? warning() << "slot_im_recvMyOwnMTTextReply finish but cost too much, elapsedTime:"
-                            : info() << "slot_im_recvMyOwnMTTextReply finish, elapsedTime:")
-        << elapsed << "ms, offset:" << offset << ", duration:" << duration << ", groupId:" << msg.groupId
-        << ", srcLang:" << msg.srcLang << ", srcContent:" << msg.srcContent << ", tarLangs:" << joinIds(data.langIds)
-        << ", content:" << content;
+// The reply's log line: a warning when it came late.
+QDebug replyLog(const char *slot, qint64 elapsed, const GroupSendGroupMessageRequest &msg)
+{
+    QDebug line = elapsed > GroupMessageRouter::kSlowReplyMs ? warning() : info();
+    line << slot << (elapsed > GroupMessageRouter::kSlowReplyMs ? " finish but cost too much" : " finish")
+         << ", elapsedTime:" << elapsed << "ms, offset:" << msg.offset << ", duration:" << msg.duration
+         << ", groupId:" << msg.groupId << ", srcLang:" << msg.srcLang << ", srcContent:" << msg.srcContent;
+    return line;
+}
+
+} // namespace
+
+void GroupMessageRouter::slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessageRequest &msg, const QString &content)
+{
+    const char *slot = "slot_im_recvMyOwnMTTextReply";
+    const qint64 at = now();
+    GroupSendGroupMessageRecognizing record;
+    if (!replyApplies(slot, false, msg, content, at, record))
+        return;
+    const quint64 offset = msg.offset.toULongLong();
+    const quint64 duration = msg.duration.toULongLong();
+    const MTTextData data = translationData<MTTextData>(msg);
+    m_store.insertMTTextData(offset, duration, msg.srcContent, data);
+    replyLog(slot, at - record.createTime, msg) << ", tarLangs:" << joinIds(data.langIds) << ", content:" << content;
 
     m_actions.updateTransSentenceRefView(SendGroupMessageMTText, offset, duration, data.langIds, false);
 
@@ -201,57 +219,22 @@ void GroupMessageRouter::slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessag
 void GroupMessageRouter::slot_im_recvMyOwnMTTextCompletionReply(const GroupSendGroupMessageRequest &msg,
                                                                 const QString &content)
 {
+    const char *slot = "slot_im_recvMyOwnMTTextCompletionReply";
+    const qint64 at = now();
+    GroupSendGroupMessageRecognizing record;
+    if (!replyApplies(slot, true, msg, content, at, record))
+        return;
     const quint64 offset = msg.offset.toULongLong();
     const quint64 duration = msg.duration.toULongLong();
-    const qint64 at = now();
-    const GroupSendGroupMessageRecognizing *found = m_store.findByOffsetAndDuration(offset, duration);
-    if (!found) {
-        critical() << "slot_im_recvMyOwnMTTextCompletionReply findByOffsetAndDuration failed, offset:" << offset
-                   << ", duration:" << duration << ", srcLang:" << msg.srcLang << ", srcContent:" << msg.srcContent
-                   << ", content:" << content;
-        return;
-    }
-    GroupSendGroupMessageRecognizing record = *found;
-    const qint64 elapsed = at - (record.mtTextFinishedTime > 0 ? record.mtTextFinishedTime : record.createTime);
-    if (record.isMTTextCompletionCompleted) {
-        info() << "slot_im_recvMyOwnMTTextCompletionReply already finished, ignore, offset:" << offset
-               << ", duration:" << duration << ", elapsedTime:" << elapsed << "ms, content:" << content;
-        return;
-    }
-    if (record.isTimeout) {
-        info() << "slot_im_recvMyOwnMTTextCompletionReply already timeout, ignore, offset:" << offset
-               << ", duration:" << duration << ", elapsedTime:" << elapsed << "ms, content:" << content;
-        return;
-    }
-    const QString held = m_actions.classGroupId();
-    if (!held.isEmpty() && held != msg.groupId) {
-        info() << "slot_im_recvMyOwnMTTextCompletionReply groupId error, m_groupID:" << held
-               << ", groupId:" << msg.groupId << ", offset:" << offset << ", duration:" << duration
-               << ", content:" << content;
-        return;
-    }
-
-    MTTextCompletionData data;
-    data.valid = true;
-    data.code = 0;
-    data.sessionId = msg.sessionId;
-    data.offset = msg.offset;
-    data.duration = msg.duration;
-    data.srcLang = msg.srcLang;
+    MTTextCompletionData data = translationData<MTTextCompletionData>(msg);
     data.optimizeContent = msg.srcContent;
-    data.transLanguages = msg.transLanguages;
-    data.langIds = messageLangIds(msg);
     bool hasSource = false;
     for (const auto &pair : data.transLanguages)
         hasSource = hasSource || pair.first == msg.srcLang;
     if (!hasSource)
         data.transLanguages.append(qMakePair(msg.srcLang, msg.srcContent));
     m_store.updateMTTextCompletionData(offset, duration, msg.srcContent, data);
-
-    (elapsed > kSlowReplyMs ? warning() << "slot_im_recvMyOwnMTTextCompletionReply finish but cost too much, elapsedTime:"
-                            : info() << "slot_im_recvMyOwnMTTextCompletionReply finish, elapsedTime:")
-        << elapsed << "ms, offset:" << offset << ", duration:" << duration << ", groupId:" << msg.groupId
-        << ", srcLang:" << msg.srcLang << ", srcContent:" << msg.srcContent
+    replyLog(slot, at - (record.mtTextFinishedTime > 0 ? record.mtTextFinishedTime : record.createTime), msg)
         << ", updateIds tarLangs:" << joinIds(data.langIds) << ", optimizeContent:" << data.optimizeContent
         << ", content:" << content;
 

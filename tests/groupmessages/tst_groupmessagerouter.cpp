@@ -55,6 +55,8 @@ class TestGroupMessageRouter : public QObject
             c.store.checkSentenceProcessingTimeout();
         } else if (s == "otherGroup")
             c.router.slot_im_recvMessage("u1", "g1", mt("g2"));
+        else if (s == "otherGroupRefined")
+            c.router.slot_im_recvMessage("u1", "g1", textContent("u1", 4, kOff, kDur, "1", "今天（精）", {}, "g2"));
         else if (s == "lost")
             c.router.slot_im_recvMessage("u1", "g1", mt("g1", kOff + 1));
         else if (s == "lostRefined")
@@ -187,6 +189,9 @@ private slots:
                                                     << "slot_im_recvMyOwnMTTextCompletionReply already timeout, ignore";
         QTest::newRow("reply of another class") << QStringList{"otherGroup"} << QVector<int>{} << 99
                                                 << "slot_im_recvMyOwnMTTextReply groupId error, elapsedTime:";
+        QTest::newRow("refined reply of another class")
+            << QStringList{"otherGroupRefined"} << QVector<int>{} << 99
+            << "slot_im_recvMyOwnMTTextCompletionReply groupId error, m_groupID:g1, groupId:g2, offset:10000000";
         QTest::newRow("machine for an unknown sentence")
             << QStringList{"lost"} << QVector<int>{} << 99
             << "slot_im_recvMyOwnMTTextReply findByOffsetAndDuration failed, offset:10000001";

@@ -52,6 +52,15 @@ class TstMainWindowGroupMessages : public QObject
         w.tabChange(control<QWidget>(w, "tab3"), false);
     }
 
+    // The test's config.ini, replaced whole.
+    bool writeIni(const QByteArray &text)
+    {
+        QFile ini(m_tmp.filePath("config.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return ini.write(text) == text.size();
+    }
+
     static void hostFinal(MainWindow &w, quint64 offset, const QString &text)
     {
         GroupSendGroupMessageRecognizing r = recognition("1", text, true, {{"en", "EN " + text}},
@@ -144,10 +153,7 @@ private slots:
     void meetingSwitchSaysWhetherSpeechRuns()
     {
         // One automatic restart after a cancellation, which reports nothing meanwhile.
-        QFile ini(m_tmp.filePath("config.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[app]\nspeechmaxreconnectnum=1\n");
-        ini.close();
+        QVERIFY(writeIni("[app]\nspeechmaxreconnectnum=1\n"));
         FakeTimeScope scope;
         QStringList events;
         sessiontest::FakeDriverFactory drivers(&events);
@@ -156,12 +162,16 @@ private slots:
         w.setSpeechFactories(&drivers, &captures);
         RecordingRequestSink sink;
         startClass(w, sink, false);
-        auto meetingSwitch = [&](const char *value) {
-            w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "MEETING_SWITCH", value));
+        // What queued connections and 0 ms single-shots have posted.
+        auto settle = [&] {
             for (int i = 0; i < 3; ++i) {
                 scope.time.advance(0);
                 QCoreApplication::processEvents();
             }
+        };
+        auto meetingSwitch = [&](const char *value) {
+            w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "MEETING_SWITCH", value));
+            settle();
         };
         int &runStat = MainWindowTestAccess::speechRunStat(w);
 
@@ -181,10 +191,7 @@ private slots:
 
         // The service cancels recognition; the class's switch is still on as reported, the restart waits.
         emit drivers.last()->s_cancel(1, 7);
-        for (int i = 0; i < 3; ++i) {
-            scope.time.advance(0);
-            QCoreApplication::processEvents();
-        }
+        settle();
         QCOMPARE(runStat, 0);
         QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 1);
         meetingSwitch("1");
@@ -195,17 +202,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(drivers.count(), 2);
         QCOMPARE(runStat, 1);
-
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.close();
+        QVERIFY(writeIni(""));
     }
 
     void voiceprintRoadToTheRowsSpeaker()
     {
-        QFile ini(m_tmp.filePath("config.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[debug]\ntest=true\n");
-        ini.close();
+        QVERIFY(writeIni("[debug]\ntest=true\n"));
 
         MainWindow w;
         RecordingRequestSink sink;
@@ -256,8 +258,7 @@ private slots:
         QVERIFY(!w.findSpeakerMappingBySpeakerId("2"));
         QVERIFY(w.sentenceStore().diarizationStore().isEmpty());
 
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.close();
+        QVERIFY(writeIni(""));
     }
 };
 
