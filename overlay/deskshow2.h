@@ -2,8 +2,7 @@
 
 #include "deskshow2settinginfo.h"
 #include "languageitemdata.h"
-#include "subtitlefeedfilter.h"
-#include "subtitlepaneset.h"
+#include "subtitlewindowcore.h"
 
 #include <QColor>
 #include <QPointer>
@@ -36,7 +35,12 @@ public:
     // The audio-input chooser opens this far below the top of its button.
     static constexpr int kChooserOffsetY = 8;
 
-    enum Edge { EdgeTop = 1, EdgeLeft = 2, EdgeRight = 4, EdgeBottom = 8 };
+    enum Edge {
+        EdgeTop = SubtitleWindowCore::EdgeTop,
+        EdgeLeft = SubtitleWindowCore::EdgeLeft,
+        EdgeRight = SubtitleWindowCore::EdgeRight,
+        EdgeBottom = SubtitleWindowCore::EdgeBottom,
+    };
 
     explicit DeskShow2(QWidget *parent = nullptr);
     ~DeskShow2() override;
@@ -71,18 +75,16 @@ public:
 
     // The edges (Edge bits) near a point in window coordinates.
     int edgesAt(const QPoint &pos) const;
-    // The audio-input button's text for the interface language, device and computer-sound choice.
-    static QString audioInputText(int languageType, const QString &deviceId, bool outputDeviceChecked);
 
-    bool isPauseInput() const { return m_filter.isPaused(); }
+    bool isPauseInput() const { return m_core.filter().isPaused(); }
     bool isLocked() const { return m_bLocked; }
     bool isToolBarShown() const;
-    const DeskShow2SettingInfo &defaultSetting() const { return m_defaultSetting; }
-    DeskShow2SettingDialog *settingDialog() const { return m_settingDialog; }
+    const DeskShow2SettingInfo &defaultSetting() const { return m_core.defaultSetting(); }
+    DeskShow2SettingDialog *settingDialog() const { return m_core.dialog(); }
     DeskShow2HorizontalLayout *layoutWidget() const { return m_layout; }
-    const SubtitlePaneSet &paneSet() const { return m_panes; }
-    SubtitleFeedFilter &feedFilter() { return m_filter; }
-    QWidget *mainWindow() const { return m_mainWindow; }
+    const SubtitlePaneSet &paneSet() const { return m_core.panes(); }
+    SubtitleFeedFilter &feedFilter() { return m_core.filter(); }
+    QWidget *mainWindow() const { return m_core.mainWindow(); }
 
 public slots:
     void pos_init();
@@ -134,33 +136,22 @@ private:
     enum class ScreenPlace { Top, Bottom, FullWidth };
     void placeOnCursorScreen(ScreenPlace place);
     void stepFontSize(bool increase);
-    void clearByUser();
 
     QList<QWidget *> toolBarWidgets() const;
     QList<QWidget *> toolBarButtons() const;
-    void showToolBar();
-    void hideToolBar();
+    QList<QWidget *> panels() const;
+    void setToolBarShown(bool shown);
     void refreshToolBar();
     void refreshToolBarLater(int ms);
-    void setNoFocusEverywhere();
 
     Ui::DeskShow2 *ui;
-    QPointer<QWidget> m_mainWindow;
 
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
-    bool m_audioChooserHidden = false;
-    bool m_bResizing = false;
-    QRect m_pressGeometry;
-    QPoint m_pressPoint;
+    SubtitleWindowCore::Press m_press;
     int m_edgeWidth = kEdgeWidth;
-    int m_edges = 0;
     bool m_bLocked = false;
 
-    DeskShow2SettingDialog *m_settingDialog = nullptr;
     DeskShow2HorizontalLayout *m_layout = nullptr;
-    SubtitlePaneSet m_panes;
-    SubtitleFeedFilter m_filter;
-    DeskShow2SettingInfo m_setting;
-    DeskShow2SettingInfo m_defaultSetting;
+    SubtitleWindowCore m_core;
+    // The settings in force, held by the core.
+    DeskShow2SettingInfo &m_setting;
 };

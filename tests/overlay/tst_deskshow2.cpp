@@ -700,6 +700,9 @@ private slots:
         m_win->showLogo(logo);
         QCOMPARE(child("pushButtonLogo")->size(), button);
         QCOMPARE(child("widgetLogo")->maximumWidth(), button.width() + 12);
+        // The logo stands on the background without a button's frame.
+        QCOMPARE(child("pushButtonLogo")->styleSheet(),
+                 QString("QPushButton { text-align: right; border: none; background: transparent; outline: none; }"));
         QVERIFY(!child("widgetLogo")->isHidden());
         QCOMPARE(m_win->recalcDeskShow2Height(), qMax(75, button.height() + 24));
     }
@@ -876,15 +879,7 @@ private slots:
         clock.settle(*m_win);
         // The next sentence is still being spoken: typed part way.
         m_win->slot_multiTarText(variant(sentence("host", 3000, 1, {{"1", zh[2]}, {"2", en[2]}})));
-        for (DeskShow2Item *pane : m_win->paneSet().panesWithLanguage()) {
-            DynamicTextEdit3 *edit = textOf(pane);
-            for (int round = 0; round < 40 && !edit->isTyping(); ++round) {
-                clock.ms += 250;
-                edit->slot_updateText();
-            }
-            for (int i = 0; i < 4 && edit->isTyping(); ++i)
-                edit->slot_typingText();
-        }
+        clock.typePartWay(*m_win);
         QVERIFY2(textOf(paneOf(*m_win, 2))->documentText().contains("three key points"),
                  qPrintable(textOf(paneOf(*m_win, 2))->documentText()));
         QVERIFY2(textOf(paneOf(*m_win, 2))->documentText().contains("Please"),
@@ -904,55 +899,12 @@ private slots:
         QCOMPARE(m_win->isToolBarShown(), toolBar);
         QCoreApplication::processEvents();
 
-        QImage shot(backdropSize, QImage::Format_ARGB32_Premultiplied);
-        paintBackdrop(shot);
-        {
-            QPainter p(&shot);
-            const int y = backdropSize.height() - m_win->height();
-            m_win->render(&p, QPoint(0, y), QRegion(), QWidget::DrawChildren);
-        }
-        const QString dir = QStringLiteral(VARNOLT_SCREENSHOT_DIR);
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(QDir(dir).filePath(name + ".png")));
+        QVERIFY(saveOverBackdrop(*m_win, backdropSize, QPoint(0, backdropSize.height() - m_win->height()), name));
     }
 
 private:
     void showToolBarForShot() { m_mouse->move(QPoint(300, 10)); }
 
-    // A presentation slide on a desktop, so that the window's translucency shows.
-    static void paintBackdrop(QImage &image)
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient sky(0, 0, image.width(), image.height());
-        sky.setColorAt(0, QColor(52, 92, 148));
-        sky.setColorAt(1, QColor(150, 96, 160));
-        p.fillRect(image.rect(), sky);
-        const QRect slide(120, 60, image.width() - 240, image.height() - 120);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(250, 250, 247));
-        p.drawRoundedRect(slide, 6, 6);
-        p.setBrush(QColor(121, 81, 255));
-        p.drawRect(QRect(slide.left(), slide.top(), slide.width(), 70));
-        QFont title(Common::getDefaultFontFamily());
-        title.setPixelSize(30);
-        title.setBold(true);
-        p.setFont(title);
-        p.setPen(Qt::white);
-        p.drawText(slide.adjusted(32, 0, 0, 0).topLeft() + QPoint(0, 47), QString::fromUtf8("第三讲  Lecture 3"));
-        QFont body(Common::getDefaultFontFamily());
-        body.setPixelSize(22);
-        p.setFont(body);
-        p.setPen(QColor(60, 60, 70));
-        const QStringList lines = {QString::fromUtf8("• 复习：三个重点"), "• Review: three key points",
-                                   QString::fromUtf8("• 新内容：讲义第十二页"), "• New material: handout, page 12",
-                                   QString::fromUtf8("• 课堂练习与讨论"), "• Exercises and discussion"};
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(slide.left() + 48, slide.top() + 120 + i * 44, lines[i]);
-        p.setBrush(QColor(230, 120, 60));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(slide.right() - 160, slide.top() + 250), 90, 90);
-    }
 };
 
 QTEST_MAIN(TstDeskShow2)
