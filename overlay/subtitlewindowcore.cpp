@@ -221,7 +221,10 @@ void SubtitleWindowCore::applyBackground(const QColor &color, int transparency)
     if (!inRange)
         qCritical().noquote() << QString("onBackgroundColorSetting Invalid transparency value:%1, must be between 0 and 100.")
                                      .arg(transparency);
-    m_form.background->setStyleSheet(SubtitleSettingSteps::backgroundStyleSheet(color, alpha));
+    // The panel holds every pane: a new sheet restyles the whole window, so the same one is not set again.
+    const QString sheet = SubtitleSettingSteps::backgroundStyleSheet(color, alpha);
+    if (m_form.background->styleSheet() != sheet)
+        m_form.background->setStyleSheet(sheet);
     m_form.background->update();
     m_form.background->repaint();
     m_window->setFocus();

@@ -45,6 +45,15 @@ inline QString langName(int id)
     return QString("lang %1").arg(id);
 }
 
+// Languages 1 to n.
+inline QVector<int> firstLangs(int n)
+{
+    QVector<int> ids;
+    for (int i = 1; i <= n; ++i)
+        ids << i;
+    return ids;
+}
+
 // A window kind's defaults with these languages shown, in order, in a layout.
 inline DeskShow2SettingInfo settingFor(bool isFull, const QVector<int> &ids, Desk2ShowLayoutType layout, int fontSize,
                                        bool header)

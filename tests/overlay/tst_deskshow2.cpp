@@ -12,6 +12,7 @@
 #include "translation.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDir>
 #include <QPainter>
 #include <QImage>
@@ -659,6 +660,30 @@ private slots:
         QCOMPARE(m_win->getSetting().langSetting.langs[1].fontSize, 88);
     }
 
+    // A font step changes the sizes in force and nothing else: a quick-translation switch the user turned
+    // off in the dialog and then cancelled stays out, and the dialog keeps the user's edit with the new sizes.
+    void fontStepLeavesCancelledEditsOut()
+    {
+        m_win->setSetting(settingWith({1, 2}, 20));
+        showWindow();
+        DeskShow2SettingDialog *dialog = m_win->settingDialog();
+        clickToolButton("pushButtonSetting");
+        auto *quick = dialog->findChild<QCheckBox *>("checkBoxQuickTrans");
+        QVERIFY(quick->isChecked());
+        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(8, quick->height() / 2));
+        QVERIFY(!quick->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonCancel"), Qt::LeftButton);
+        QVERIFY(dialog->isHidden());
+
+        clickToolButton("pushButtonDecreaseFont");
+        QVERIFY(m_win->getSetting().transShowSetting.bShowQuickTrans);
+        QCOMPARE(m_win->getSetting().langSetting.langs[1].fontSize, 16);
+        QVERIFY(!dialog->getSetting().transShowSetting.bShowQuickTrans);
+        QCOMPARE(dialog->getSetting().langSetting.langs[1].fontSize, 16);
+        m_win->slot_multiTarText(variant(sentence("host", 100, 2, {{"1", "zh"}, {"2", "quick"}})));
+        QCOMPARE(textsOf(paneOf(*m_win, 2)), QStringList{"quick"});
+    }
+
     void background()
     {
         m_win->onBackgroundColorSetting(QColor(10, 20, 30), 50);
@@ -818,6 +843,55 @@ private slots:
     }
 
     // ---- Screenshots ----
+
+    // The window after the dialog's OK: a larger font, a logo ratio, a transparency.
+    void settingsScreenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("logoRatio");
+        QTest::addColumn<int>("transparency");
+        QTest::newRow("font") << "deskshow2-settings-font" << 36 << 100 << 100;
+        QTest::newRow("logo") << "deskshow2-settings-logo" << 24 << 60 << 100;
+        QTest::newRow("transparency") << "deskshow2-settings-transparency" << 24 << 100 << 40;
+    }
+    void settingsScreenshots()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fontSize);
+        QFETCH(int, logoRatio);
+        QFETCH(int, transparency);
+        const QSize backdropSize(1280, 720);
+        m_win->setSetting(settingWith({1, 2}, 24, true));
+        showWindow();
+        m_win->setPos(0, 0, backdropSize.width(), 253);
+        m_win->updateOtherSetting();
+        PaneClock clock;
+        clock.attach(*m_win);
+        m_win->slot_multiTarText(variant(sentence("host", 1000, 2, {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
+                                                                     {"2", "Hello everyone, and welcome to today's class."}})));
+        clock.settle(*m_win);
+
+        DeskShow2SettingInfo pages = m_win->getSetting();
+        for (OneLangSettingInfo &lang : pages.langSetting.langs)
+            lang.fontSize = fontSize;
+        pages.langSetting.langs[1].fontColor = QColor(255, 221, 87);
+        pages.logoSetting.logoRatio = logoRatio;
+        pages.bgSetting.transparency = transparency;
+        DeskShow2SettingDialog *dialog = m_win->settingDialog();
+        m_win->showSettingDialog();
+        dialog->setSetting(pages);
+        QSignalSpy changed(m_win.get(), &DeskShow2::s_settingChanged);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+        QTRY_COMPARE(changed.size(), 1);
+        clock.settle(*m_win);
+        QCOMPARE(textOf(paneOf(*m_win, 1))->fontSize(), fontSize);
+        QCOMPARE(child("pushButtonLogo")->height(), 80 * logoRatio / 100);
+        QCOMPARE(child("widget")->styleSheet(),
+                 QString("background-color: rgba(0, 0, 0, %1);").arg(SubtitleSettingSteps::backgroundAlpha(transparency)));
+        QCoreApplication::processEvents();
+        QVERIFY(saveOverBackdrop(*m_win, backdropSize, QPoint(0, backdropSize.height() - m_win->height()), name));
+    }
 
     // The window over a desktop-like backdrop in the states a user meets: Chinese and English subtitles
     // streaming, the tool bar, paused and locked, language headers, and the English interface.

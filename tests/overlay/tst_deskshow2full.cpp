@@ -30,14 +30,6 @@ Q_DECLARE_METATYPE(Desk2ShowLayoutType)
 
 namespace {
 
-QVector<int> firstLangs(int n)
-{
-    QVector<int> ids;
-    for (int i = 1; i <= n; ++i)
-        ids << i;
-    return ids;
-}
-
 // A pane's place in the window: its top-left corner.
 QPoint placeOf(QWidget *window, QWidget *pane)
 {
