@@ -9,47 +9,36 @@
 
 #include <QCursor>
 #include <QDebug>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScreen>
-#include <QTimer>
-
-namespace {
-
-QString rectText(const QRect &r)
-{
-    return SubtitleWindowCore::rectText(r);
-}
-
-QString sizeText(const QSize &s)
-{
-    return SubtitleWindowCore::sizeText(s);
-}
-
-} // namespace
 
 DeskShow2::DeskShow2(QWidget *parent)
-    : QWidget(parent)
+    : SubtitleWindow(parent, false)
     , ui(new Ui::DeskShow2)
-    , m_core(this, false)
-    , m_setting(m_core.setting())
 {
     const QFont font(Common::getDefaultFontFamily());
     setFont(font);
     ui->setupUi(this);
     Common::setWidgetFont(this, font);
 
-    // A top-level of its own (never a tool window: it must not follow the main window when that one is
-    // minimised), above the other windows, without frame; its background is drawn with alpha.
-    setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setMinimumSize(200, 75);
-    setMaximumSize(16777215, 16777215);
+    Form form;
+    form.background = ui->widget;
+    form.top = ui->widgetTop;
+    form.main = ui->widgetMain;
+    form.bottom = ui->widgetBottom;
+    form.pauseButton = ui->pushButtonPauseInput;
+    form.audioInputButton = ui->pushButtonChoiceAudioInput;
+    form.logoButton = ui->pushButtonLogo;
+    form.closeButton = ui->pushButtonClose;
+    form.toolBarButtons = {ui->pushButtonChoiceAudioInput, ui->pushButtonIncreaseFont, ui->pushButtonDecreaseFont,
+                           ui->pushButtonTopup,           ui->pushButtonBottomup,     ui->pushButtonAdaptWidth,
+                           ui->pushButtonPauseInput,      ui->pushButtonClearText,    ui->pushButtonLock,
+                           ui->pushButtonSetting,         ui->pushButtonClose};
+    form.separators = {ui->label, ui->label_2};
+    form.chooserOffsetY = kChooserOffsetY;
+    initWindow(form, QSize(200, 75));
 
     for (QWidget *w : {static_cast<QWidget *>(this), ui->widget, ui->widgetTop, ui->widgetBottom, ui->widgetLogo,
                        ui->widgetMain})
@@ -66,9 +55,6 @@ DeskShow2::DeskShow2(QWidget *parent)
     ui->horizontalLayout_3->addWidget(m_layout);
     m_layout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    // The settings in force and the restore values start as the compact window's defaults (the core's).
-    m_core.build({ui->widget, ui->pushButtonPauseInput, ui->pushButtonChoiceAudioInput, ui->pushButtonLogo});
-
     setToolBarShown(false);
 }
 
@@ -76,21 +62,14 @@ DeskShow2::~DeskShow2()
 {
     // The layout holds the panes it placed; those go with it, the others with the window.
     delete m_layout;
-    delete m_core.dialog();
     delete ui;
 }
 
 // ---- Placement ----
 
-void DeskShow2::setMainWindow(QWidget *mainWindow)
-{
-    m_core.setMainWindow(mainWindow);
-    pos_init();
-}
-
 void DeskShow2::pos_init()
 {
-    QScreen *screen = m_core.mainWindowScreen();
+    QScreen *screen = mainWindowScreen();
     const QRect sg = screen ? screen->geometry() : QRect(0, 0, 800, 600);
     const int bottomY = sg.y() + sg.height() - kDefaultHeight;
 
@@ -112,17 +91,9 @@ void DeskShow2::pos_init()
     }
 
     // The restore values always offer the bottom strip, whichever placement ran.
-    m_core.setDefaultPlacement({sg.width(), kDefaultHeight, sg.x(), bottomY});
+    setDefaultPlacement({sg.width(), kDefaultHeight, sg.x(), bottomY});
     activateWindow();
     raise();
-}
-
-void DeskShow2::resetPos()
-{
-    pos_init();
-    updateGeometry();
-    update();
-    repaint();
 }
 
 void DeskShow2::setPos(int x, int y, int width, int height)
@@ -200,118 +171,29 @@ void DeskShow2::on_pushButtonAdaptWidth_clicked()
     qInfo() << "on_pushButtonAdaptWidth_clicked";
 }
 
-// ---- Feed, clear, pause ----
-
-void DeskShow2::slot_multiTarText(QVariant sentence)
-{
-    m_core.feed(sentence);
-}
-
-int DeskShow2::cleanContent()
-{
-    return m_core.cleanContent();
-}
-
-void DeskShow2::resetFeedOffsets()
-{
-    m_core.resetFeedOffsets();
-}
-
-void DeskShow2::slot_deskshow2_cleanContent(int cleanContent)
-{
-    qInfo().noquote() << QString("slot_deskshow2_cleanContent, cleanContent=%1").arg(cleanContent);
-    on_pushButtonClearText_clicked();
-}
-
-void DeskShow2::on_pushButtonClearText_clicked()
-{
-    m_core.clearByUser();
-    refreshToolBarLater(50);
-}
-
-void DeskShow2::updatePauseInputStatus(bool pauseInput, bool emitMsg)
-{
-    m_core.setPauseState(pauseInput, emitMsg);
-    if (emitMsg)
-        emit s_pauseInputChanged(pauseInput);
-}
-
-void DeskShow2::slot_deskshow2_pauseInput(int pauseInput)
-{
-    if (m_core.pauseValueChanges(pauseInput)) {
-        updatePauseInputStatus(pauseInput != 0, true);
-        refreshToolBarLater(50);
-    }
-}
-
-void DeskShow2::on_pushButtonPauseInput_clicked()
-{
-    const bool pause = !isPauseInput();
-    qInfo().noquote() << QString("on_pushButtonPauseInput_clicked, pause input:%1").arg(pause ? "true" : "false");
-    updatePauseInputStatus(pause, true);
-    refreshToolBarLater(50);
-}
-
 void DeskShow2::on_pushButtonLock_clicked()
 {
     m_bLocked = !m_bLocked;
-    ui->pushButtonLock->setStyleSheet(SubtitleWindowCore::imageSheet(m_bLocked ? "t39deskshowlock" : "t39deskshowunlock"));
+    ui->pushButtonLock->setStyleSheet(imageSheet(m_bLocked ? "t39deskshowlock" : "t39deskshowunlock"));
     qInfo().noquote() << QString("on_pushButtonLock_clicked, lock:%1").arg(m_bLocked ? "true" : "false");
     refreshToolBarLater(50);
 }
 
-void DeskShow2::on_pushButtonClose_clicked()
-{
-    m_core.closeWindow();
-    setToolBarShown(false);
-    refreshToolBarLater(50);
-    emit s_close();
-}
-
-// ---- Audio input ----
-
-void DeskShow2::slot_deskshow2_audioInputSelectChanged(QString deviceId, bool outputDeviceChecked)
-{
-    m_core.setAudioInput(deviceId, outputDeviceChecked);
-}
-
-void DeskShow2::on_pushButtonChoiceAudioInput_clicked()
-{
-    const QRect anchor = m_core.audioChooserAnchor(kChooserOffsetY);
-    emit s_showAudioInputChoise(false, anchor.x(), anchor.y(), anchor.width(), anchor.height());
-}
-
 // ---- Settings dialog ----
-
-void DeskShow2::on_pushButtonSetting_clicked()
-{
-    qInfo() << "on_pushButtonSetting_clicked";
-    showSettingDialog();
-}
 
 void DeskShow2::showSettingDialog()
 {
     if (!settingDialog())
         return;
-    m_core.showSettingDialog();
+    SubtitleWindow::showSettingDialog();
     updateOtherSetting();
-}
-
-void DeskShow2::hideSettingDialog()
-{
-    m_core.hideSettingDialog();
 }
 
 // ---- Settings ----
 
-DeskShow2SettingInfo DeskShow2::getSetting()
-{
-    return m_core.getSetting();
-}
-
 void DeskShow2::setSetting(const DeskShow2SettingInfo &setting)
 {
-    m_core.applyLangs(setting);
+    applyLangs(setting);
     settingDialog()->setSetting(setting);
     slot_showModeChoise(1, QString());
     m_setting = setting;
@@ -321,27 +203,12 @@ void DeskShow2::setSetting(const DeskShow2SettingInfo &setting)
     qInfo() << "setSetting";
 }
 
-void DeskShow2::clearSetting()
-{
-    m_core.clearSetting();
-}
-
-void DeskShow2::setDefaultSetting(const DeskShow2SettingInfo &setting)
-{
-    m_core.setDefaultSetting(setting);
-}
-
-bool DeskShow2::reloadLang(const QVector<LanguageItemData> &data)
-{
-    return m_core.reloadLang(data, [this](const DeskShow2SettingInfo &s) { setSetting(s); });
-}
-
 void DeskShow2::slot_deskshow2_setting_finish(int ret)
 {
     qInfo().noquote() << QString("slot_deskshow2_setting_finish, ret=%1").arg(ret);
     if (ret != 1)
         return;
-    const DeskShow2SettingInfo s = m_core.takeDialogSetting();
+    const DeskShow2SettingInfo s = takeDialogSetting();
     slot_showModeChoise(1, QString());
     qInfo().noquote() << QString("slot_deskshow2_setting_finish, bShowQuickTrans=%1")
                              .arg(s.transShowSetting.bShowQuickTrans ? "true" : "false");
@@ -355,7 +222,7 @@ void DeskShow2::slot_deskshow2_setting_finish(int ret)
 
 void DeskShow2::stepFontSize(bool increase)
 {
-    m_core.stepFontSizes(increase);
+    stepFontSizes(increase);
     recalcDeskShow2Height();
     updateOtherSetting();
 }
@@ -372,11 +239,6 @@ void DeskShow2::on_pushButtonDecreaseFont_clicked()
     stepFontSize(false);
 }
 
-void DeskShow2::onBackgroundColorSetting(const QColor &color, int transparency)
-{
-    m_core.applyBackground(color, transparency);
-}
-
 void DeskShow2::showLogo(const LogoSettingInfo &logo)
 {
     if (!logo.enable) {
@@ -387,10 +249,10 @@ void DeskShow2::showLogo(const LogoSettingInfo &logo)
         ui->widgetLogo->hide();
         ui->pushButtonLogo->hide();
     } else {
-        const SubtitleWindowCore::Logo image = m_core.loadLogo(logo);
+        const Logo image = loadLogo(logo);
         ui->widgetLogo->setMinimumWidth(image.size.width() + 12);
         ui->widgetLogo->setMaximumWidth(image.size.width() + 12);
-        m_core.showLogoImage(image, logo.logoRatio, "right");
+        showLogoImage(image, logo.logoRatio, "right");
         ui->widgetLogo->show();
     }
     ui->horizontalLayout_Top->invalidate();
@@ -484,55 +346,11 @@ void DeskShow2::slot_showModeChoise(int index, QString name)
     m_layout->adjustSize();
 }
 
-// ---- Tool bar ----
-
-QList<QWidget *> DeskShow2::toolBarButtons() const
-{
-    return {ui->pushButtonChoiceAudioInput, ui->pushButtonIncreaseFont, ui->pushButtonDecreaseFont,
-            ui->pushButtonTopup,           ui->pushButtonBottomup,     ui->pushButtonAdaptWidth,
-            ui->pushButtonPauseInput,      ui->pushButtonClearText,    ui->pushButtonLock,
-            ui->pushButtonSetting,         ui->pushButtonClose};
-}
-
-QList<QWidget *> DeskShow2::toolBarWidgets() const
-{
-    QList<QWidget *> list = toolBarButtons();
-    list << ui->label << ui->label_2;
-    return list;
-}
-
-QList<QWidget *> DeskShow2::panels() const
-{
-    return {ui->widgetTop, ui->widgetBottom, ui->widgetMain, ui->widget};
-}
-
-bool DeskShow2::isToolBarShown() const
-{
-    return !ui->pushButtonClose->isHidden();
-}
-
-void DeskShow2::setToolBarShown(bool shown)
-{
-    SubtitleWindowCore::setShown(toolBarWidgets(), shown);
-    ui->label->repaint();
-    ui->label_2->repaint();
-}
-
-void DeskShow2::refreshToolBar()
-{
-    m_core.refreshToolBar(toolBarButtons(), panels());
-}
-
-void DeskShow2::refreshToolBarLater(int ms)
-{
-    QTimer::singleShot(ms, this, [this] { refreshToolBar(); });
-}
-
 // ---- Mouse and events ----
 
 int DeskShow2::edgesAt(const QPoint &pos) const
 {
-    return SubtitleWindowCore::edgesAt(pos, size(), m_edgeWidth);
+    return SubtitleWindow::edgesAt(pos, size(), m_edgeWidth);
 }
 
 void DeskShow2::mousePressEvent(QMouseEvent *event)
@@ -607,43 +425,9 @@ void DeskShow2::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
 }
 
-void DeskShow2::keyPressEvent(QKeyEvent *event)
-{
-    if (!SubtitleWindowCore::ignoreEscape(event))
-        QWidget::keyPressEvent(event);
-}
-
-void DeskShow2::enterEvent(QEvent *event)
-{
-    Q_UNUSED(event)
-}
-
-void DeskShow2::leaveEvent(QEvent *event)
-{
-    Q_UNUSED(event)
-    setToolBarShown(false);
-    refreshToolBarLater(0);
-    setFocus();
-    qInfo() << "leaveEvent, hide widgetTop toolbar";
-}
-
-void DeskShow2::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    ui->widget->update();
-    ui->widget->repaint();
-}
-
 void DeskShow2::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    setToolBarShown(false);
-    refreshToolBar();
-    for (int ms : {50, 100, 200})
-        refreshToolBarLater(ms);
-    setFocus(Qt::OtherFocusReason);
-    setFocusPolicy(Qt::NoFocus);
-    m_core.setNoFocusEverywhere(panels());
+    SubtitleWindow::showEvent(event);
     recalcDeskShow2Height();
     updateOtherSetting();
 }

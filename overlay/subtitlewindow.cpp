@@ -1,4 +1,4 @@
-#include "subtitlewindowcore.h"
+#include "subtitlewindow.h"
 
 #include "common.h"
 #include "deskshow2item.h"
@@ -12,28 +12,56 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QWidget>
+#include <QTimer>
 
-SubtitleWindowCore::SubtitleWindowCore(QWidget *window, bool isFull)
-    : m_window(window)
+SubtitleWindow::SubtitleWindow(QWidget *parent, bool isFull)
+    : QWidget(parent)
+    , m_setting(Common::getDefaultSettingInfo(isFull))
     , m_isFull(isFull)
     , m_filter(m_panes, isFull)
-    , m_setting(Common::getDefaultSettingInfo(isFull))
     , m_defaultSetting(m_setting)
 {
 }
 
-void SubtitleWindowCore::build(const Form &form)
+SubtitleWindow::~SubtitleWindow()
 {
-    m_form = form;
-    m_panes.build(m_window, m_isFull);
-    m_dialog = new DeskShow2SettingDialog(m_window);
-    QObject::connect(m_dialog, SIGNAL(s_success(int)), m_window, SLOT(slot_deskshow2_setting_finish(int)),
-                     Qt::QueuedConnection);
-    m_dialog->hide();
+    delete m_settingDialog;
 }
 
-QScreen *SubtitleWindowCore::mainWindowScreen() const
+void SubtitleWindow::initWindow(const Form &form, const QSize &minimumSize)
+{
+    m_form = form;
+    // A top-level of its own (never a tool window: it must not follow the main window when that one is
+    // minimised), above the other windows, without frame; its background is drawn with alpha.
+    setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumSize(minimumSize);
+    setMaximumSize(16777215, 16777215);
+
+    m_panes.build(this, m_isFull);
+    m_settingDialog = new DeskShow2SettingDialog(this);
+    connect(m_settingDialog, SIGNAL(s_success(int)), this, SLOT(slot_deskshow2_setting_finish(int)),
+            Qt::QueuedConnection);
+    m_settingDialog->hide();
+}
+
+// ---- Placement ----
+
+void SubtitleWindow::setMainWindow(QWidget *mainWindow)
+{
+    m_mainWindow = mainWindow;
+    pos_init();
+}
+
+void SubtitleWindow::resetPos()
+{
+    pos_init();
+    updateGeometry();
+    update();
+    repaint();
+}
+
+QScreen *SubtitleWindow::mainWindowScreen() const
 {
     QScreen *screen = m_mainWindow ? m_mainWindow->screen() : nullptr;
     return screen ? screen : QGuiApplication::primaryScreen();
@@ -41,57 +69,85 @@ QScreen *SubtitleWindowCore::mainWindowScreen() const
 
 // ---- Feed, clear, pause, close ----
 
-void SubtitleWindowCore::feed(const QVariant &sentence)
+void SubtitleWindow::slot_multiTarText(QVariant sentence)
 {
     m_filter.feed(sentence, m_setting.transShowSetting.bShowQuickTrans);
 }
 
-void SubtitleWindowCore::resetFeedOffsets()
+int SubtitleWindow::cleanContent()
+{
+    return m_panes.clearAll();
+}
+
+void SubtitleWindow::resetFeedOffsets()
 {
     qInfo() << "resetFeedOffsets, speakers:" << m_filter.speakerCount();
     m_filter.resetOffsets();
 }
 
-void SubtitleWindowCore::clearByUser()
+void SubtitleWindow::slot_deskshow2_cleanContent(int cleanContent)
+{
+    qInfo().noquote() << QString("slot_deskshow2_cleanContent, cleanContent=%1").arg(cleanContent);
+    on_pushButtonClearText_clicked();
+}
+
+void SubtitleWindow::on_pushButtonClearText_clicked()
 {
     cleanContent();
     m_filter.markCleared();
     qInfo() << "on_pushButtonClearText_clicked";
+    refreshToolBarLater(50);
 }
 
-void SubtitleWindowCore::setPauseState(bool pauseInput, bool emitMsg)
+void SubtitleWindow::updatePauseInputStatus(bool pauseInput, bool emitMsg)
 {
     m_filter.setPaused(pauseInput);
     m_form.pauseButton->setStyleSheet(imageSheet(pauseInput ? "t39deskshowresume" : "t39deskshowpause"));
     qInfo().noquote() << QString("updatePauseInputStatus, pause input:%1, emitMsg:%2")
                              .arg(pauseInput ? "true" : "false", emitMsg ? "true" : "false");
+    if (emitMsg)
+        emit s_pauseInputChanged(pauseInput);
 }
 
-bool SubtitleWindowCore::pauseValueChanges(int pauseInput) const
+void SubtitleWindow::slot_deskshow2_pauseInput(int pauseInput)
 {
     const bool paused = m_filter.isPaused();
     qInfo().noquote() << QString("slot_deskshow2_pauseInput, pauseInput=%1, m_bPauseInput=%2")
                              .arg(pauseInput)
                              .arg(paused ? "true" : "false");
-    if (static_cast<bool>(pauseInput) != paused)
-        return true;
-    qWarning().noquote() << QString("slot_deskshow2_pauseInput, pauseInput=%1 is same as m_bPauseInput=%2")
-                                .arg(pauseInput)
-                                .arg(paused ? "true" : "false");
-    return false;
+    if (static_cast<bool>(pauseInput) != paused) {
+        updatePauseInputStatus(pauseInput != 0, true);
+        refreshToolBarLater(50);
+    } else {
+        qWarning().noquote() << QString("slot_deskshow2_pauseInput, pauseInput=%1 is same as m_bPauseInput=%2")
+                                    .arg(pauseInput)
+                                    .arg(paused ? "true" : "false");
+    }
 }
 
-void SubtitleWindowCore::closeWindow()
+void SubtitleWindow::on_pushButtonPauseInput_clicked()
 {
-    setPauseState(false, false);
+    const bool pause = !m_filter.isPaused();
+    qInfo().noquote() << QString("on_pushButtonPauseInput_clicked, pause input:%1").arg(pause ? "true" : "false");
+    updatePauseInputStatus(pause, true);
+    refreshToolBarLater(50);
+}
+
+void SubtitleWindow::on_pushButtonClose_clicked()
+{
+    // Unpaused without a signal, and the clear no longer holds: the window starts afresh when shown again.
+    updatePauseInputStatus(false, false);
     m_filter.resetClearOffsets();
-    m_window->hide();
+    hide();
     cleanContent();
+    setToolBarShown(false);
+    refreshToolBarLater(50);
+    emit s_close();
 }
 
 // ---- Audio input ----
 
-QString SubtitleWindowCore::audioInputText(int languageType, const QString &deviceId, bool outputDeviceChecked)
+QString SubtitleWindow::audioInputText(int languageType, const QString &deviceId, bool outputDeviceChecked)
 {
     const bool en = languageType == LanguageTypeEn;
     if (!deviceId.isEmpty()) {
@@ -104,7 +160,7 @@ QString SubtitleWindowCore::audioInputText(int languageType, const QString &devi
     return en ? QStringLiteral("Select") : QString::fromUtf8("请选择");
 }
 
-void SubtitleWindowCore::setAudioInput(const QString &deviceId, bool outputDeviceChecked)
+void SubtitleWindow::slot_deskshow2_audioInputSelectChanged(QString deviceId, bool outputDeviceChecked)
 {
     qInfo().noquote() << QString("slot_deskshow2_audioInputSelectChanged, isFullScreen:%1, deviceId=%2, "
                                  "outputDeviceChecked=%3")
@@ -112,7 +168,7 @@ void SubtitleWindowCore::setAudioInput(const QString &deviceId, bool outputDevic
     m_form.audioInputButton->setText(audioInputText(g_languageType, deviceId, outputDeviceChecked));
 }
 
-QRect SubtitleWindowCore::audioChooserAnchor(int offsetY) const
+void SubtitleWindow::on_pushButtonChoiceAudioInput_clicked()
 {
     QPushButton *button = m_form.audioInputButton;
     const QPoint global = button->mapToGlobal(QPoint(0, 0));
@@ -121,38 +177,64 @@ QRect SubtitleWindowCore::audioChooserAnchor(int offsetY) const
                              .arg(global.x())
                              .arg(global.y())
                              .arg(sizeText(button->size()));
-    return QRect(global.x(), global.y() + offsetY, button->width(), button->height());
+    emit s_showAudioInputChoise(m_isFull, global.x(), global.y() + m_form.chooserOffsetY, button->width(),
+                                button->height());
+}
+
+// ---- Settings dialog ----
+
+void SubtitleWindow::on_pushButtonSetting_clicked()
+{
+    qInfo() << "on_pushButtonSetting_clicked";
+    showSettingDialog();
+}
+
+void SubtitleWindow::showSettingDialog()
+{
+    if (!m_settingDialog)
+        return;
+    if (m_mainWindow) {
+        const QPoint centre = m_mainWindow->geometry().center();
+        m_settingDialog->move(centre.x() - m_settingDialog->width() / 2, centre.y() - m_settingDialog->height() / 2);
+    }
+    m_settingDialog->show();
+    m_settingDialog->setSetting(m_setting);
+}
+
+void SubtitleWindow::hideSettingDialog()
+{
+    if (m_settingDialog && m_settingDialog->isVisible())
+        m_settingDialog->hide();
 }
 
 // ---- Settings ----
 
-DeskShow2SettingInfo SubtitleWindowCore::getSetting() const
+DeskShow2SettingInfo SubtitleWindow::getSetting()
 {
     qInfo() << "getSetting";
     return m_setting;
 }
 
-void SubtitleWindowCore::clearSetting()
+void SubtitleWindow::clearSetting()
 {
     if (m_isFull)
         qInfo() << "clearSetting";
     m_setting = Common::getDefaultSettingInfo(m_isFull);
-    m_dialog->setSetting(m_setting);
+    m_settingDialog->setSetting(m_setting);
     if (!m_isFull)
         qInfo() << "clearSetting";
 }
 
-void SubtitleWindowCore::setDefaultSetting(const DeskShow2SettingInfo &setting)
+void SubtitleWindow::setDefaultSetting(const DeskShow2SettingInfo &setting)
 {
     const OtherSettingInfo placement = m_defaultSetting.otherSetting;
     m_defaultSetting = setting;
     if (!m_isFull)
         m_defaultSetting.otherSetting = placement;
-    m_dialog->setDefaultSetting(m_defaultSetting);
+    m_settingDialog->setDefaultSetting(m_defaultSetting);
 }
 
-bool SubtitleWindowCore::reloadLang(const QVector<LanguageItemData> &data,
-                                    const std::function<void(const DeskShow2SettingInfo &)> &setSetting)
+bool SubtitleWindow::reloadLang(const QVector<LanguageItemData> &data)
 {
     QVector<int> ids;
     for (const LanguageItemData &item : data)
@@ -169,48 +251,43 @@ bool SubtitleWindowCore::reloadLang(const QVector<LanguageItemData> &data,
         setSetting(s);
         removed = true;
     }
-    if (m_dialog) {
+    if (m_settingDialog) {
         qInfo().noquote() << QString("DeskShow2 reloadLang, data.size:%1, langids:%2")
                                  .arg(data.size())
                                  .arg(Common::joinIntVector(ids, ","));
-        m_dialog->reloadLang(data);
+        m_settingDialog->reloadLang(data);
     }
     return removed;
 }
 
-Desk2ShowLayoutType SubtitleWindowCore::spareLayout(const DeskShow2SettingInfo &setting) const
+Desk2ShowLayoutType SubtitleWindow::paneLayout(const DeskShow2SettingInfo &setting) const
 {
     return m_isFull ? setting.layoutSetting.layoutType : Desk2ShowLayoutHorizontal;
 }
 
-Desk2ShowLayoutType SubtitleWindowCore::paneLayout(const DeskShow2SettingInfo &setting) const
+void SubtitleWindow::applyLangs(const DeskShow2SettingInfo &setting)
 {
-    return m_isFull ? setting.layoutSetting.layoutType : Desk2ShowLayoutHorizontal;
+    m_panes.applyLangs(setting.langSetting.langs, setting.layoutSetting.layoutType, paneLayout(setting));
 }
 
-void SubtitleWindowCore::applyLangs(const DeskShow2SettingInfo &setting)
+DeskShow2SettingInfo SubtitleWindow::takeDialogSetting()
 {
-    m_panes.applyLangs(setting.langSetting.langs, setting.layoutSetting.layoutType, spareLayout(setting));
-}
-
-DeskShow2SettingInfo SubtitleWindowCore::takeDialogSetting()
-{
-    const DeskShow2SettingInfo s = m_dialog->getSetting();
+    const DeskShow2SettingInfo s = m_settingDialog->getSetting();
     m_panes.reorderFor(s.langSetting.langs);
     applyLangs(s);
     return s;
 }
 
-void SubtitleWindowCore::stepFontSizes(bool increase)
+void SubtitleWindow::stepFontSizes(bool increase)
 {
     SubtitleSettingSteps::stepFontSizes(m_setting, increase);
     const Desk2ShowLayoutType layout = paneLayout(m_setting);
     for (const OneLangSettingInfo &lang : qAsConst(m_setting.langSetting.langs))
         m_panes.applyLangStyle(lang, layout);
-    m_dialog->stepFontSizes(increase);
+    m_settingDialog->stepFontSizes(increase);
 }
 
-void SubtitleWindowCore::applyBackground(const QColor &color, int transparency)
+void SubtitleWindow::onBackgroundColorSetting(const QColor &color, int transparency)
 {
     if (!color.isValid()) {
         qCritical() << "onBackgroundColorSetting Invalid color:" << color;
@@ -227,13 +304,13 @@ void SubtitleWindowCore::applyBackground(const QColor &color, int transparency)
         m_form.background->setStyleSheet(sheet);
     m_form.background->update();
     m_form.background->repaint();
-    m_window->setFocus();
+    setFocus();
     qInfo().noquote() << QString("onBackgroundColorSelected Background color changed to:%1 with alpha:%2")
                              .arg(color.name())
                              .arg(alpha);
 }
 
-SubtitleWindowCore::Logo SubtitleWindowCore::loadLogo(const LogoSettingInfo &logo) const
+SubtitleWindow::Logo SubtitleWindow::loadLogo(const LogoSettingInfo &logo) const
 {
     QString path = SubtitleSettingSteps::logoImagePath(logo.logoPath, m_isFull, g_languageType);
     QImage image(path);
@@ -250,7 +327,7 @@ SubtitleWindowCore::Logo SubtitleWindowCore::loadLogo(const LogoSettingInfo &log
     return result;
 }
 
-void SubtitleWindowCore::showLogoImage(const Logo &logo, int logoRatio, const char *textAlign)
+void SubtitleWindow::showLogoImage(const Logo &logo, int logoRatio, const char *textAlign)
 {
     QPushButton *button = m_form.logoButton;
     button->setFixedSize(logo.size);
@@ -270,27 +347,9 @@ void SubtitleWindowCore::showLogoImage(const Logo &logo, int logoRatio, const ch
                              .arg(sizeText(button->size()));
 }
 
-void SubtitleWindowCore::showSettingDialog()
-{
-    if (!m_dialog)
-        return;
-    if (m_mainWindow) {
-        const QPoint centre = m_mainWindow->geometry().center();
-        m_dialog->move(centre.x() - m_dialog->width() / 2, centre.y() - m_dialog->height() / 2);
-    }
-    m_dialog->show();
-    m_dialog->setSetting(m_setting);
-}
-
-void SubtitleWindowCore::hideSettingDialog()
-{
-    if (m_dialog && m_dialog->isVisible())
-        m_dialog->hide();
-}
-
 // ---- Mouse ----
 
-int SubtitleWindowCore::edgesAt(const QPoint &pos, const QSize &size, int edgeWidth)
+int SubtitleWindow::edgesAt(const QPoint &pos, const QSize &size, int edgeWidth)
 {
     int edges = 0;
     if (pos.x() <= edgeWidth)
@@ -304,8 +363,7 @@ int SubtitleWindowCore::edgesAt(const QPoint &pos, const QSize &size, int edgeWi
     return edges;
 }
 
-void SubtitleWindowCore::Press::start(const QWidget *window, const QPoint &pos, const QPoint &globalPos,
-                                      int edgeWidth)
+void SubtitleWindow::Press::start(const QWidget *window, const QPoint &pos, const QPoint &globalPos, int edgeWidth)
 {
     edges = edgesAt(pos, window->size(), edgeWidth);
     if (edges != 0) {
@@ -319,7 +377,7 @@ void SubtitleWindowCore::Press::start(const QWidget *window, const QPoint &pos, 
     }
 }
 
-bool SubtitleWindowCore::Press::firstDragMove()
+bool SubtitleWindow::Press::firstDragMove()
 {
     if (chooserHidden)
         return false;
@@ -327,7 +385,7 @@ bool SubtitleWindowCore::Press::firstDragMove()
     return true;
 }
 
-bool SubtitleWindowCore::Press::end()
+bool SubtitleWindow::Press::end()
 {
     const bool wasActive = dragging || resizing;
     dragging = false;
@@ -337,7 +395,7 @@ bool SubtitleWindowCore::Press::end()
 
 // ---- Tool bar and events ----
 
-QString SubtitleWindowCore::imageSheet(const QString &image)
+QString SubtitleWindow::imageSheet(const QString &image)
 {
     const QString base = ":/resources/images/" + image;
     return QString("QPushButton{image:url(%1.png);border: none;background: transparent;outline: none;}"
@@ -345,46 +403,93 @@ QString SubtitleWindowCore::imageSheet(const QString &image)
         .arg(base);
 }
 
-void SubtitleWindowCore::setShown(const QList<QWidget *> &widgets, bool shown)
+bool SubtitleWindow::isToolBarShown() const
 {
-    for (QWidget *w : widgets)
-        w->setVisible(shown);
+    return !m_form.closeButton->isHidden();
 }
 
-void SubtitleWindowCore::setNoFocusEverywhere(const QList<QWidget *> &panels)
+void SubtitleWindow::setToolBarShown(bool shown)
 {
-    for (QPushButton *b : m_window->findChildren<QPushButton *>())
+    // The row itself stays, so the panes never move.
+    for (QWidget *w : m_form.toolBarButtons + m_form.separators)
+        w->setVisible(shown);
+    for (QWidget *w : qAsConst(m_form.separators))
+        w->repaint();
+}
+
+void SubtitleWindow::setNoFocusEverywhere()
+{
+    for (QPushButton *b : findChildren<QPushButton *>())
         b->setFocusPolicy(Qt::NoFocus);
-    for (QWidget *w : panels)
+    for (QWidget *w : {m_form.top, m_form.bottom, m_form.main, m_form.background})
         w->setFocusPolicy(Qt::NoFocus);
 }
 
-void SubtitleWindowCore::refreshToolBar(const QList<QWidget *> &buttons, const QList<QWidget *> &panels)
+void SubtitleWindow::refreshToolBar()
 {
-    for (QWidget *w : buttons)
+    for (QWidget *w : qAsConst(m_form.toolBarButtons))
         w->clearFocus();
-    setNoFocusEverywhere(panels);
-    for (QWidget *w : buttons) {
+    setNoFocusEverywhere();
+    for (QWidget *w : qAsConst(m_form.toolBarButtons)) {
         w->update();
         w->repaint();
     }
 }
 
-bool SubtitleWindowCore::ignoreEscape(QKeyEvent *event)
+void SubtitleWindow::refreshToolBarLater(int ms)
 {
-    if (event->key() != Qt::Key_Escape)
-        return false;
-    event->ignore();
-    qInfo().noquote() << QString("keyPressEvent, ignore Key_Escape, key:%1").arg(event->key());
-    return true;
+    QTimer::singleShot(ms, this, [this] { refreshToolBar(); });
 }
 
-QString SubtitleWindowCore::rectText(const QRect &r)
+void SubtitleWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        qInfo().noquote() << QString("keyPressEvent, ignore Key_Escape, key:%1").arg(event->key());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SubtitleWindow::enterEvent(QEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void SubtitleWindow::leaveEvent(QEvent *event)
+{
+    Q_UNUSED(event)
+    setToolBarShown(false);
+    refreshToolBarLater(0);
+    setFocus();
+    qInfo() << "leaveEvent, hide widgetTop toolbar";
+}
+
+void SubtitleWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_form.background->update();
+    m_form.background->repaint();
+}
+
+void SubtitleWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setToolBarShown(false);
+    refreshToolBar();
+    for (int ms : {50, 100, 200})
+        refreshToolBarLater(ms);
+    setFocus(Qt::OtherFocusReason);
+    setFocusPolicy(Qt::NoFocus);
+    setNoFocusEverywhere();
+}
+
+QString SubtitleWindow::rectText(const QRect &r)
 {
     return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-QString SubtitleWindowCore::sizeText(const QSize &s)
+QString SubtitleWindow::sizeText(const QSize &s)
 {
     return QString("%1 x %2").arg(s.width()).arg(s.height());
 }
