@@ -18,20 +18,7 @@ DeskShow2::DeskShow2(QWidget *parent)
     : SubtitleWindow(parent, false)
     , ui(new Ui::DeskShow2)
 {
-    const QFont font(Common::getDefaultFontFamily());
-    setFont(font);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
-
-    Form form;
-    form.background = ui->widget;
-    form.top = ui->widgetTop;
-    form.main = ui->widgetMain;
-    form.bottom = ui->widgetBottom;
-    form.pauseButton = ui->pushButtonPauseInput;
-    form.audioInputButton = ui->pushButtonChoiceAudioInput;
-    form.logoButton = ui->pushButtonLogo;
-    form.closeButton = ui->pushButtonClose;
+    Form form = setUpForm(ui);
     form.toolBarButtons = {ui->pushButtonChoiceAudioInput, ui->pushButtonIncreaseFont, ui->pushButtonDecreaseFont,
                            ui->pushButtonTopup,           ui->pushButtonBottomup,     ui->pushButtonAdaptWidth,
                            ui->pushButtonPauseInput,      ui->pushButtonClearText,    ui->pushButtonLock,
@@ -227,27 +214,13 @@ void DeskShow2::stepFontSize(bool increase)
     updateOtherSetting();
 }
 
-void DeskShow2::on_pushButtonIncreaseFont_clicked()
-{
-    qInfo() << "on_pushButtonIncreaseFont_clicked";
-    stepFontSize(true);
-}
-
-void DeskShow2::on_pushButtonDecreaseFont_clicked()
-{
-    qInfo() << "on_pushButtonDecreaseFont_clicked";
-    stepFontSize(false);
-}
-
 void DeskShow2::showLogo(const LogoSettingInfo &logo)
 {
     if (!logo.enable) {
-        ui->pushButtonLogo->setIcon(QIcon());
-        ui->pushButtonLogo->setIconSize(QSize());
+        hideLogoImage();
         ui->widgetLogo->setMinimumWidth(0);
         ui->widgetLogo->setMaximumWidth(0);
         ui->widgetLogo->hide();
-        ui->pushButtonLogo->hide();
     } else {
         const Logo image = loadLogo(logo);
         ui->widgetLogo->setMinimumWidth(image.size.width() + 12);
@@ -255,12 +228,7 @@ void DeskShow2::showLogo(const LogoSettingInfo &logo)
         showLogoImage(image, logo.logoRatio, "right");
         ui->widgetLogo->show();
     }
-    ui->horizontalLayout_Top->invalidate();
-    ui->horizontalLayout_Top->activate();
-    ui->pushButtonLogo->update();
-    ui->pushButtonLogo->repaint();
-    ui->widgetLogo->update();
-    ui->widgetLogo->repaint();
+    relayoutLogo();
 }
 
 int DeskShow2::recalcDeskShow2Height()
@@ -353,13 +321,6 @@ int DeskShow2::edgesAt(const QPoint &pos) const
     return SubtitleWindow::edgesAt(pos, size(), m_edgeWidth);
 }
 
-void DeskShow2::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_press.start(this, event->pos(), event->globalPos(), m_edgeWidth);
-    event->accept();
-}
-
 void DeskShow2::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_press.resizing) {
@@ -420,10 +381,6 @@ void DeskShow2::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void DeskShow2::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
 
 void DeskShow2::showEvent(QShowEvent *event)
 {

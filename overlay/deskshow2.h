@@ -19,7 +19,6 @@ class DeskShow2 : public SubtitleWindow
     Q_OBJECT
 public:
     static constexpr int kDefaultHeight = 253;
-    static constexpr int kEdgeWidth = 6;
     // The mouse shows the tool bar while its y in the window is within this band.
     static constexpr int kToolBarBandTop = 3;
     static constexpr int kToolBarBandBottom = 27;
@@ -55,15 +54,13 @@ public slots:
     void slot_showModeChoise(int index, QString name) override;
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
+    void stepFontSize(bool increase) override;
+
 private slots:
-    void on_pushButtonIncreaseFont_clicked();
-    void on_pushButtonDecreaseFont_clicked();
     void on_pushButtonTopup_clicked();
     void on_pushButtonBottomup_clicked();
     void on_pushButtonAdaptWidth_clicked();
@@ -72,11 +69,8 @@ private slots:
 private:
     enum class ScreenPlace { Top, Bottom, FullWidth };
     void placeOnCursorScreen(ScreenPlace place);
-    void stepFontSize(bool increase);
 
     Ui::DeskShow2 *ui;
-    Press m_press;
-    int m_edgeWidth = kEdgeWidth;
     bool m_bLocked = false;
     DeskShow2HorizontalLayout *m_layout = nullptr;
 };

@@ -21,20 +21,7 @@ DeskShow2Full::DeskShow2Full(QWidget *parent)
     : SubtitleWindow(parent, true)
     , ui(new Ui::DeskShow2Full)
 {
-    const QFont font(Common::getDefaultFontFamily());
-    setFont(font);
-    ui->setupUi(this);
-    Common::setWidgetFont(this, font);
-
-    Form form;
-    form.background = ui->widget;
-    form.top = ui->widgetTop;
-    form.main = ui->widgetMain;
-    form.bottom = ui->widgetBottom;
-    form.pauseButton = ui->pushButtonPauseInput;
-    form.audioInputButton = ui->pushButtonChoiceAudioInput;
-    form.logoButton = ui->pushButtonLogo;
-    form.closeButton = ui->pushButtonClose;
+    Form form = setUpForm(ui);
     form.toolBarButtons = {ui->pushButtonClose,        ui->pushButtonChoiceAudioInput, ui->pushButtonIncreaseFont,
                            ui->pushButtonDecreaseFont, ui->pushButtonClearText,        ui->pushButtonPauseInput,
                            ui->pushButtonSetting};
@@ -151,26 +138,12 @@ void DeskShow2Full::slot_deskshow2_setting_finish(int ret)
     emit s_settingChanged(true);
 }
 
-void DeskShow2Full::on_pushButtonIncreaseFont_clicked()
-{
-    qInfo().noquote() << QString("on_pushButtonIncreaseFont_clicked, layout:%1").arg(m_setting.layoutSetting.layoutType);
-    stepFontSizes(true);
-}
-
-void DeskShow2Full::on_pushButtonDecreaseFont_clicked()
-{
-    qInfo() << "on_pushButtonDecreaseFont_clicked";
-    stepFontSizes(false);
-}
-
 void DeskShow2Full::showLogo(const LogoSettingInfo &logo)
 {
     if (!logo.enable) {
-        ui->pushButtonLogo->setIcon(QIcon());
-        ui->pushButtonLogo->setIconSize(QSize());
+        hideLogoImage();
         ui->widgetTop->setFixedHeight(kTopBarHeight);
         // The audio-input button sits in the logo's area and goes with it.
-        ui->pushButtonLogo->hide();
         ui->widgetLogo->hide();
     } else {
         const Logo image = loadLogo(logo);
@@ -178,12 +151,7 @@ void DeskShow2Full::showLogo(const LogoSettingInfo &logo)
         showLogoImage(image, logo.logoRatio, "left");
         ui->widgetLogo->show();
     }
-    ui->horizontalLayout_Top->invalidate();
-    ui->horizontalLayout_Top->activate();
-    ui->pushButtonLogo->update();
-    ui->pushButtonLogo->repaint();
-    ui->widgetLogo->update();
-    ui->widgetLogo->repaint();
+    relayoutLogo();
 }
 
 void DeskShow2Full::slot_showModeChoise(int index, QString name)
@@ -209,13 +177,6 @@ void DeskShow2Full::slot_showModeChoise(int index, QString name)
 
 // ---- Mouse and events ----
 
-void DeskShow2Full::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_press.start(this, event->pos(), event->globalPos(), m_edgeWidth);
-    event->accept();
-}
-
 void DeskShow2Full::mouseMoveEvent(QMouseEvent *event)
 {
     // The press is recorded, but the window covers its screen: nothing moves or resizes it.
@@ -238,10 +199,5 @@ void DeskShow2Full::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_press.end();
-    event->accept();
-}
-
-void DeskShow2Full::mouseDoubleClickEvent(QMouseEvent *event)
-{
     event->accept();
 }

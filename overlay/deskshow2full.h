@@ -21,7 +21,6 @@ class DeskShow2Full : public SubtitleWindow
 {
     Q_OBJECT
 public:
-    static constexpr int kEdgeWidth = 6;
     // The mouse shows the tool bar while its y in the window is within this band.
     static constexpr int kToolBarBandTop = 0;
     static constexpr int kToolBarBandBottom = 48;
@@ -52,20 +51,12 @@ public slots:
     void slot_showModeChoise(int index, QString name) override;
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-
-private slots:
-    void on_pushButtonIncreaseFont_clicked();
-    void on_pushButtonDecreaseFont_clicked();
 
 private:
     Ui::DeskShow2Full *ui;
 
-    Press m_press;
-    int m_edgeWidth = kEdgeWidth;
 
     DeskShow2HorizontalLayout *m_horizontalLayout = nullptr;
     DeskShow2VerticalLayout *m_verticalLayout = nullptr;

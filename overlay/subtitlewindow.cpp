@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +28,18 @@ SubtitleWindow::SubtitleWindow(QWidget *parent, bool isFull)
 SubtitleWindow::~SubtitleWindow()
 {
     delete m_settingDialog;
+}
+
+QFont SubtitleWindow::useInterfaceFont()
+{
+    const QFont font(Common::getDefaultFontFamily());
+    setFont(font);
+    return font;
+}
+
+void SubtitleWindow::setFontOfChildren(const QFont &font)
+{
+    Common::setWidgetFont(this, font);
 }
 
 void SubtitleWindow::initWindow(const Form &form, const QSize &minimumSize)
@@ -278,6 +292,26 @@ DeskShow2SettingInfo SubtitleWindow::takeDialogSetting()
     return s;
 }
 
+void SubtitleWindow::on_pushButtonIncreaseFont_clicked()
+{
+    if (m_isFull)
+        qInfo().noquote() << QString("on_pushButtonIncreaseFont_clicked, layout:%1").arg(m_setting.layoutSetting.layoutType);
+    else
+        qInfo() << "on_pushButtonIncreaseFont_clicked";
+    stepFontSize(true);
+}
+
+void SubtitleWindow::on_pushButtonDecreaseFont_clicked()
+{
+    qInfo() << "on_pushButtonDecreaseFont_clicked";
+    stepFontSize(false);
+}
+
+void SubtitleWindow::stepFontSize(bool increase)
+{
+    stepFontSizes(increase);
+}
+
 void SubtitleWindow::stepFontSizes(bool increase)
 {
     SubtitleSettingSteps::stepFontSizes(m_setting, increase);
@@ -345,6 +379,23 @@ void SubtitleWindow::showLogoImage(const Logo &logo, int logoRatio, const char *
                              .arg(logo.size.width())
                              .arg(logo.size.height())
                              .arg(sizeText(button->size()));
+}
+
+void SubtitleWindow::hideLogoImage()
+{
+    m_form.logoButton->setIcon(QIcon());
+    m_form.logoButton->setIconSize(QSize());
+    m_form.logoButton->hide();
+}
+
+void SubtitleWindow::relayoutLogo()
+{
+    m_form.topRow->invalidate();
+    m_form.topRow->activate();
+    m_form.logoButton->update();
+    m_form.logoButton->repaint();
+    m_form.logoArea->update();
+    m_form.logoArea->repaint();
 }
 
 // ---- Mouse ----
@@ -439,6 +490,18 @@ void SubtitleWindow::refreshToolBar()
 void SubtitleWindow::refreshToolBarLater(int ms)
 {
     QTimer::singleShot(ms, this, [this] { refreshToolBar(); });
+}
+
+void SubtitleWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_press.start(this, event->pos(), event->globalPos(), m_edgeWidth);
+    event->accept();
+}
+
+void SubtitleWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 void SubtitleWindow::keyPressEvent(QKeyEvent *event)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class DeskShow2SettingDialog;
+class QLayout;
 class QPushButton;
 class QScreen;
 
@@ -32,6 +33,8 @@ class SubtitleWindow : public QWidget
     Q_OBJECT
 public:
     enum Edge { EdgeTop = 1, EdgeLeft = 2, EdgeRight = 4, EdgeBottom = 8 };
+    // A press within this many pixels of an edge starts a resize (which the full-screen window only records).
+    static constexpr int kEdgeWidth = 6;
 
     ~SubtitleWindow() override;
 
@@ -108,6 +111,8 @@ protected:
         QPushButton *pauseButton = nullptr;      // "pushButtonPauseInput"
         QPushButton *audioInputButton = nullptr; // "pushButtonChoiceAudioInput"
         QPushButton *logoButton = nullptr;       // "pushButtonLogo"
+        QWidget *logoArea = nullptr;             // "widgetLogo"
+        QLayout *topRow = nullptr;               // "horizontalLayout_Top"
         QPushButton *closeButton = nullptr;      // "pushButtonClose"
         QList<QWidget *> toolBarButtons;         // shown with the tool bar, refreshed after its actions
         QList<QWidget *> separators;             // shown with the tool bar
@@ -142,6 +147,28 @@ protected:
 
     SubtitleWindow(QWidget *parent, bool isFull);
 
+    // Builds the derived window's designer form in the interface font (the window's and every child's) and
+    // returns the widgets both forms name alike; the caller adds its tool bar and passes it to initWindow.
+    template <typename UiForm>
+    Form setUpForm(UiForm *ui)
+    {
+        const QFont font = useInterfaceFont();
+        ui->setupUi(this);
+        setFontOfChildren(font);
+        Form form;
+        form.background = ui->widget;
+        form.top = ui->widgetTop;
+        form.main = ui->widgetMain;
+        form.bottom = ui->widgetBottom;
+        form.pauseButton = ui->pushButtonPauseInput;
+        form.audioInputButton = ui->pushButtonChoiceAudioInput;
+        form.logoButton = ui->pushButtonLogo;
+        form.logoArea = ui->widgetLogo;
+        form.topRow = ui->horizontalLayout_Top;
+        form.closeButton = ui->pushButtonClose;
+        return form;
+    }
+
     // Once the derived window's form is set up (with its fonts, which would otherwise override the panes'
     // own): the window flags and size limits, the hidden panes, and the hidden settings dialog, whose OK
     // reaches slot_deskshow2_setting_finish through a queued connection.
@@ -166,6 +193,12 @@ protected:
     Logo loadLogo(const LogoSettingInfo &logo) const;
     // Puts a logo on the logo button (fixed to its size, the text alignment given) and logs it.
     void showLogoImage(const Logo &logo, int logoRatio, const char *textAlign);
+    // No logo: the button without image, hidden.
+    void hideLogoImage();
+    // After a logo change: the top row laid out again, the logo and its area repainted.
+    void relayoutLogo();
+    // The font buttons: the sizes in force one step up or down (the compact window fits its height after).
+    virtual void stepFontSize(bool increase);
 
     void setToolBarShown(bool shown);
     void refreshToolBar();
@@ -173,6 +206,10 @@ protected:
     // Nothing of the window takes focus: every push button and the panels.
     void setNoFocusEverywhere();
 
+    // The left button's press is recorded in m_press; the windows decide in their move handlers what it
+    // does. A double click does nothing.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -181,8 +218,12 @@ protected:
 
     // The settings in force.
     DeskShow2SettingInfo m_setting;
+    Press m_press;
+    int m_edgeWidth = kEdgeWidth;
 
 protected slots:
+    void on_pushButtonIncreaseFont_clicked();
+    void on_pushButtonDecreaseFont_clicked();
     void on_pushButtonPauseInput_clicked();
     void on_pushButtonClearText_clicked();
     void on_pushButtonSetting_clicked();
@@ -190,6 +231,9 @@ protected slots:
     void on_pushButtonChoiceAudioInput_clicked();
 
 private:
+    // The interface font on the window, before its form is built; then on every child of the form.
+    QFont useInterfaceFont();
+    void setFontOfChildren(const QFont &font);
     Desk2ShowLayoutType paneLayout(const DeskShow2SettingInfo &setting) const;
     QString fullText() const { return m_isFull ? QStringLiteral("true") : QStringLiteral("false"); }
 

@@ -76,40 +76,10 @@ BENCHMARK(BM_MultiTarText12Panes)->Iterations(3500)->Unit(benchmark::kMicrosecon
 void BM_Frame1920x253TwoPanes(benchmark::State &state)
 {
     std::unique_ptr<DeskShow2> w = makeWindow({1, 2}, QRect(0, 0, 1920, 253));
-    PaneClock clock;
-    clock.attach(*w);
-    std::vector<double> samples;
-    qint64 offset = 1000;
-    int frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A new partial every 6 frames (100 ms), the final after 12 partials.
-        if (frame % 6 == 0) {
-            const int n = frame / 6;
-            const int k = n % 13;
-            const int line = (n / 13) % chineseLines().size();
-            if (k == 0)
-                offset += 50000000;
-            const bool final = k == 12;
-            const QString zh = final ? chineseLines()[line] : partOf(chineseLines()[line], 2 + 2 * k, false);
-            const QString en = final ? englishLines()[line] : partOf(englishLines()[line], 1 + k, true);
-            w->slot_multiTarText(variant(sentence("host", offset, final ? 2 : 1, {{"1", zh}, {"2", en}})));
-        }
-        tick(*w, clock, 17, 1);
-        // Scroll animations run on real time.
-        runEventLoopTurn();
-        state.ResumeTiming();
-
-        QElapsedTimer t;
-        t.start();
-        w->repaint();
-        samples.push_back(elapsedMs(t));
-        ++frame;
-    }
+    measureFrames(state, *w, 2);
     // The frames must have shown text being typed, not an idle window.
     if (!textOf(paneOf(*w, 2))->documentText().contains("class"))
         state.SkipWithError("no text was typed");
-    benchutil::reportMedianP99(state, samples, "ms");
 }
 BENCHMARK(BM_Frame1920x253TwoPanes)->Iterations(3000)->Unit(benchmark::kMillisecond);
 

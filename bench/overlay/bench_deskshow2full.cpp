@@ -78,40 +78,9 @@ void BM_FullFrameFourPanes(benchmark::State &state)
     for (int i = 0; i < 4; ++i)
         s.langSetting.langs[i].fontSize = 24 + 8 * i;
     std::unique_ptr<DeskShow2Full> w = makeWindow(s);
-    PaneClock clock;
-    clock.attach(*w);
-    std::vector<double> samples;
-    qint64 offset = 1000;
-    int frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A new partial every 6 frames (100 ms), the final after 12 partials.
-        if (frame % 6 == 0) {
-            const int n = frame / 6;
-            const int k = n % 13;
-            const int line = (n / 13) % chineseLines().size();
-            if (k == 0)
-                offset += 50000000;
-            const bool final = k == 12;
-            const QString zh = final ? chineseLines()[line] : partOf(chineseLines()[line], 2 + 2 * k, false);
-            const QString en = final ? englishLines()[line] : partOf(englishLines()[line], 1 + k, true);
-            w->slot_multiTarText(variant(
-                sentence("host", offset, final ? 2 : 1, {{"1", zh}, {"2", en}, {"3", en}, {"4", en}})));
-        }
-        tick(*w, clock, 17, 1);
-        // Scroll animations run on real time.
-        runEventLoopTurn();
-        state.ResumeTiming();
-
-        QElapsedTimer t;
-        t.start();
-        w->repaint();
-        samples.push_back(elapsedMs(t));
-        ++frame;
-    }
+    measureFrames(state, *w, 4);
     if (!textOf(paneOf(*w, 4))->documentText().contains("class") || w->geometry() != kScreen)
         state.SkipWithError("no text was typed on a full screen");
-    benchutil::reportMedianP99(state, samples, "ms");
 }
 BENCHMARK(BM_FullFrameFourPanes)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(2000)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // What the subtitle windows' benchmarks share: class sentences, partial recognitions, one turn of the event
 // loop as the program makes it, and the panes' ticks between two frames.
 
+#include "../benchutil.h"
 #include "deskshow2testkit.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace subtitlebench {
 
@@ -76,6 +78,54 @@ void tick(Window &w, deskshow2kit::PaneClock &clock, qint64 ms, int typingSteps)
         for (int i = 0; i < typingSteps && edit->isTyping() && !edit->isTypingPaused() && !edit->isScrolling(); ++i)
             edit->slot_typingText();
     }
+}
+
+// One frame's worth of a sentence being spoken, for a window whose language 1 is Chinese and whose other
+// languages (2 up to langCount) get the English: a new partial every 6 frames (100 ms at 60 frames a
+// second), the final after 12 partials; then the panes' ticks of 17 ms and a turn of the event loop (the
+// scroll animations run on real time).
+template <typename Window>
+void streamFrame(Window &w, deskshow2kit::PaneClock &clock, int frame, qint64 &offset, int langCount)
+{
+    if (frame % 6 == 0) {
+        const int n = frame / 6;
+        const int k = n % 13;
+        const int line = (n / 13) % chineseLines().size();
+        if (k == 0)
+            offset += 50000000;
+        const bool final = k == 12;
+        QMap<QString, QString> texts;
+        texts.insert("1", final ? chineseLines()[line] : partOf(chineseLines()[line], 2 + 2 * k, false));
+        for (int id = 2; id <= langCount; ++id)
+            texts.insert(QString::number(id), final ? englishLines()[line] : partOf(englishLines()[line], 1 + k, true));
+        w.slot_multiTarText(deskshow2kit::variant(deskshow2kit::sentence("host", offset, final ? 2 : 1, texts)));
+    }
+    tick(w, clock, 17, 1);
+    runEventLoopTurn();
+}
+
+// One repaint of the whole window per iteration while a sentence is spoken (streamFrame between two frames,
+// untimed); reports the median and p99 per frame in ms.
+template <typename Window>
+void measureFrames(benchmark::State &state, Window &w, int langCount)
+{
+    deskshow2kit::PaneClock clock;
+    clock.attach(w);
+    std::vector<double> samples;
+    qint64 offset = 1000;
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        streamFrame(w, clock, frame, offset, langCount);
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        w.repaint();
+        samples.push_back(elapsedMs(t));
+        ++frame;
+    }
+    benchutil::reportMedianP99(state, samples, "ms");
 }
 
 // The main window the subtitle windows are placed by: an 800 x 600 window at the screen's corner, made once.

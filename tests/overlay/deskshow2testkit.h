@@ -9,18 +9,27 @@
 #include "deskshow2full.h"
 #include "deskshow2item.h"
 #include "dynamictextedit3.h"
+#include "fontsubstitution.h"
+#include "initresources.h"
 #include "languageitemdata.h"
 #include "sentenceinfo.h"
+#include "translation.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 #include <QWindow>
+
+#include <memory>
 
 namespace deskshow2kit {
 
@@ -324,5 +333,67 @@ inline QPoint centreOf(QWidget *window, QWidget *child)
 {
     return child->mapTo(window, child->rect().center());
 }
+
+// What a subtitle window's test class shares: a data folder of its own, the window over a stand-in main
+// window on the offscreen 800 x 600 screen, and the mouse through the window's QWindow.
+template <typename Window>
+class WindowFixture
+{
+protected:
+    QTemporaryDir m_tmp;
+    std::unique_ptr<QWidget> m_main;
+    std::unique_ptr<Window> m_win;
+    std::unique_ptr<Mouse> m_mouse;
+
+    template <typename T = QWidget>
+    T *child(const char *name) const
+    {
+        return m_win->template findChild<T *>(QString::fromLatin1(name));
+    }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+
+    // For initTestCase.
+    void setUpEnvironment()
+    {
+        QVERIFY(m_tmp.isValid());
+        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
+        varnoltInitResources();
+        platform::installFontSubstitutions();
+        fillLangList();
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 600));
+    }
+    // For init: a new window in the Chinese interface, placed by the stand-in main window.
+    void newWindow()
+    {
+        g_languageType = LanguageTypeZh;
+        m_main.reset(new QWidget);
+        m_main->setGeometry(100, 50, 600, 400);
+        m_win.reset(new Window);
+        m_win->setMainWindow(m_main.get());
+        m_mouse.reset(new Mouse(*m_win));
+    }
+    // For cleanup.
+    void dropWindow()
+    {
+        Translation::apply(LanguageTypeZh);
+        m_mouse.reset();
+        m_win.reset();
+        m_main.reset();
+    }
+
+    void showWindow()
+    {
+        m_win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    }
+    // Shows the tool bar the way a user does (the mouse over the middle of the tool bar band), then clicks
+    // the button.
+    void clickToolButton(const char *name)
+    {
+        m_mouse->move(QPoint(m_win->width() / 2, (Window::kToolBarBandTop + Window::kToolBarBandBottom) / 2));
+        QVERIFY2(button(name)->isVisible(), name);
+        m_mouse->click(centreOf(m_win.get(), button(name)));
+    }
+};
 
 } // namespace deskshow2kit

@@ -27,65 +27,17 @@
 
 using namespace deskshow2kit;
 
-class TstDeskShow2 : public QObject
+class TstDeskShow2 : public QObject, public WindowFixture<DeskShow2>
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_tmp;
-    std::unique_ptr<QWidget> m_main;
-    std::unique_ptr<DeskShow2> m_win;
-    std::unique_ptr<Mouse> m_mouse;
-
-    template <typename T = QWidget>
-    T *child(const char *name) const
-    {
-        return m_win->findChild<T *>(QString::fromLatin1(name));
-    }
-    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
-
-    void showWindow()
-    {
-        m_win->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    }
-    // Shows the tool bar the way a user does, then clicks the button.
-    void clickToolButton(const char *name)
-    {
-        m_mouse->move(QPoint(m_win->width() / 2, 10));
-        QVERIFY2(button(name)->isVisible(), name);
-        m_mouse->click(centreOf(m_win.get(), button(name)));
-    }
     QRect geometry() const { return m_win->geometry(); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_tmp.isValid());
-        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
-        varnoltInitResources();
-        platform::installFontSubstitutions();
-        fillLangList();
-        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 600));
-    }
-
-    void init()
-    {
-        g_languageType = LanguageTypeZh;
-        m_main.reset(new QWidget);
-        m_main->setGeometry(100, 50, 600, 400);
-        m_win.reset(new DeskShow2);
-        m_win->setMainWindow(m_main.get());
-        m_mouse.reset(new Mouse(*m_win));
-    }
-
-    void cleanup()
-    {
-        Translation::apply(LanguageTypeZh);
-        m_mouse.reset();
-        m_win.reset();
-        m_main.reset();
-    }
+    void initTestCase() { setUpEnvironment(); }
+    void init() { newWindow(); }
+    void cleanup() { dropWindow(); }
 
     // ---- Form ----
 
