@@ -381,7 +381,6 @@ void DeskShow2::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-
 void DeskShow2::showEvent(QShowEvent *event)
 {
     SubtitleWindow::showEvent(event);
