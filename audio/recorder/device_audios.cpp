@@ -42,17 +42,42 @@ MicrophoneVerdict &verdict()
     return v;
 }
 
-// What the answer depends on: the connection to the server (a new one after a restart) and the default
-// microphone; empty when there is none to remember an answer for.
-std::string microphoneKey()
+// The default microphone as the directory sees it, and what a test's answer on it depends on: the
+// connection to the server (a new one after a restart) and the microphone.
+struct DefaultMicrophone
 {
+    bool serverReached = false;
+    std::string id; // empty: no microphone (the server's default source is then a sink's monitor)
+    std::string key;
+};
+
+DefaultMicrophone defaultMicrophone()
+{
+    DefaultMicrophone m;
     const std::shared_ptr<const pulse::DeviceSnapshot> snap = pulse::DeviceDirectory::instance().snapshot();
     if (!snap)
-        return {};
+        return m;
+    m.serverReached = true;
     const pulse::DeviceInfo *mic = pulse::defaultCaptureIn(snap->sources, snap->defaults.source);
     if (!mic)
-        return {};
-    return std::to_string(snap->session) + '\n' + snap->defaults.source + '\n' + mic->name;
+        return m;
+    m.id = mic->name;
+    m.key = std::to_string(snap->session) + '\n' + snap->defaults.source + '\n' + mic->name;
+    return m;
+}
+
+// Qt's input device for the microphone: Qt's default is the server's default source, which may be a
+// monitor while a microphone is there.
+QAudioDeviceInfo inputDevice(const std::string &id)
+{
+    const QAudioDeviceInfo def = QAudioDeviceInfo::defaultInputDevice();
+    const QString name = QString::fromStdString(id);
+    if (name.isEmpty() || def.deviceName() == name)
+        return def;
+    for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioInput))
+        if (d.deviceName() == name)
+            return d;
+    return def;
 }
 
 QString grantedText(const QDateTime &started)
@@ -159,16 +184,17 @@ bool device_audios::get_microphone_permissions()
     // The server grants capture per connection, not per stream: once the default microphone could be
     // opened, it can be again until it or the server changes. Only then is it opened anew; a refusal is
     // never remembered, so the next test tries again.
-    const std::string key = microphoneKey();
+    const DefaultMicrophone mic = defaultMicrophone();
     MicrophoneVerdict &v = verdict();
     {
         std::lock_guard<std::mutex> g(v.mutex);
-        if (!key.empty() && v.known && v.granted && v.key == key) {
+        if (!mic.key.empty() && v.known && v.granted && v.key == mic.key) {
             qInfo().noquote() << grantedText(started);
             return true;
         }
     }
-    const QAudioDeviceInfo info = QAudioDeviceInfo::defaultInputDevice();
+    // Capturing the computer's sound is no microphone access.
+    const QAudioDeviceInfo info = mic.serverReached && mic.id.empty() ? QAudioDeviceInfo() : inputDevice(mic.id);
     if (info.isNull()) {
         qInfo() << "Qt: No audio input device found";
         return false;
@@ -190,9 +216,9 @@ bool device_audios::get_microphone_permissions()
         qInfo() << "Qt: Failed to access microphone";
     }
     std::lock_guard<std::mutex> g(v.mutex);
-    v.known = !key.empty();
+    v.known = !mic.key.empty();
     v.granted = granted;
-    v.key = key;
+    v.key = mic.key;
     return granted;
 }
 

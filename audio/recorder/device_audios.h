@@ -36,8 +36,9 @@ public:
     static int get_capture_devices(std::list<DEVICE_AUDIOS> &devices);
     static int get_render_devices(std::list<DEVICE_AUDIOS> &devices);
 
-    // Whether the default microphone can be opened and started (through Qt Multimedia). A granted answer
-    // holds, without opening the microphone again, until the default microphone or the server changes.
+    // Whether the default microphone (the default capture endpoint) can be opened and started, through Qt
+    // Multimedia; false without a microphone. A granted answer holds, without opening the microphone
+    // again, until the default microphone or the server changes.
     static bool get_microphone_permissions();
 };
 

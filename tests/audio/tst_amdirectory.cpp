@@ -127,6 +127,12 @@ private:
     QString m_lines;
 };
 
+QStringList s_messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    s_messages << msg;
+}
+
 struct WatchLog
 {
     std::mutex mutex;
@@ -158,6 +164,7 @@ private slots:
     void readsDoNotWaitForTheServer();
     void recoversAfterServerRestart();
     void microphoneOpenedOnlyWhenItMayHaveChanged();
+    void noMicrophoneIsNoPermission();
 };
 
 void TstAmDirectory::listsFollowTheServer_data()
@@ -357,6 +364,27 @@ void TstAmDirectory::microphoneOpenedOnlyWhenItMayHaveChanged()
     QVERIFY(device_audios::get_microphone_permissions());
     QVERIFY(events.mark());
     QCOMPARE(events.count(opened), 2 * once);
+}
+
+void TstAmDirectory::noMicrophoneIsNoPermission()
+{
+    // Speakers only: the server's default source is the speakers' monitor, which can be opened, but it is
+    // the computer's sound, not a microphone.
+    PrivateServer server;
+    if (!server.started())
+        QSKIP("cannot start a private sound server");
+    QVERIFY(server.up());
+    QCOMPARE(pactl({"get-default-source"}), QString("one.monitor"));
+    ServerEvents events;
+    QVERIFY(events.start());
+    s_messages.clear();
+    const QtMessageHandler old = qInstallMessageHandler(keepMessage);
+    const bool granted = device_audios::get_microphone_permissions();
+    qInstallMessageHandler(old);
+    QVERIFY(!granted);
+    QVERIFY2(s_messages.contains("Qt: No audio input device found"), qPrintable(s_messages.join('|')));
+    QVERIFY(events.mark());
+    QCOMPARE(events.count("Event 'new' on source-output"), 0);
 }
 
 QTEST_GUILESS_MAIN(TstAmDirectory)
