@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <type_traits>
 
 namespace pulse {
 
@@ -208,13 +209,7 @@ void DeviceDirectory::connectLocked()
 
 void DeviceDirectory::dropContextLocked()
 {
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    releaseContext(m_context);
     m_refreshing = false;
     m_again = false;
     m_pending.reset();
@@ -319,8 +314,8 @@ void DeviceDirectory::refreshLocked()
     m_outstanding = 3;
     // The server answers in the order asked: defaults, then sources, then sinks.
     pa_operation *ops[] = {pa_context_get_server_info(m_context, &DeviceDirectory::onServerInfo, this),
-                           pa_context_get_source_info_list(m_context, &DeviceDirectory::onSourceInfo, this),
-                           pa_context_get_sink_info_list(m_context, &DeviceDirectory::onSinkInfo, this)};
+                           pa_context_get_source_info_list(m_context, &DeviceDirectory::onDeviceInfo<pa_source_info>, this),
+                           pa_context_get_sink_info_list(m_context, &DeviceDirectory::onDeviceInfo<pa_sink_info>, this)};
     for (pa_operation *op : ops) {
         if (op) {
             pa_operation_unref(op);
@@ -345,26 +340,15 @@ void DeviceDirectory::onServerInfo(pa_context *c, const pa_server_info *info, vo
     d->partDoneLocked();
 }
 
-void DeviceDirectory::onSourceInfo(pa_context *c, const pa_source_info *info, int eol, void *p)
+template <class Info>
+void DeviceDirectory::onDeviceInfo(pa_context *c, const Info *info, int eol, void *p)
 {
     DeviceDirectory *d = self(p);
     if (c != d->m_context || !d->m_pending)
         return;
     if (eol == 0 && info) {
-        d->m_pending->sources.push_back(deviceInfo(*info));
-        return;
-    }
-    d->m_readFailed = d->m_readFailed || eol < 0;
-    d->partDoneLocked();
-}
-
-void DeviceDirectory::onSinkInfo(pa_context *c, const pa_sink_info *info, int eol, void *p)
-{
-    DeviceDirectory *d = self(p);
-    if (c != d->m_context || !d->m_pending)
-        return;
-    if (eol == 0 && info) {
-        d->m_pending->sinks.push_back(deviceInfo(*info));
+        (std::is_same<Info, pa_source_info>::value ? d->m_pending->sources : d->m_pending->sinks)
+            .push_back(deviceInfo(*info));
         return;
     }
     d->m_readFailed = d->m_readFailed || eol < 0;

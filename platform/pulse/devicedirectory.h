@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices.h"
+#include "mainloop.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -79,8 +80,8 @@ private:
     static void onEvent(pa_context *c, pa_subscription_event_type_t type, uint32_t index, void *self);
     static void onRetry(pa_mainloop_api *api, pa_time_event *e, const struct timeval *tv, void *self);
     static void onServerInfo(pa_context *c, const pa_server_info *info, void *self);
-    static void onSourceInfo(pa_context *c, const pa_source_info *info, int eol, void *self);
-    static void onSinkInfo(pa_context *c, const pa_sink_info *info, int eol, void *self);
+    template <class Info>
+    static void onDeviceInfo(pa_context *c, const Info *info, int eol, void *self);
 
     pa_threaded_mainloop *m_loop = nullptr;
     bool m_started = false;

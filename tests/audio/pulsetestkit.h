@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <mutex>
+#include <string>
+
 #include <signal.h>
 
 namespace pulsetest {
@@ -158,6 +161,32 @@ private:
     bool m_envSet = false;
     bool m_up = false;
     bool m_paused = false;
+};
+
+// A server of the test's own, named `server`, for the rest of the test function; the test is skipped when
+// no server can be started. The arguments are those of PrivateServer.
+#define PULSETEST_OWN_SERVER(server, ...)                                                                     \
+    pulsetest::PrivateServer server{__VA_ARGS__};                                                            \
+    if (!server.started())                                                                                   \
+        QSKIP("cannot start a private sound server");                                                        \
+    QVERIFY(server.up())
+
+// What a device watcher reported, as "<event> in|out <id>". It must outlive the watcher: the watcher's
+// thread may call back until the watcher is stopped.
+struct WatchLog
+{
+    std::mutex mutex;
+    QStringList events;
+    void add(int e, bool input, const std::string &id)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        events << QString("%1 %2 %3").arg(e).arg(input ? "in" : "out").arg(QString::fromStdString(id));
+    }
+    bool has(const QString &s)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return events.contains(s);
+    }
 };
 
 } // namespace pulsetest

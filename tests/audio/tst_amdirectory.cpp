@@ -13,7 +13,7 @@
 #include <mutex>
 
 using namespace am;
-using pulsetest::PrivateServer;
+using pulsetest::WatchLog;
 using pulsetest::pactl;
 
 namespace {
@@ -133,21 +133,6 @@ void keepMessage(QtMsgType, const QMessageLogContext &, const QString &msg)
     s_messages << msg;
 }
 
-struct WatchLog
-{
-    std::mutex mutex;
-    QStringList events;
-    void add(int e, bool input, const std::string &id)
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        events << QString("%1 %2 %3").arg(e).arg(input ? "in" : "out").arg(QString::fromStdString(id));
-    }
-    bool has(const QString &s)
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        return events.contains(s);
-    }
-};
 
 } // namespace
 
@@ -186,10 +171,7 @@ void TstAmDirectory::listsFollowTheServer()
     QFETCH(bool, input);
     QFETCH(QString, id);
     QFETCH(QString, name);
-    PrivateServer server(kTwoMics);
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server, kTwoMics);
     const QStringList capture = captureIds();
     const QStringList render = renderIds();
     QCOMPARE(capture, QStringList({"Default", "mic_a", "mic_b"}));
@@ -212,10 +194,7 @@ void TstAmDirectory::listsFollowTheServer()
 
 void TstAmDirectory::defaultsFollowTheServer()
 {
-    PrivateServer server(kTwoMics);
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server, kTwoMics);
     QCOMPARE(defaultCapture(), QString("mic_a"));
     pactl({"set-default-source", "mic_b"});
     pactl({"set-default-sink", "two"});
@@ -236,10 +215,7 @@ void TstAmDirectory::defaultsFollowTheServer()
 
 void TstAmDirectory::syncHoldsTheChangeJustMade()
 {
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
     QCOMPARE(renderIds(), QStringList({"Default", "one", "two"}));
     // Each time at once after the change, without waiting for the announcement to come round.
     for (int i = 0; i < 10; ++i) {
@@ -256,10 +232,7 @@ void TstAmDirectory::syncHoldsTheChangeJustMade()
 
 void TstAmDirectory::oneConnectionForEveryCall()
 {
-    PrivateServer server(kTwoMics);
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server, kTwoMics);
     QCOMPARE(captureIds().size(), 3);
     const QStringList clients = ourDirectoryClients();
     QCOMPARE(clients.size(), 1);
@@ -284,10 +257,7 @@ void TstAmDirectory::oneConnectionForEveryCall()
 
 void TstAmDirectory::readsDoNotWaitForTheServer()
 {
-    PrivateServer server(kTwoMics);
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server, kTwoMics);
     const QStringList capture = captureIds();
     const QStringList render = renderIds();
     QCOMPARE(capture.size(), 3);
@@ -302,10 +272,7 @@ void TstAmDirectory::readsDoNotWaitForTheServer()
 
 void TstAmDirectory::recoversAfterServerRestart()
 {
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
     QCOMPARE(renderIds(), QStringList({"Default", "one", "two"}));
     WatchLog log;
     device_watcher watcher;
@@ -332,10 +299,7 @@ void TstAmDirectory::recoversAfterServerRestart()
 
 void TstAmDirectory::microphoneOpenedOnlyWhenItMayHaveChanged()
 {
-    PrivateServer server(kTwoMics);
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server, kTwoMics);
     ServerEvents events;
     QVERIFY(events.start());
     const QString opened = "Event 'new' on source-output";
@@ -370,10 +334,7 @@ void TstAmDirectory::noMicrophoneIsNoPermission()
 {
     // Speakers only: the server's default source is the speakers' monitor, which can be opened, but it is
     // the computer's sound, not a microphone.
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
     QCOMPARE(pactl({"get-default-source"}), QString("one.monitor"));
     ServerEvents events;
     QVERIFY(events.start());

@@ -20,9 +20,9 @@ extern "C" {
 }
 
 using namespace am;
-using pulsetest::PrivateServer;
 using pulsetest::TestMic;
 using pulsetest::TestSink;
+using pulsetest::WatchLog;
 using pulsetest::pactl;
 
 namespace {
@@ -737,23 +737,6 @@ void TstAmRecorder::drainWaitsForTheServerAtTheFirstEmptyRead()
     QVERIFY2(empty <= c.count() + 5, qPrintable(QString("%1 empty reads for %2 frames").arg(empty).arg(c.count())));
 }
 
-namespace {
-struct WatchLog
-{
-    std::mutex mutex;
-    QStringList events;
-    void add(int e, bool input, const std::string &id)
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        events << QString("%1 %2 %3").arg(e).arg(input ? "in" : "out").arg(QString::fromStdString(id));
-    }
-    bool has(const QString &s)
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        return events.contains(s);
-    }
-};
-} // namespace
 
 void TstAmRecorder::watcherReportsAddedAndRemoved()
 {
@@ -777,10 +760,7 @@ void TstAmRecorder::noMicrophoneMeansNoCapture()
 {
     // A machine with speakers and no microphone: its server makes a monitor the default source. A monitor
     // is the computer's sound, so there is no capture endpoint at all.
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
     std::string id = "untouched", name = "untouched";
     QCOMPARE(device_audios::get_default_capture(id, name), 9);
     std::list<DEVICE_AUDIOS> capture;
@@ -814,10 +794,7 @@ void TstAmRecorder::noMicrophoneMeansNoCapture()
 void TstAmRecorder::defaultFollowsServer()
 {
     // Changing the server's default would disturb tests sharing the server: use one of our own.
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
 
     // Both sinks are fresh: hold their latency down from the start so neither waits for a long block.
     std::vector<std::unique_ptr<record_audio>> keepers;
