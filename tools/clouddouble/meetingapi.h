@@ -8,7 +8,8 @@
 //   GET  journal[?path=P]   decoded requests, oldest first      POST journal/clear
 //   POST script  {"path","status","body","code","omitCode","delayMs","drop","times"}
 //   POST delay   {"path","minMs","maxMs"}  a random delay before every reply of the path (0, 0 removes it)
-//   POST reset   scripts, delays and journal                  GET  classes   every class's state
+//   POST reset   scripts, delays and journal                  GET  classes   every class's state (with the
+//                end request's choices once ended, and whether the host is online)
 //   POST class   {"username","groupId","srcLang"} starts a class for the account
 //   POST audience {"groupId","memberId","tarLang":[...]} an audience member and its target languages
 
@@ -80,6 +81,21 @@ struct ClassMember
     QString userId;
     QStringList tarLangs;
     bool host = false;
+    bool online = true; // the host went offline (left) and may come back to the open class
+};
+
+// What the host chose when ending the class, as the end request carried it (empty texts when not sent).
+struct ClassEndChoices
+{
+    QString userId; // who ended it
+    QString endTime;
+    QString email;
+    QString confirmWord;
+    QString fileType;
+    QString tarLang;
+    QString confirmAudio;
+    QString exportSpeaker;
+    QJsonObject toJson() const;
 };
 
 struct ClassState
@@ -103,6 +119,8 @@ struct ClassState
     QStringList selectedLibraryIds;
     std::vector<ClassMember> members;
     std::vector<QJsonObject> messages; // every sendMsg body, in arrival order
+    std::optional<ClassEndChoices> ended; // set by the end request that closed the class
+    bool hostOnline() const;
     QJsonObject toJson() const;
 };
 
