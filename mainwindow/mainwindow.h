@@ -3,11 +3,14 @@
 #include "device_audios.h"
 #include "languageitemdata.h"
 #include "libraryinfo.h"
+#include "meetingrequests.h"
+#include "querytimers.h"
 #include "ownedobject.h"
 #include "transsentenceitem.h"
 #include "userinfo.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -17,6 +20,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 
 class AccurateTransInfoDialog;
 class AppDownloadDialog;
@@ -49,6 +53,9 @@ class QWebChannel;
 namespace Ui {
 class MainWindow;
 }
+
+// True while a log-out waits for the class to be ended or left.
+extern bool logoutFlag;
 
 // The client's one main window and the owner of everything else: the form with its three pages (log-in,
 // meeting page, class view), the thread pool of the service requests and the speech driver, the language
@@ -117,6 +124,49 @@ public:
     bool loadFirstShowAccurateTransFlag();
     void hideNonModelDialogs();
     void createTransparentOverlay();
+    void createNonModelDialog();
+    void do_loadWeb(bool force, bool isReservation);
+    void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
+                        int exportSpeaker);
+    void classFinish(bool toPage);
+    void checkSentenceProcessingTimeout();
+    void updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages);
+    void updateMeetingDetectLang(const QString &detectLangs);
+    // The subtitle windows and the language pickers take a new language list; true when an overlay's
+    // languages changed.
+    bool reloadLangInOwnedWindows();
+    void reloadLangInPickers();
+    void passRecentlyUsedLangsToPickers();
+    void passUserInfoToUserInfoDialog();
+    void refillThirdColumnFromStore(int langId);
+
+    // --- meeting-service requests (mainwindow_requests.cpp): one builder per operation over one sink
+    // Where the calls go; nullptr restores the service's own sink (a ServiceI per call on the pool).
+    void setRequestSink(RequestSink *sink);
+    MeetingRequests &requests();
+    // The window's state that requests draw on, as it is now.
+    RequestContext requestContext() const;
+    void queryGroupFindStudentTranLang(quint64 offset, quint64 duration);
+
+    // --- per-user store (mainwindow_settings.cpp)
+    void saveLoginAccount();
+    void loadNotRemindAgainFlag();
+    void saveNotRemindAgainFlag();
+    QString getMaxNotRemindAgainVersion() const;
+    void loadRecentlyUsedLangs(bool checkTable);
+    void addRecentlyUsedLang(int langId);
+    void saveRecentlyUsedLangs();
+    void loadSpeakerStatusFlag(const QString &groupId, bool &isShowSpeaker, bool &isAlreadyUpdateMeetingSpeakerSwitch);
+    void saveSpeakerStatusFlag(QString groupId, bool isShowSpeaker, bool isAlreadyUpdateMeetingSpeakerSwitch);
+
+    // --- account (mainwindow_account.cpp)
+    // Signs the user out on the client side: timers stopped, speech told to exit, log-out sent while signed
+    // in, the account reset, then the window reset after a short grace period.
+    void appClose();
+
+    // --- periodic queries (mainwindow_timers.cpp)
+    // The four query timers of the first active-class reply after a log-in.
+    void startQueryTimers();
 
 signals:
     void s_speechRunCmd(int cmd);
@@ -137,6 +187,33 @@ public slots:
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
 
+    // meeting-service requests (mainwindow_requests.cpp)
+    void do_getUserChannelInfo();
+    void do_APPVersion();
+    void do_getLanguageList(bool reload);
+    void do_getUserSpeechToken();
+    void do_getIMInfo();
+    void do_GroupFindActiveGroupQuery(bool isFirstRecovery, bool isReloadLastOffset);
+    void do_setStudentTranToLang(QVector<int> ids);
+    void do_GroupLibraryOptionsSelect();
+    void do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages);
+    void do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel);
+    void do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch);
+
+    // account (mainwindow_account.cpp)
+    void slot_logout(int x, int y, int w, int h);
+    void slot_loginTimeout(bool ok);
+
+    // language choices (mainwindow_langlist.cpp)
+    void slot_langch2result(int langid, QString text);
+    void slot_langch3result(QString langids);
+
+    // class start, filled by the class's own part (mainwindow_pending.cpp until then)
+    void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
+                            QString detectLangs, QString audioSourceType, QString audioSourceMicName,
+                            QString optimizerSwitch, QString meetingSwitch);
+    void slot_webClassStartContinue();
+
 private slots:
     // log-in tab (mainwindow_login.cpp)
     void on_lineEditT1User_textChanged(const QString &text);
@@ -148,6 +225,40 @@ private slots:
     // requests of the construction (mainwindow.cpp)
     void do_getLogConfig();
     void slot_log_getConfig_finish(QByteArray body);
+
+    // log-in and account replies (mainwindow_login.cpp, mainwindow_account.cpp)
+    void on_pushButtonT1Enter_clicked();
+    void slot_userInfo_login_finish(QByteArray body);
+    void slot_userInfo_getUserInfo_finish(QByteArray body);
+    void slot_userInfo_getUserChannelInfo_finish(QByteArray body);
+    void slot_userSpeechToken_finish(QByteArray body);
+    void slot_imInfo_finish(QByteArray body);
+    void slot_userInfo_logout_finish(QByteArray body);
+
+    // replies that are only logged (mainwindow_requests.cpp)
+    void slot_group_setStudentTranLang_finish(QByteArray body);
+    void slot_group_statusReport_finish(QByteArray body);
+    void slot_groupUpdateMeetingInfo_finish(QByteArray body);
+    void slot_groupUpdateMeetingSpeakerSwitch_finish(QByteArray body);
+
+    // language list (mainwindow_langlist.cpp)
+    void slot_language_getlist_finish(QByteArray body, qint64 reloadFlag);
+
+    // heartbeat and periodic queries (mainwindow_timers.cpp)
+    void slot_group_heartbeat_finish(QByteArray body);
+    void slot_10sQuery();
+    void slot_1sQuery();
+    void slot_5sQuery();
+    void slot_timer5minQuery();
+
+    // the active class after a log-in (mainwindow_activegroup.cpp)
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset);
+
+    // replies of parts not built yet (mainwindow_pending.cpp until then)
+    void slot_APPVersion_finish(QByteArray body);
+    void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
+    void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
+                                               QString url);
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
@@ -167,6 +278,16 @@ private:
     bool takeCompactOverlayOutOfTop();
     void putCompactOverlayBackOnTop(bool wasVisible);
     void switchInterfaceLanguage(int languageType);
+    // Account replies act only while an account is signed in: one that arrives after the log-out (or
+    // during appClose's grace period) is logged and dropped.
+    bool acceptAccountReply(const char *slot) const;
+    // A class-start reload of the language list: the class's languages that the service no longer offers
+    // leave the speech driver, the subtitles and the third column.
+    void applyClassLanguageList();
+    // Speech code -> language id of m_currentFromLanguages, for the speech driver.
+    QMap<QString, int> detectLanguageMap() const;
+    // Hands the detect languages to a running speech driver (update command).
+    void applyFromLanguagesToSpeech();
     void setTextEditsMouseTransparent(bool transparent);
 
     Ui::MainWindow *ui = nullptr;
@@ -250,6 +371,15 @@ private:
     QString m_outputDeviceId;
     std::list<am::DEVICE_AUDIOS> m_inputDevices;
     std::list<am::DEVICE_AUDIOS> m_outputDevices;
+
+    // --- meeting control: the widget-free classes the window wires
+    std::unique_ptr<RequestSink> m_serviceSink; // the service's own sink, on m_threadPool
+    RequestSink *m_requestSink = nullptr;       // where calls go now
+    std::unique_ptr<MeetingRequests> m_requests;
+    std::unique_ptr<QueryTimers> m_queryTimers;
+    bool m_bQuotaPromptShown = false; // the low-time prompt was shown in this class
+    QString m_groupMemberId;
+    quint64 m_lastOffsetWhenLeave = 0;
 
     // --- frameless window handling
     int m_edgeWidth = 8;

@@ -1,27 +1,11 @@
-// The log configuration: the first request of every start, and its reply.
+// The log configuration's reply (the request is the first of every start, mainwindow_requests.cpp).
 #include "mainwindow.h"
 
-#include "apicodes.h"
-#include "config.h"
 #include "logmask.h"
 #include "replyrecords.h"
-#include "requestrecords.h"
 #include "serviced.h"
-#include "servicei.h"
 
 #include <QDebug>
-#include <QThreadPool>
-
-void MainWindow::do_getLogConfig()
-{
-    QByteArray params;
-    ServiceD::LogGetConfigRequestMarshal(LogGetConfigRequest(), params);
-    qInfo() << "API_Log_GetConfig req:" << LogMask::mask(params);
-    auto *request = new ServiceI(Config::GetAPIHost(), API_Log_GetConfig, params, QByteArray());
-    connect(request, SIGNAL(logGetConfigFinish(QByteArray)), this, SLOT(slot_log_getConfig_finish(QByteArray)),
-            Qt::QueuedConnection);
-    m_threadPool->start(request);
-}
 
 void MainWindow::slot_log_getConfig_finish(QByteArray body)
 {

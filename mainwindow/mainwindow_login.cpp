@@ -1,10 +1,15 @@
-// The log-in tab: its fields, the password eye and the interface-language switch.
+// The log-in tab: its fields, the password eye, the interface-language switch, the log-in button and the
+// log-in reply with its follow-up requests.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "accountrules.h"
 #include "common.h"
 #include "config.h"
+#include "loading.h"
+#include "logmask.h"
 #include "mylangcode.h"
+#include "timesource.h"
 #include "translation.h"
 
 #include <QAction>
@@ -74,4 +79,56 @@ void MainWindow::switchInterfaceLanguage(int languageType)
     ui->pushButtonUpgradeNotice->setStyleSheet(english ? "image: url(:/resources/images/t46upgradenotice_en.png);"
                                                        : "image: url(:/resources/images/t46upgradenotice.png);");
     translateUi();
+}
+
+void MainWindow::on_pushButtonT1Enter_clicked()
+{
+    const QString user = ui->lineEditT1User->text();
+    const QString password = ui->lineEditT1Passwd->text();
+    const QString error = AccountRules::loginInputError(user, password);
+    if (!error.isEmpty()) {
+        ui->labelT1UserRet->setText(error);
+        ui->labelT1UserRet->show();
+        return;
+    }
+    saveLoginAccount();
+    // As typed: blanks belong to the account name and the password.
+    requests().login(user, password, requestContext());
+}
+
+void MainWindow::slot_userInfo_login_finish(QByteArray body)
+{
+    qInfo().noquote() << "slot_userInfo_login_finish data: " + LogMask::mask(body);
+    if (m_userInfo.isLogin) {
+        // A second reply (the button pressed twice) must not sign in over the running account.
+        qWarning().noquote() << "slot_userInfo_login_finish, already signed in as " + m_userInfo.username
+                                    + ", reply dropped";
+        return;
+    }
+    UserInfo info = m_userInfo;
+    const AccountRules::LoginOutcome outcome = AccountRules::applyLoginReply(body, info);
+    if (outcome.kind != AccountRules::LoginOutcome::SignedIn) {
+        ui->labelT1UserRet->setText(outcome.labelText);
+        ui->labelT1UserRet->show();
+        return;
+    }
+    m_userInfo = info;
+    m_bQuotaPromptShown = false;
+
+    ui->widgetT2Loadding->start();
+    ui->labelT2Load->setText(QObject::tr("   加载中..."));
+    g_userInfo = m_userInfo;
+    setTopLogo(g_languageType, m_userInfo.zembrinLogoEnabled == 1);
+    loadNotRemindAgainFlag();
+
+    do_getUserChannelInfo();
+    do_APPVersion();
+    loadRecentlyUsedLangs(false);
+    do_getLanguageList(false);
+    do_getUserSpeechToken();
+    do_getIMInfo();
+
+    // The road goes on in the language-list reply, which asks for the active class.
+    slot_timerHearbeat();
+    TimeSource::instance()->start(m_heartbeatTimer);
 }

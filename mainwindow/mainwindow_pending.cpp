@@ -3,6 +3,8 @@
 // function out of this file into its own.
 #include "mainwindow.h"
 
+#include "logmask.h"
+
 #include <QDebug>
 
 void MainWindow::initWebPage()
@@ -20,23 +22,6 @@ void MainWindow::clearSentenceStores()
     qInfo() << "clearSentenceStores, no sentence store yet";
 }
 
-void MainWindow::resetUserInfo()
-{
-    qInfo() << "resetUserInfo, the account state is not part of this build yet";
-}
-
-QString MainWindow::loadLoginAccount()
-{
-    qInfo() << "loadLoginAccount, the per-user store is not part of this build yet";
-    return QString();
-}
-
-bool MainWindow::loadFirstShowAccurateTransFlag()
-{
-    qInfo() << "loadFirstShowAccurateTransFlag, the per-user store is not part of this build yet";
-    return false;
-}
-
 void MainWindow::hideNonModelDialogs()
 {
     qInfo() << "hideNonModelDialogs, the owned windows are not part of this build yet";
@@ -47,22 +32,114 @@ void MainWindow::createTransparentOverlay()
     qInfo() << "createTransparentOverlay, the dimming layer is not part of this build yet";
 }
 
-void MainWindow::processUserInfo()
-{
-    qInfo() << "processUserInfo, the account poll is not part of this build yet";
-}
-
 void MainWindow::slot_timerMouse()
 {
     qInfo() << "slot_timerMouse, full screen is not part of this build yet";
 }
 
-void MainWindow::slot_timerHearbeat()
-{
-    qInfo() << "slot_timerHearbeat, the heartbeat is not part of this build yet";
-}
-
 void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
 {
     qInfo() << "slot_sentenceItemsRemoved, rows:" << items.size() << ", no sentence store yet";
+}
+
+void MainWindow::createNonModelDialog()
+{
+    qInfo() << "createNonModelDialog, the owned windows are not part of this build yet";
+}
+
+void MainWindow::do_loadWeb(bool force, bool isReservation)
+{
+    qInfo() << "do_loadWeb, force:" << force << ", isReservation:" << isReservation
+            << ", the meeting page is not part of this build yet";
+}
+
+void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
+                                int exportSpeaker)
+{
+    qInfo() << "classFinishPre, type:" << type << ", confirmWord:" << confirmWord << ", fileType:" << fileType
+            << ", meetingRecord:" << meetingRecord << ", email:" << email << ", exportSpeaker:" << exportSpeaker
+            << ", ending a class is not part of this build yet";
+}
+
+void MainWindow::classFinish(bool toPage)
+{
+    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
+}
+
+void MainWindow::checkSentenceProcessingTimeout()
+{
+    qDebug() << "checkSentenceProcessingTimeout, no sentence store yet";
+}
+
+void MainWindow::updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages)
+{
+    qInfo() << "updateFromLanguagesRuntimeStatus, fromLanguages:" << fromLanguages
+            << ", the runtime status is not part of this build yet";
+}
+
+void MainWindow::updateMeetingDetectLang(const QString &detectLangs)
+{
+    qInfo() << "updateMeetingDetectLang, detectLangs:" << detectLangs
+            << ", the runtime status is not part of this build yet";
+}
+
+bool MainWindow::reloadLangInOwnedWindows()
+{
+    qInfo() << "reloadLangInOwnedWindows, the subtitle windows do not take the language list in this build yet";
+    return false;
+}
+
+void MainWindow::reloadLangInPickers()
+{
+    qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";
+}
+
+void MainWindow::passRecentlyUsedLangsToPickers()
+{
+    qDebug() << "passRecentlyUsedLangsToPickers, the language pickers are not part of this build yet";
+}
+
+void MainWindow::passUserInfoToUserInfoDialog()
+{
+    qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
+}
+
+void MainWindow::refillThirdColumnFromStore(int langId)
+{
+    qInfo() << "refillThirdColumnFromStore, langid:" << langId << ", no sentence store yet";
+}
+
+void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
+                                    QString detectLangs, QString audioSourceType, QString audioSourceMicName,
+                                    QString optimizerSwitch, QString meetingSwitch)
+{
+    qInfo() << "slot_webClassStart, groupId:" << groupId << ", srcLang:" << srcLang << ", tarLang:" << tarLang
+            << ", industryId:" << industryId << ", detectLangs:" << detectLangs << ", audioSourceType:"
+            << audioSourceType << ", audioSourceMicName:" << audioSourceMicName << ", optimizerSwitch:"
+            << optimizerSwitch << ", meetingSwitch:" << meetingSwitch
+            << ", starting a class is not part of this build yet";
+}
+
+void MainWindow::slot_webClassStartContinue()
+{
+    qInfo() << "slot_webClassStartContinue, the class view is not part of this build yet";
+}
+
+void MainWindow::slot_APPVersion_finish(QByteArray body)
+{
+    qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
+}
+
+void MainWindow::slot_GroupLibraryOptionsSelect_finish(QByteArray body)
+{
+    qInfo() << "slot_GroupLibraryOptionsSelect_finish data: " << LogMask::mask(body)
+            << ", the library options are not part of this build yet";
+}
+
+void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration,
+                                                       bool isRecognized, QString url)
+{
+    qDebug() << "slot_group_findStudentTranLang_finish data: " << LogMask::mask(body) << ", offset:" << offset
+             << ", duration:" << duration << ", isRecognized:" << isRecognized << ", url:" << url
+             << ", the audience's languages are not part of this build yet";
 }

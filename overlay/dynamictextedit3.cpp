@@ -130,6 +130,12 @@ DynamicTextEdit3::DynamicTextEdit3(QWidget *parent)
     m_textEdit->setWordWrapMode(QTextOption::WordWrap);
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The whole text is one paragraph that the editor lays out again at every typed token. Scripts that
+    // need no shaping (Latin, CJK) skip the shaper that way, which is most of that cost; Arabic and Indic
+    // scripts are still shaped.
+    QFont font = m_textEdit->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_textEdit->setFont(font);
     m_textEdit->setStyleSheet(editorStyleSheet(m_fontSize));
     // The editor only lays the text out. Every edit would otherwise land on its undo stack for the length
     // of a class.
@@ -501,7 +507,7 @@ void DynamicTextEdit3::processTextSegs(TextSeg3 seg)
             te.type = seg.type;
             te.accurateTransMode = seg.accurateTransMode;
             te.updateTimeMs = seg.updateTimeMs;
-            te.text = prefix;
+            // te's text changes with the next write, so that it always is what the editor holds.
             if (i < tokens.size()) {
                 // Types on from the running prefix: the next tick shows tokens 0..i, later ticks one more each.
                 m_typingSeg = seg;
@@ -512,6 +518,7 @@ void DynamicTextEdit3::processTextSegs(TextSeg3 seg)
                 qInfo().noquote() << logPrefix("processTextSegs") << "partial replace, offset=" << seg.offset
                                   << "from token" << i << "of" << tokens.size();
             } else {
+                te.text = prefix;
                 textEdit_replaceTextSeg(te);
                 qInfo().noquote() << logPrefix("processTextSegs") << "length longer but curTokens shorten";
             }
@@ -557,7 +564,6 @@ void DynamicTextEdit3::refreshLayout(bool textEmpty)
     doc->documentLayout()->update(QRectF(QPointF(0, 0), doc->documentLayout()->documentSize()));
     m_textEdit->viewport()->update();
     m_textEdit->update();
-    m_textEdit->ensureCursorVisible();
     if (textEmpty) {
         m_prevTotalLineCount = getTotalLineCount();
         m_paintedTotalLineCount = m_prevTotalLineCount;
@@ -736,6 +742,9 @@ int DynamicTextEdit3::getTotalLineCount() const
 {
     int lines = 0;
     const QTextDocument *doc = m_textEdit->document();
+    // An empty document still lays out one empty line: a pane without text has no lines.
+    if (doc->isEmpty())
+        return 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (const QTextLayout *layout = block.layout())
             lines += layout->lineCount();
@@ -789,7 +798,7 @@ void DynamicTextEdit3::paintEvent(QPaintEvent *)
     QVector<Line> lines;
     const qreal fallbackHeight = QFontMetricsF(font).lineSpacing();
     qreal total = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = doc->begin(); block.isValid() && !doc->isEmpty(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (!layout)
             continue;
@@ -955,7 +964,9 @@ int DynamicTextEdit3::calcVisibleLineCount() const
         qWarning().noquote() << logPrefix("calcVisibleLineCount") << "m_textEdit is null";
         return 0;
     }
-    const int spacing = QFontMetrics(m_textEdit->document()->defaultFont()).lineSpacing();
+    // The height of a laid-out line, as the paint fits lines: the font's line spacing can be a pixel less,
+    // which would count a line more than the paint shows and let that line appear without a scroll.
+    const int spacing = getOneLineHeight();
     return spacing > 0 ? height() / spacing : 0;
 }
 

@@ -149,6 +149,8 @@ public:
     QTimer *typingTimer() const { return m_typingTimer; }
 
     // ---- Seams ----
+    // The time every pacing rule reads (steady milliseconds unless a test set a clock).
+    qint64 currentTimeMs() const { return now(); }
     void setClock(Clock clock);
     void setSingleShot(SingleShot singleShot);
 

@@ -304,6 +304,107 @@ meeting recording.</translation>
         <source>Quessant会议同传 - 桌面字幕</source>
         <translation>Varnolt - Desktop Subtitles</translation>
     </message>
+    <message>
+        <source>登录超时，请重新登录</source>
+        <translation>Login timeout, Please log in again.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>您已添加了该语种的字幕，请勿重复选择</source>
+        <translation>You have set this language in a subtitle. 
+Please do not select it again.</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>   加载中...</source>
+        <translation>   Loading...</translation>
+    </message>
+    <message>
+        <source>结 束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>The account is lock</source>
+        <translation>The account is lock</translation>
+    </message>
+    <message>
+        <source>User already logged in</source>
+        <translation>User already logged in</translation>
+    </message>
+    <message>
+        <source>xxxxx</source>
+        <translation>xxxxx</translation>
+    </message>
+    <message>
+        <source>The meeting is over</source>
+        <translation>The meeting is over</translation>
+    </message>
+    <message>
+        <source>The teacher has reached the ceiling in class</source>
+        <translation>The teacher has reached the ceiling in class</translation>
+    </message>
+    <message>
+        <source>Meetings exceed the maximum number of students</source>
+        <translation>Meetings exceed the maximum number of students</translation>
+    </message>
+    <message>
+        <source>Enter your password first</source>
+        <translation>Enter your password first</translation>
+    </message>
+    <message>
+        <source>Invalid username or password. Please enter again</source>
+        <translation>Invalid username or password. Please enter again</translation>
+    </message>
+    <message>
+        <source>Incorrect account or login password</source>
+        <translation>Incorrect account or login password</translation>
+    </message>
+    <message>
+        <source>Password must be composed of 8-16 digit uppercase or lowercase letters, characters or numbers</source>
+        <translation>Password must be composed of 8-16 digit uppercase or lowercase letters, characters or numbers</translation>
+    </message>
+    <message>
+        <source>please log in again.</source>
+        <translation>please log in again.</translation>
+    </message>
+    <message>
+        <source>User name empty</source>
+        <translation>User name empty</translation>
+    </message>
+    <message>
+        <source>User does not exist</source>
+        <translation>User does not exist</translation>
+    </message>
+    <message>
+        <source>用户名为空</source>
+        <translation>The user name is empty</translation>
+    </message>
+    <message>
+        <source>请先输入密码</source>
+        <translation>Please enter the password first</translation>
+    </message>
+    <message>
+        <source>用户已禁用，请联系管理员.</source>
+        <translation>The user is disabled. Please contact administrator.</translation>
+    </message>
+    <message>
+        <source>账号已在另一台设备登录</source>
+        <translation>Already logged in on another device.</translation>
+    </message>
+    <message>
+        <source>用户名或密码错误</source>
+        <translation>Wrong user name or password</translation>
+    </message>
+    <message>
+        <source>网络异常，请稍后再试</source>
+        <translation>Network error. Please try later</translation>
+    </message>
 </context>
 <context>
     <name>QuitGroupChoise</name>

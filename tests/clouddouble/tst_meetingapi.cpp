@@ -262,6 +262,36 @@ private slots:
         r = get("/v1/log/info", suffix(), QString());
         QVERIFY(!r || r->body.empty());
     }
+    // An account's fields change for the rest of the run: the next user-information reply carries them,
+    // the user name cannot be renamed away, and an unknown name is refused.
+    void controlApiChangesAnAccount()
+    {
+        auto login = post("/v1/user/login", "username=plain&password=plain%20pass%26%3D%2B%25&" + suffix(), QString());
+        const QString token = obj(login).value("data").toObject().value("access_token").toString();
+        QVERIFY(!token.isEmpty());
+        auto info = [&] {
+            return obj(get("/v1/user/getUserInfo", "access_token=" + token.toUtf8() + "&user_id=u1002&" + suffix(),
+                           token))
+                .value("data")
+                .toObject();
+        };
+        QCOMPARE(info().value("remainingDuration").toInt(), 600);
+
+        auto c = m_http->Post("/_control/meeting/account",
+                              R"({"username":"plain","remainingDuration":42,"name":"Renamed"})", "application/json");
+        QVERIFY(c && c->status == 200);
+        QCOMPARE(info().value("remainingDuration").toInt(), 42);
+        QCOMPARE(info().value("name").toString(), QString("Renamed"));
+        QCOMPARE(info().value("username").toString(), QString("plain"));
+
+        c = m_http->Post("/_control/meeting/account", R"({"username":"nobody","remainingDuration":1})",
+                         "application/json");
+        QVERIFY(c);
+        QCOMPARE(c->status, 404);
+        QVERIFY(!m_api->setAccountFields(QString(), QJsonObject{{"remainingDuration", 1}}));
+        QVERIFY(m_api->setAccountFields("plain", QJsonObject{{"remainingDuration", 600}, {"name", "Plain User"}}));
+        QCOMPARE(info().value("remainingDuration").toInt(), 600);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMeetingApi)

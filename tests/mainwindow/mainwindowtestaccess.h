@@ -75,6 +75,27 @@ struct MainWindowTestAccess
     }
     static QWidget *appUpgradeDialog(MainWindow &w) { return w.m_appUpgradeDialog.widget(); }
     static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
+
+    // Meeting control: account, class and language state, the periodic queries, the request sink.
+    static QString &groupId(MainWindow &w) { return w.m_groupID; }
+    static QString &groupMemberId(MainWindow &w) { return w.m_groupMemberId; }
+    static qint64 &groupStartTime(MainWindow &w) { return w.m_groupStartTime; }
+    static QVector<int> &currentFromLanguages(MainWindow &w) { return w.m_currentFromLanguages; }
+    static QVector<int> &recentlyUsedLangs(MainWindow &w) { return w.m_recentlyUsedLangs; }
+    static QVector<LanguageItemData> &langList(MainWindow &w) { return w.m_langList; }
+    static bool &quotaPromptShown(MainWindow &w) { return w.m_bQuotaPromptShown; }
+    static QWidget *quotaPrompt(MainWindow &w) { return w.m_quotaPromptDialog.widget(); }
+    static QTimer *timer5min(MainWindow &w) { return w.m_5minQueryTimer; }
+    static QTimer *timer5s(MainWindow &w) { return w.m_5sQueryTimer; }
+    static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
+    static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
+    static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+    // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
+    static RequestSink *serviceSink(MainWindow &w)
+    {
+        w.requests();
+        return w.m_serviceSink.get();
+    }
 };
 
 // The form's controls by object name.

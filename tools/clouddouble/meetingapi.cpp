@@ -261,7 +261,7 @@ void MeetingApi::install(CloudDouble &cd)
             return refuse(code, msg, kCodeNoName, "User name empty");
         if (password.isEmpty())
             return refuse(code, msg, kCodeNoPassword, "Enter your password first");
-        const QJsonObject *acc = account("username", username);
+        const std::optional<QJsonObject> acc = account("username", username);
         if (!acc)
             return refuse(code, msg, kCodeNoUser, "User does not exist");
         if (acc->value("password").toString() != password)
@@ -284,7 +284,7 @@ void MeetingApi::install(CloudDouble &cd)
         return QJsonObject();
     });
     addOp("GET", "/v1/user/getUserInfo", true, true, [this](MeetingRequest &r, int &code, QString &msg) {
-        const QJsonObject *acc = account("id", r.userId);
+        const std::optional<QJsonObject> acc = account("id", r.userId);
         if (!acc || (!r.param("user_id").isEmpty() && r.param("user_id") != r.userId))
             return refuse(code, msg, kCodeBadRequest, "user_id does not match the token");
         return accountData(*acc);
@@ -306,7 +306,7 @@ void MeetingApi::install(CloudDouble &cd)
         return QJsonObject{{"appId", m_fixtures.value("imAppId").toDouble(1400000001)}};
     });
     addOp("GET", "/v1/user/channel/info", true, false, [this](MeetingRequest &r, int &, QString &) {
-        const QJsonObject *acc = account("id", r.userId);
+        const std::optional<QJsonObject> acc = account("id", r.userId);
         return QJsonObject{{"isDefault", acc ? acc->value("isDefault").toString("1") : "1"},
                            {"showZembrinLogo", acc ? acc->value("showZembrinLogo").toString("0") : "0"}};
     });
@@ -328,7 +328,7 @@ void MeetingApi::install(CloudDouble &cd)
     });
     addOp("POST", "/v1/phrase/getPhraseByUserId", true, true, [this](MeetingRequest &r, int &, QString &) {
         const QStringList langs = r.param("src_lang").split(',', Qt::SkipEmptyParts);
-        const QJsonObject *acc = account("id", r.userId);
+        const std::optional<QJsonObject> acc = account("id", r.userId);
         const QString username = acc ? acc->value("username").toString() : QString();
         QJsonArray list;
         for (const QJsonValue &v : m_fixtures.value("phrases").toArray()) {
@@ -520,14 +520,31 @@ void MeetingApi::serve(const Op &op, const httplib::Request &req, httplib::Respo
     res.set_content(reply.toStdString(), "application/json;charset=UTF-8");
 }
 
-const QJsonObject *MeetingApi::account(const QString &key, const QString &value) const
+std::optional<QJsonObject> MeetingApi::account(const QString &key, const QString &value) const
 {
     if (value.isEmpty())
-        return nullptr;
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock(m_accountsMutex);
     for (const auto &a : m_accounts)
         if (a.value(key).toString() == value)
-            return &a;
-    return nullptr;
+            return a;
+    return std::nullopt;
+}
+
+bool MeetingApi::setAccountFields(const QString &username, const QJsonObject &fields)
+{
+    if (username.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_accountsMutex);
+    for (auto &a : m_accounts) {
+        if (a.value("username").toString() != username)
+            continue;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            if (it.key() != "username")
+                a.insert(it.key(), it.value());
+        return true;
+    }
+    return false;
 }
 
 QJsonObject MeetingApi::accountData(const QJsonObject &acc) const
@@ -581,7 +598,7 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
     QJsonObject posted;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const QJsonObject *acc = account("id", r.userId);
+        const std::optional<QJsonObject> acc = account("id", r.userId);
         if (path == "/v1/group/getActiveGroup") {
             for (const auto &c : m_classes) {
                 const ClassState &s = c.second;
@@ -809,7 +826,7 @@ void MeetingApi::clearScripts()
 QString MeetingApi::startClass(const QString &username, const QString &groupId, const QString &srcLang)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const QJsonObject *acc = account("username", username);
+    const std::optional<QJsonObject> acc = account("username", username);
     return createClassLocked(acc ? *acc : QJsonObject(), groupId, srcLang).groupId;
 }
 
@@ -839,7 +856,7 @@ std::optional<ClassState> MeetingApi::classState(const QString &groupId) const
 
 QString MeetingApi::signIn(const QString &username)
 {
-    const QJsonObject *acc = account("username", username);
+    const std::optional<QJsonObject> acc = account("username", username);
     if (!acc)
         return QString();
     const QString userId = acc->value("id").toString();
@@ -901,6 +918,15 @@ void MeetingApi::installControl()
         for (const QJsonValue &v : o.value("tarLang").toArray())
             langs << (v.isDouble() ? QString::number(v.toInt()) : v.toString());
         setAudience(o.value("groupId").toString(), o.value("memberId").toString(), langs);
+        json(res, QJsonObject{{"ok", true}});
+    });
+    http.Post("/_control/meeting/account", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+        const QJsonObject o = body(req);
+        if (!setAccountFields(o.value("username").toString(), o)) {
+            res.status = 404;
+            json(res, QJsonObject{{"ok", false}, {"error", "no such account"}});
+            return;
+        }
         json(res, QJsonObject{{"ok", true}});
     });
     http.Get("/_control/meeting/classes", [this, json](const httplib::Request &, httplib::Response &res) {

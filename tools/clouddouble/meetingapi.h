@@ -12,6 +12,8 @@
 //                end request's choices once ended, and whether the host is online)
 //   POST class   {"username","groupId","srcLang"} starts a class for the account
 //   POST audience {"groupId","memberId","tarLang":[...]} an audience member and its target languages
+//   POST account {"username", ...fields} changes the account's fields (remainingDuration, password...)
+//                for the rest of the run; 404 for an unknown user name
 
 #include "clouddouble.h"
 
@@ -148,6 +150,10 @@ public:
     void setAudience(const QString &groupId, const QString &memberId, const QStringList &tarLangs);
     std::optional<ClassState> classState(const QString &groupId) const;
 
+    // Changes an account's fixture fields for the rest of the run ("username" itself stays). False when no
+    // account has that user name.
+    bool setAccountFields(const QString &username, const QJsonObject &fields);
+
     // Signs a user in without the HTTP call (tests), returning the access token.
     QString signIn(const QString &username);
 
@@ -164,7 +170,8 @@ private:
     void addOp(const QString &method, const QString &path, bool token, bool suffix, Handler handler);
     void serve(const Op &op, const httplib::Request &req, httplib::Response &res);
     void installControl();
-    const QJsonObject *account(const QString &key, const QString &value) const;
+    // A copy: accounts can change while a request is served.
+    std::optional<QJsonObject> account(const QString &key, const QString &value) const;
     QJsonObject accountData(const QJsonObject &account) const;
     ClassState *findClass(const QString &groupId);
     ClassState &createClassLocked(const QJsonObject &account, const QString &groupId, const QString &srcLang);
@@ -173,6 +180,7 @@ private:
 
     CloudDouble *m_cd = nullptr;
     QJsonObject m_fixtures;
+    mutable std::mutex m_accountsMutex; // guards m_accounts; taken after m_mutex when both are needed
     std::vector<QJsonObject> m_accounts;
     std::vector<Op> m_ops;
 

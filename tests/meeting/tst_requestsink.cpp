@@ -1,0 +1,130 @@
+// The production request sink against the double: a call built by MeetingRequests goes out as a ServiceI
+// on the pool, signed, and its reply reaches the receiver's slot through the queue with the values handed
+// back, even where the slot's types are spelled differently from the request's signal.
+
+#include "clouddouble.h"
+#include "config.h"
+#include "meetingapi.h"
+#include "meetingrequests.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <memory>
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QByteArray> heartbeats;
+    QList<QVariantList> activeGroups;
+    QList<QVariantList> langLists;
+    QThread *thread = nullptr;
+
+public slots:
+    void slot_group_heartbeat_finish(QByteArray body)
+    {
+        thread = QThread::currentThread();
+        heartbeats << body;
+    }
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 first, quint64 reload)
+    {
+        activeGroups << QVariantList{body, first, reload};
+    }
+    void slot_language_getlist_finish(QByteArray body, qint64 reload) { langLists << QVariantList{body, reload}; }
+};
+
+class TstRequestSink : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<cd::CloudDouble> m_double;
+    cd::MeetingApi *m_api = nullptr;
+    QTemporaryDir m_dir;
+    QThreadPool m_pool;
+
+private slots:
+    void initTestCase()
+    {
+        m_double = std::make_unique<cd::CloudDouble>();
+        auto api = std::make_unique<cd::MeetingApi>();
+        m_api = api.get();
+        m_double->addModule(std::move(api));
+        QVERIFY(m_double->start());
+        QFile f(m_dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\n").arg(m_double->httpBase()).toUtf8());
+        f.close();
+        Config::setPathOverride(m_dir.filePath("config.ini"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_pool.waitForDone();
+        m_double->stop();
+        Config::setPathOverride(QString());
+    }
+
+    void callsReachTheSlotQueued()
+    {
+        Receiver receiver;
+        ServiceRequestSink sink(&m_pool);
+        RecordingRequestSink tee(&sink);
+        MeetingRequests requests(&receiver, &tee);
+        RequestContext ctx;
+        ctx.accessToken = m_api->signIn("demo");
+        ctx.userId = "u1001";
+        ctx.localMac = "aa:bb:cc:dd:ee:ff";
+        ctx.localIp = "10.0.0.2";
+
+        requests.heartbeat(ctx, "1.0.0");
+        requests.findActiveGroup(ctx, true, false);
+        requests.getLanguageList(ctx, "zh", true);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.heartbeats.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.activeGroups.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.langLists.size(), 1, 10000);
+        QCOMPARE(receiver.thread, QThread::currentThread());
+        QVERIFY(receiver.heartbeats.first().contains("\"code\":200"));
+        QCOMPARE(receiver.activeGroups.first().at(1).toULongLong(), 1ULL);
+        QCOMPARE(receiver.activeGroups.first().at(2).toULongLong(), 0ULL);
+        QCOMPARE(receiver.langLists.first().at(1).toLongLong(), 1LL);
+        QCOMPARE(tee.count(), 3);
+
+        const auto beats = m_api->journal("/v1/user/heartbeat");
+        QCOMPARE(static_cast<int>(beats.size()), 1);
+        QVERIFY(beats.front().signatureOk);
+        QVERIFY(beats.front().rawQuery.contains("group_id=&"));
+        QCOMPARE(beats.front().param("type"), QString("teacher"));
+        const auto langs = m_api->journal("/v1/common/getLangList");
+        QCOMPARE(static_cast<int>(langs.size()), 1);
+        QVERIFY(langs.front().signatureOk);
+        QCOMPARE(langs.front().param("lang"), QString("zh"));
+        // No request was sent twice and none waits on another.
+        QTest::qWait(50);
+        QCOMPARE(receiver.heartbeats.size(), 1);
+    }
+
+    // A failed call hands the slot an empty body; nothing is retried.
+    void droppedConnectionGivesAnEmptyBody()
+    {
+        Receiver receiver;
+        ServiceRequestSink sink(&m_pool);
+        MeetingRequests requests(&receiver, &sink);
+        RequestContext ctx;
+        ctx.accessToken = m_api->signIn("demo");
+        ctx.userId = "u1001";
+        cd::ScriptedReply drop;
+        drop.drop = true;
+        m_api->script("/v1/user/heartbeat", drop);
+        m_api->clearJournal();
+        requests.heartbeat(ctx, "1.0.0");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.heartbeats.size(), 1, 15000);
+        QVERIFY(receiver.heartbeats.first().isEmpty());
+        QCOMPARE(static_cast<int>(m_api->journal("/v1/user/heartbeat").size()), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRequestSink)
+#include "tst_requestsink.moc"
