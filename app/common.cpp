@@ -356,10 +356,8 @@ QString Common::getDefaultFontFamily()
     return QString::fromUtf8("微软雅黑");
 }
 
-namespace {
-QString familyFromFile(const QString &relativePath)
+QString Common::fontFamilyFromFile(const QString &path)
 {
-    const QString path = QCoreApplication::applicationDirPath() + relativePath;
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
@@ -368,6 +366,12 @@ QString familyFromFile(const QString &relativePath)
         return Common::getDefaultFontFamily();
     }
     return families.first();
+}
+
+namespace {
+QString familyFromFile(const QString &relativePath)
+{
+    return Common::fontFamilyFromFile(QCoreApplication::applicationDirPath() + relativePath);
 }
 } // namespace
 

@@ -86,6 +86,9 @@ public:
     static QString getDefaultFontFamily();
     static void setWidgetFont(QWidget *widget, const QFont &font);
     static QFont getLangFont(int langId);
+    // The first family of a font file, registered with the application; the interface's family when the
+    // file is missing or holds no font.
+    static QString fontFamilyFromFile(const QString &path);
     static QString getLangFontName(int langId, int languageType);
 
     // System

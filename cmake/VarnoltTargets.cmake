@@ -31,7 +31,9 @@ function(varnolt_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set(env TZ=UTC LC_ALL=C.UTF-8 QTWEBENGINE_DISABLE_SANDBOX=1 ${A_ENV})
+  # The program points fontconfig at the fonts.conf beside it at start; tests that build windows in-process
+  # get the same configuration from here.
+  set(env TZ=UTC LC_ALL=C.UTF-8 QTWEBENGINE_DISABLE_SANDBOX=1 FONTCONFIG_FILE=${CMAKE_BINARY_DIR}/bin/fonts.conf ${A_ENV})
   if(A_LABEL STREQUAL "unit")
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()

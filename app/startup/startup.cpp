@@ -6,6 +6,7 @@
 #include "displayinfo.h"
 #include "dpichange.h"
 #include "fontsubstitution.h"
+#include "fontweightfloor.h"
 #include "initresources.h"
 #include "logfile.h"
 #include "mainwindow.h"
@@ -80,6 +81,8 @@ int varnoltMain(int argc, char *argv[])
     if (gpuDisabled)
         disableWebEngineGpu();
 
+    const QString fontsConf = platform::installFontWeightFloor(appDirPath);
+
     QApplication app(argc, argv);
     refreshCrashReportPaths();
     varnoltInitResources();
@@ -107,7 +110,8 @@ int varnoltMain(int argc, char *argv[])
     QApplication::setPalette(palette);
 
     const QString cjkFamily = platform::installFontSubstitutions();
-    qDebug() << "font substitution for" << Common::getDefaultFontFamily() << ":" << cjkFamily;
+    qDebug() << "font substitution for" << Common::getDefaultFontFamily() << ":" << cjkFamily
+             << ", fontconfig:" << (fontsConf.isEmpty() ? QStringLiteral("system") : fontsConf);
     QFont font;
     font.setFamily(Common::getDefaultFontFamily());
     QApplication::setFont(font);

@@ -27,6 +27,9 @@ QString installFontSubstitutions()
         if (!cjk.isEmpty())
             chosen = cjk.first();
     }
+    // Mongolian subtitles ask for the Windows family by name.
+    if (installed.contains(QStringLiteral("Noto Sans Mongolian"), Qt::CaseInsensitive))
+        QFont::insertSubstitution(QStringLiteral("Mongolian Baiti"), QStringLiteral("Noto Sans Mongolian"));
     if (chosen.isEmpty())
         return QString();
     QFont::insertSubstitution(QString::fromUtf8("微软雅黑"), chosen);

@@ -335,12 +335,20 @@ private slots:
         QCOMPARE(Common::getLangFontName(langId, languageType), name);
     }
 
-    // A font file that is missing yields no family: the interface's family instead of an empty one.
+    // A font file that is missing or holds no font yields no family: the interface's family instead of an
+    // empty one.
     void langFontFallsBack()
     {
-        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/resources/ttf/NotoSerifJP.ttf"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^getLangFont: no font family in"));
-        QCOMPARE(Common::getLangFont(3).family(), Common::getDefaultFontFamily());
+        QCOMPARE(Common::fontFamilyFromFile(dir.filePath("missing.ttf")), Common::getDefaultFontFamily());
+        QFile junk(dir.filePath("junk.ttf"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^getLangFont: no font family in"));
+        QCOMPARE(Common::fontFamilyFromFile(junk.fileName()), Common::getDefaultFontFamily());
         QCOMPARE(Common::getLangFont(17).family(), QString("Mongolian Baiti"));
         QCOMPARE(Common::getLangFont(1).family(), Common::getDefaultFontFamily());
     }

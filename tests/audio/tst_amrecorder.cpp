@@ -716,8 +716,9 @@ struct WatchLog
 
 void TstAmRecorder::watcherReportsAddedAndRemoved()
 {
-    device_watcher w;
+    // The log outlives the watcher: its thread may call back until the watcher is destroyed.
     WatchLog log;
+    device_watcher w;
     QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
     std::unique_ptr<TestMic> mic(new TestMic("am_watch"));
     const QString sinkName = mic->feed.name;
@@ -781,8 +782,9 @@ void TstAmRecorder::defaultFollowsServer()
         QCOMPARE(keepers.back()->init("keeper", name, false), 0);
         QCOMPARE(keepers.back()->start(), 0);
     }
-    device_watcher w;
+    // The log outlives the watcher: its thread may call back until the watcher is destroyed.
     WatchLog log;
+    device_watcher w;
     QCOMPARE(w.start([&](int e, bool in, const std::string &id) { log.add(e, in, id); }), 0);
     auto r = makeRecorder();
     auto *pr = static_cast<record_audio_pulse *>(r.get());
