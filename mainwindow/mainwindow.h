@@ -114,18 +114,25 @@ public:
     static QRect quitGroupChoiseAnchor(int isCloseBtn, const QRect &leaveButton, const QPoint &closeButtonTopLeft,
                                        int x, int y, int width, int height);
 
-    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
+    // --- the meeting page (mainwindow_web.cpp)
+    // Builds the page's view, bridge and channel and starts the preload; once, from the constructor.
     void initWebPage();
     // The address the meeting page shows; empty without a web view.
     QString currentPageUrl() const;
+
+    // --- owned windows and deferred actions (mainwindow_owned.cpp)
+    // The detect-language dialog, the toast, the leave-or-end chooser and both subtitle windows, once.
+    void createNonModelDialog();
+    void createTransparentOverlay();
+    void hideNonModelDialogs();
+    void initDeskShowLangSettings(bool isFullDeskshow);
+
+    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
     void clearSentenceStores();
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
-    void hideNonModelDialogs();
-    void createTransparentOverlay();
-    void createNonModelDialog();
-    void do_loadWeb(bool force, bool isReservation);
+    void showAppUpgradeDialog(bool isUpgradeMode);
     void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
                         int exportSpeaker);
     void classFinish(bool toPage);
@@ -187,6 +194,11 @@ public slots:
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
 
+    // the meeting page (mainwindow_web.cpp)
+    void do_loadWeb(bool force = false, bool isReservation = false);
+    void slot_web_class_waitLoad(int pro);
+    void slot_webrun();
+
     // meeting-service requests (mainwindow_requests.cpp)
     void do_getUserChannelInfo();
     void do_APPVersion();
@@ -208,11 +220,15 @@ public slots:
     void slot_langch2result(int langid, QString text);
     void slot_langch3result(QString langids);
 
-    // class start, filled by the class's own part (mainwindow_pending.cpp until then)
+    // the class start that the page asks for, filled by the class's own part (mainwindow_pending.cpp until then)
     void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
                             QString detectLangs, QString audioSourceType, QString audioSourceMicName,
                             QString optimizerSwitch, QString meetingSwitch);
     void slot_webClassStartContinue();
+    // the owned windows' answers, filled by their parts (mainwindow_pending.cpp until then)
+    void slot_showQuitGroupChoise(int index, QString name);
+    void slot_hideQuitGroupChoise();
+    void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
 
 private slots:
     // log-in tab (mainwindow_login.cpp)
@@ -225,6 +241,9 @@ private slots:
     // requests of the construction (mainwindow.cpp)
     void do_getLogConfig();
     void slot_log_getConfig_finish(QByteArray body);
+
+    // the main page's loads (mainwindow_web.cpp)
+    void slot_webPageLoadFinished(bool ok);
 
     // log-in and account replies (mainwindow_login.cpp, mainwindow_account.cpp)
     void on_pushButtonT1Enter_clicked();
@@ -323,6 +342,7 @@ private:
     OwnedObject<MeetingCodeDialog> m_meetingCodeDialog;
     OwnedObject<MeetingSettingDialog> m_meetingSettingDialog;
     OwnedObject<DeskSettingDialog> m_deskSettingDialog;
+    bool m_bNonModelDialogCreated = false; // createNonModelDialog has run
     IMProcessor *m_imProcessor = nullptr;
     MediaBase *m_media = nullptr;
     SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends

@@ -7,29 +7,9 @@
 
 #include <QDebug>
 
-void MainWindow::initWebPage()
-{
-    qInfo() << "initWebPage, the meeting page is not part of this build yet";
-}
-
-QString MainWindow::currentPageUrl() const
-{
-    return QString();
-}
-
 void MainWindow::clearSentenceStores()
 {
     qInfo() << "clearSentenceStores, no sentence store yet";
-}
-
-void MainWindow::hideNonModelDialogs()
-{
-    qInfo() << "hideNonModelDialogs, the owned windows are not part of this build yet";
-}
-
-void MainWindow::createTransparentOverlay()
-{
-    qInfo() << "createTransparentOverlay, the dimming layer is not part of this build yet";
 }
 
 void MainWindow::slot_timerMouse()
@@ -40,17 +20,6 @@ void MainWindow::slot_timerMouse()
 void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
 {
     qInfo() << "slot_sentenceItemsRemoved, rows:" << items.size() << ", no sentence store yet";
-}
-
-void MainWindow::createNonModelDialog()
-{
-    qInfo() << "createNonModelDialog, the owned windows are not part of this build yet";
-}
-
-void MainWindow::do_loadWeb(bool force, bool isReservation)
-{
-    qInfo() << "do_loadWeb, force:" << force << ", isReservation:" << isReservation
-            << ", the meeting page is not part of this build yet";
 }
 
 void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
@@ -142,4 +111,26 @@ void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 
     qDebug() << "slot_group_findStudentTranLang_finish data: " << LogMask::mask(body) << ", offset:" << offset
              << ", duration:" << duration << ", isRecognized:" << isRecognized << ", url:" << url
              << ", the audience's languages are not part of this build yet";
+}
+
+void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
+{
+    qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
+}
+
+void MainWindow::slot_showQuitGroupChoise(int index, QString name)
+{
+    qInfo() << "slot_showQuitGroupChoise, index:" << index << ", name:" << name
+            << ", ending or leaving a class is not part of this build yet";
+}
+
+void MainWindow::slot_hideQuitGroupChoise()
+{
+    qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
+}
+
+void MainWindow::slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput)
+{
+    qInfo() << "slot_deskshow2_subtitleToggleSettingChanged, bSyncPauseInput:" << bSyncPauseInput
+            << ", the overlay control is not part of this build yet";
 }

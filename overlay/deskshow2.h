@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "subtitlewindowshell.h"
 
 // The compact subtitle overlay: a parentless, always-on-top window over the desktop.
-class DeskShow2 : public QWidget
+class DeskShow2 : public SubtitleWindowShell
 {
     Q_OBJECT
 public:
     explicit DeskShow2(QWidget *parent = nullptr);
-
-    // Hides the style settings dialog when it is open.
-    void hideSettingDialog();
 };

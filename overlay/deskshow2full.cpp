@@ -1,11 +1,7 @@
 #include "deskshow2full.h"
 
 DeskShow2Full::DeskShow2Full(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    : SubtitleWindowShell(parent, true)
 {
     setObjectName("DeskShow2Full");
-}
-
-void DeskShow2Full::hideSettingDialog()
-{
 }

@@ -83,6 +83,9 @@ int varnoltMain(int argc, char *argv[])
 
     const QString fontsConf = platform::installFontWeightFloor(appDirPath);
 
+    // The meeting page's web engine shares its GL contexts with the widgets; it must be said before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     refreshCrashReportPaths();
     varnoltInitResources();

@@ -5,6 +5,8 @@
 #include "fontsubstitution.h"
 #include "initresources.h"
 #include "deskshow2full.h"
+#include "detectlangsdialog.h"
+#include "jsfunc.h"
 #include "mainwindow.h"
 #include "quitgroupchoise.h"
 #include "toastinfodialog.h"
@@ -75,6 +77,28 @@ struct MainWindowTestAccess
     }
     static QWidget *appUpgradeDialog(MainWindow &w) { return w.m_appUpgradeDialog.widget(); }
     static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
+
+    // The meeting page and the windows that createNonModelDialog makes.
+    static bool &webPreLoaded(MainWindow &w) { return w.m_bWebPreLoaded; }
+    static bool &webLoaded(MainWindow &w) { return w.m_bWebLoaded; }
+    static bool &upgradeChecked(MainWindow &w) { return w.m_bUpgradeChecked; }
+    static WebBrowser *webBrowser(MainWindow &w) { return w.m_webBrowser; }
+    static JsFunc *jsFunc(MainWindow &w) { return w.m_jsFunc; }
+    static QWebChannel *webChannel(MainWindow &w) { return w.m_webChannel; }
+    static QVector<int> &webRecentlyUsedLangs(MainWindow &w) { return w.m_webRecentlyUsedLangs; }
+    static QVector<QString> &notRemindAgainFlags(MainWindow &w) { return w.m_notRemindAgainFlags; }
+    static DeskShow2 *deskShow2(MainWindow &w) { return w.m_deskshow2; }
+    static DeskShow2Full *deskShow2Full(MainWindow &w) { return w.m_deskshow2Full; }
+    static DetectLangsDialog *detectLangsDialog(MainWindow &w) { return w.m_detectLangsDialog; }
+    static QWidget *toastInfoDialog(MainWindow &w) { return w.m_toastInfoDialog.widget(); }
+    static QWidget *quitGroupChoise(MainWindow &w) { return w.m_quitGroupChoise.widget(); }
+    static QWidget *transparentOverlay(MainWindow &w) { return w.m_transparentOverlay.widget(); }
+    static bool &syncPauseInput(MainWindow &w) { return w.m_bSyncPauseInput; }
+    // Connections of one of the window's signals, by its normalised signature.
+    static int receivers(MainWindow &w, const char *signal)
+    {
+        return w.receivers(QByteArray("2") + QMetaObject::normalizedSignature(signal));
+    }
 
     // Meeting control: account, class and language state, the periodic queries, the request sink.
     static QString &groupId(MainWindow &w) { return w.m_groupID; }

@@ -3,6 +3,7 @@
 #include "clouddouble.h"
 #include "groupservice.h"
 #include "meetingapi.h"
+#include "meetingpage.h"
 #include "speechservice.h"
 #include "uploadservice.h"
 
@@ -13,6 +14,7 @@ namespace cd {
 void addDefaultModules(CloudDouble &cd)
 {
     cd.addModule(std::make_unique<MeetingApi>());
+    cd.addModule(std::make_unique<MeetingPage>());
     cd.addModule(std::make_unique<SpeechService>());
     cd.addModule(std::make_unique<GroupService>());
     cd.addModule(std::make_unique<UploadService>());

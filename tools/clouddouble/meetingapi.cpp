@@ -37,23 +37,6 @@ QString decode(const QByteArray &text)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(v));
 }
 
-// Standard form decoding, keeping the order and repeated keys.
-Pairs parseForm(const QByteArray &text)
-{
-    Pairs out;
-    if (text.isEmpty())
-        return out;
-    for (const QByteArray &piece : text.split('&')) {
-        if (piece.isEmpty())
-            continue;
-        const int eq = piece.indexOf('=');
-        if (eq < 0)
-            out.append({decode(piece), QString()});
-        else
-            out.append({decode(piece.left(eq)), decode(piece.mid(eq + 1))});
-    }
-    return out;
-}
 
 QString first(const Pairs &pairs, const QString &key)
 {
@@ -122,6 +105,10 @@ QJsonArray toArray(const QStringList &list)
     return a;
 }
 
+} // namespace
+
+// ---------------------------------------------------------------- records
+
 QJsonArray pairsArray(const Pairs &pairs)
 {
     QJsonArray a;
@@ -130,9 +117,22 @@ QJsonArray pairsArray(const Pairs &pairs)
     return a;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- records
+Pairs parseForm(const QByteArray &text)
+{
+    Pairs out;
+    if (text.isEmpty())
+        return out;
+    for (const QByteArray &piece : text.split('&')) {
+        if (piece.isEmpty())
+            continue;
+        const int eq = piece.indexOf('=');
+        if (eq < 0)
+            out.append({decode(piece), QString()});
+        else
+            out.append({decode(piece.left(eq)), decode(piece.mid(eq + 1))});
+    }
+    return out;
+}
 
 QString MeetingRequest::param(const QString &key) const
 {
@@ -816,6 +816,17 @@ void MeetingApi::setDelay(const QString &path, int minMs, int maxMs)
         m_delays[path] = {qMax(0, minMs), qMax(minMs, maxMs)};
 }
 
+std::optional<ScriptedReply> MeetingApi::takeScript(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_scripts.find(path);
+    if (it == m_scripts.end() || it->second.empty())
+        return std::nullopt;
+    ScriptedReply r = it->second.front();
+    it->second.pop_front();
+    return r;
+}
+
 void MeetingApi::clearScripts()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -852,6 +863,23 @@ std::optional<ClassState> MeetingApi::classState(const QString &groupId) const
     if (it == m_classes.end())
         return std::nullopt;
     return it->second;
+}
+
+QString MeetingApi::startClassForToken(const QString &accessToken, const ClassState &choices)
+{
+    const auto userId = m_cd->credentials().check(Credentials::AccessToken, accessToken);
+    if (!userId)
+        return QString();
+    const std::optional<QJsonObject> acc = account("id", *userId);
+    if (!acc)
+        return QString();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClassState &c = createClassLocked(*acc, QString(), choices.srcLang);
+    c.secondSrcLang = choices.secondSrcLang;
+    c.detectLang = choices.detectLang;
+    c.audioType = choices.audioType;
+    c.audioChannel = choices.audioChannel;
+    return c.groupId;
 }
 
 QString MeetingApi::signIn(const QString &username)

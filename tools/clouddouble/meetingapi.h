@@ -41,6 +41,11 @@ namespace cd {
 
 using Pairs = QList<QPair<QString, QString>>;
 
+// Form (and query) decoding as the service does it: "+" is a space, keys kept in order, repeats kept.
+Pairs parseForm(const QByteArray &text);
+// Pairs as a JSON array of [key, value] arrays, for the journals.
+QJsonArray pairsArray(const Pairs &pairs);
+
 struct MeetingRequest
 {
     qint64 seq = 0;           // arrival order
@@ -144,11 +149,17 @@ public:
     // A random delay in [minMs, maxMs] before every reply of the path (0, 0 removes it).
     void setDelay(const QString &path, int minMs, int maxMs);
     void clearScripts();
+    // Takes the next scripted reply of a path, for the double's other HTTP services (the meeting page), so
+    // that /_control/meeting/script stages their faults the same way.
+    std::optional<ScriptedReply> takeScript(const QString &path);
 
     // Classes. A class can also be created by the client's own add-group call.
     QString startClass(const QString &username, const QString &groupId, const QString &srcLang);
     void setAudience(const QString &groupId, const QString &memberId, const QStringList &tarLangs);
     std::optional<ClassState> classState(const QString &groupId) const;
+    // A class made on the meeting page by the holder of an access token, with the page's choices (source,
+    // target, detect languages, audio source and microphone). Empty when the token is not a valid one.
+    QString startClassForToken(const QString &accessToken, const ClassState &choices);
 
     // Changes an account's fixture fields for the rest of the run ("username" itself stays). False when no
     // account has that user name.

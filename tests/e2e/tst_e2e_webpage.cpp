@@ -1,0 +1,346 @@
+// The meeting page through the real window against the double: the preload, signing in through the form,
+// the personalised address, the page in place of the loading panel, and what a person does in the page
+// (start a class, open a link, choose a file, use the microphone), plus a page whose loads keep failing.
+
+#include "clouddouble.h"
+#include "initresources.h"
+#include "jsfunc.h"
+#include "loading.h"
+#include "meetingapi.h"
+#include "meetingpage.h"
+#include "meetingtestkit.h"
+#include "modalexec.h"
+#include "pagetestkit.h"
+#include "webbrowser.h"
+#include "webloadretry.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using A = MainWindowTestAccess;
+
+namespace {
+
+// What QDesktopServices would have handed to the system browser.
+class SystemBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+class TstE2eWebPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<cd::CloudDouble> m_double;
+    cd::MeetingApi *m_api = nullptr;
+    cd::MeetingPage *m_page = nullptr;
+    std::unique_ptr<meetingtest::LogCapture> m_log;
+    std::unique_ptr<meetingtest::Environment> m_env;
+    std::unique_ptr<MainWindow> m_w;
+
+    template <typename T>
+    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
+
+    QString pageBase(const QString &host = "127.0.0.1") const
+    {
+        return QString("http://%1:%2").arg(host).arg(m_double->httpPort());
+    }
+
+    void screenshot(QWidget *widget, const QString &name)
+    {
+        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
+        QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
+    }
+
+    int logIndex(const QString &needle, int from = 0) const
+    {
+        const QStringList lines = m_log->lines();
+        for (int i = from; i < lines.size(); ++i)
+            if (lines.at(i).contains(needle))
+                return i;
+        return -1;
+    }
+
+    void signIn()
+    {
+        QLineEdit *user = child<QLineEdit>("lineEditT1User");
+        QLineEdit *password = child<QLineEdit>("lineEditT1Passwd");
+        user->clear();
+        password->clear();
+        QTest::keyClicks(user, "demo");
+        QTest::keyClicks(password, "demo");
+        QPushButton *enter = child<QPushButton>("pushButtonT1Enter");
+        QVERIFY(enter->isEnabled());
+        QTest::mouseClick(enter, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTabWidget>("tabWidget")->currentWidget()->objectName(), QString("tab2"),
+                                  20000);
+    }
+
+    std::vector<cd::PageLoad> personalisedLoads() const
+    {
+        std::vector<cd::PageLoad> out;
+        for (const auto &l : m_page->loads())
+            if (l.rawQuery.startsWith("userId="))
+                out.push_back(l);
+        return out;
+    }
+
+    // The page is on screen and no reload of its address is pending: the view reloads a personalised address
+    // once, 200 ms after it was shown, and actions must reach the document that stays.
+    void waitForSettledPage()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(A::webLoaded(*m_w), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("reload, m_reloadCount=") >= 0, 20000);
+        const int reload = logIndex("reload, m_reloadCount=");
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("Page loaded successfully, url:", reload) >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!waitForEvent("bridge", 0, 100).isEmpty(), 20000);
+    }
+
+    QJsonObject waitForEvent(const QString &type, size_t after = 0, int timeoutMs = 20000)
+    {
+        return pagetest::waitForEvent(m_page, type, after, timeoutMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        varnoltInitResources();
+        m_log = std::make_unique<meetingtest::LogCapture>();
+    }
+    void cleanupTestCase() { m_log.reset(); }
+
+    void init()
+    {
+        // A double of its own for each case: classes a case starts stay open in the double's state.
+        m_double = std::make_unique<cd::CloudDouble>();
+        m_double->addDefaultModules();
+        QVERIFY(m_double->start());
+        m_api = m_double->module<cd::MeetingApi>();
+        m_page = m_double->module<cd::MeetingPage>();
+        m_log->clear();
+        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
+        // The meeting pages are the double's; the page is preloaded as in a real installation.
+        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
+        m_w = std::make_unique<MainWindow>();
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        // The preload: the plain address, before anybody signs in.
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("do_loadWeb but user not login") >= 0, 30000);
+    }
+    void cleanup()
+    {
+        ModalExec::setHook(nullptr);
+        m_w.reset();
+        m_env.reset();
+        m_double->stop();
+        m_double.reset();
+    }
+
+    void preloadThenPersonalisedPage()
+    {
+        const auto first = m_page->loads().front();
+        QCOMPARE(first.path, QString("/web/index.html"));
+        QVERIFY(first.rawQuery.isEmpty());
+        QVERIFY(!A::deskShow2(*m_w));
+
+        signIn();
+        // The first active-class reply finds no class: the owned windows, then the personalised page.
+        QTRY_VERIFY_WITH_TIMEOUT(!personalisedLoads().empty(), 30000);
+        QVERIFY(A::deskShow2(*m_w) && A::deskShow2Full(*m_w));
+        const cd::PageLoad load = personalisedLoads().front();
+        QCOMPARE(load.path, QString("/web/index.html"));
+        QStringList keys;
+        for (const auto &p : load.query)
+            keys << p.first;
+        QCOMPARE(keys, (QStringList{"userId", "access_token", "backendUrl", "srcLang", "srcLangText",
+                                    "recentlyUsedLangs", "microphoneGranted", "timeStamp"}));
+        const UserInfo user = A::userInfo(*m_w);
+        QCOMPARE(load.query.at(0).second, QString("u1001"));
+        QCOMPARE(load.query.at(1).second, user.accessToken);
+        QCOMPARE(load.query.at(2).second, QString("http://127.0.0.1:18080/web/index.html"));
+        QCOMPARE(load.query.at(3).second, QString("1"));
+        QCOMPARE(load.query.at(4).second, QString("中文"));
+        QCOMPARE(load.query.at(5).second, QString(""));
+        QVERIFY(load.query.at(6).second == "0" || load.query.at(6).second == "1");
+        QVERIFY(qAbs(load.query.at(7).second.toLongLong() - QDateTime::currentSecsSinceEpoch()) < 120);
+        // The address is built with lower-case escapes (the page loads it through QUrl, which writes them in
+        // capitals on the wire: the same octets).
+        QVERIFY2(logIndex("backendUrl=http%3a%2f%2f127.0.0.1%3a18080%2fweb%2findex.html&srcLang=1") >= 0,
+                 qPrintable(m_log->matching("Loading URL").join("\n")));
+
+        // The page takes the loading panel's place.
+        waitForSettledPage();
+        QVERIFY(A::webBrowser(*m_w)->isVisible());
+        QVERIFY(!child<QWidget>("widgetT2LoadMain")->isVisible());
+        QVERIFY(m_w->findChild<QVBoxLayout *>("verticalLayoutT2")->indexOf(A::webBrowser(*m_w)) >= 0);
+        QVERIFY(!child<Loading>("widgetT2Loadding")->isRunning());
+        const size_t seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "probe"}});
+        const QJsonObject probe = waitForEvent("probe", seen);
+        QCOMPARE(probe.value("userShown").toString(), QString("u1001"));
+        QVERIFY(probe.value("bridge").toBool());
+        QVERIFY2(probe.value("fontFamily").toString().contains("Microsoft YaHei"),
+                 qPrintable(probe.value("fontFamily").toString()));
+        screenshot(m_w.get(), "webpage_tab2_page");
+
+        // The access token never reaches the log in clear.
+        for (const QString &line : m_log->lines())
+            QVERIFY2(!line.contains(user.accessToken), qPrintable(line));
+    }
+
+    void pageStartsTheClass()
+    {
+        signIn();
+        waitForSettledPage();
+        QSignalSpy msg(A::jsFunc(*m_w), &JsFunc::s_msg);
+        QSignalSpy start(A::jsFunc(*m_w), &JsFunc::s_start);
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
+                                       {"detectLangs", "3"}, {"audioType", "mixed"}, {"micName", "VirtualMic"},
+                                       {"title", "Physics"}});
+        QTRY_COMPARE_WITH_TIMEOUT(start.count(), 1, 20000);
+        QCOMPARE(msg.count(), 1);
+        QStringList args;
+        for (const QVariant &v : msg.first())
+            args << v.toString();
+        const QString groupId = args.value(0);
+        QCOMPARE(args, (QStringList{groupId, "1", "2", "18", "3", "mixed", "VirtualMic", "-1", "0"}));
+        QVERIFY(m_api->classState(groupId));
+        // The window takes both, in order, from its event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("slot_webClassStartContinue") >= 0, 10000);
+        const int started = logIndex("slot_webClassStart, groupId:");
+        QVERIFY(started >= 0 && started < logIndex("slot_webClassStartContinue"));
+        QVERIFY(!m_log->lines().at(started).contains("Physics"));
+    }
+
+    void linkGoesToTheSystemBrowser()
+    {
+        SystemBrowser browser;
+        QDesktopServices::setUrlHandler("https", &browser, "open");
+        signIn();
+        waitForSettledPage();
+        m_page->postAction(QJsonObject{{"action", "openLink"}, {"url", "https://example.invalid/terms?x=1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 20000);
+        QCOMPARE(browser.opened.first().toString(), QString("https://example.invalid/terms?x=1"));
+        // The pop-up view that carried it is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("WebBrowser::~WebBrowser, type= 1") >= 0, 20000);
+        int popups = 0;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *v = qobject_cast<WebBrowser *>(w); v && v->type() == WebBrowser::PopupView)
+                ++popups;
+        QCOMPARE(popups, 0);
+        QDesktopServices::unsetUrlHandler("https");
+    }
+
+    void microphoneOnlyForTheMeetingPage()
+    {
+        signIn();
+        waitForSettledPage();
+        size_t seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "requestMedia"}, {"audio", true}});
+        QJsonObject media = waitForEvent("media", seen);
+        QVERIFY(!media.isEmpty());
+        QVERIFY2(media.value("result").toString() != "NotAllowedError", qPrintable(media.value("result").toString()));
+        QCOMPARE(m_log->matching("Permission granted:").size(), 1);
+
+        // The same page at another origin.
+        QSignalSpy loaded(A::webBrowser(*m_w), &QWebEngineView::loadFinished);
+        m_page->postAction(QJsonObject{{"action", "navigate"}, {"url", pageBase("localhost") + "/web/index.html"}});
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+        seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "requestMedia"}, {"audio", true}});
+        media = waitForEvent("media", seen);
+        QCOMPARE(media.value("result").toString(), QString("NotAllowedError"));
+        QCOMPARE(m_log->matching("Permission denied:").size(), 1);
+        QCOMPARE(m_log->matching("Permission granted:").size(), 1);
+        QVERIFY(m_page->loads().back().host.startsWith("localhost:"));
+    }
+
+    void fileChooserInChinese()
+    {
+        QString title;
+        QStringList buttons;
+        ModalExec::setHook([&](QDialog *d) {
+            d->show();
+            title = d->windowTitle();
+            QPushButton *cancel = nullptr;
+            for (QPushButton *b : d->findChildren<QPushButton *>()) {
+                if (b->isVisible())
+                    buttons << b->text();
+                if (b->text() == "取消")
+                    cancel = b;
+            }
+            if (cancel)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            return d->result();
+        });
+        signIn();
+        waitForSettledPage();
+        size_t seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "chooseFile"}});
+        const QJsonObject field = waitForEvent("fileInputReady", seen);
+        QVERIFY(!field.isEmpty());
+        pagetest::clickAt(A::webBrowser(*m_w), field);
+        QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), 20000);
+        QCOMPARE(title, QString("打开"));
+        QVERIFY2(buttons.contains("打开") && buttons.contains("取消"), qPrintable(buttons.join("|")));
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("MyWebPage::chooseFiles, ret: 0 , result: ()") >= 0, 10000);
+        seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "reportFiles"}});
+        QCOMPARE(waitForEvent("files", seen).value("names").toArray(), QJsonArray());
+    }
+
+    // Four refused loads of the personalised page: three retries a second apart, then the window gives up.
+    // (The view's own reload of a changed address is one of the loads; loads under way when the window gives
+    // up still end, and the page shows once the service answers again.)
+    void refusedLoadsAreRetriedThreeTimes()
+    {
+        m_api->script("/web/index.html", cd::ScriptedReply::fromJson(QJsonObject{{"drop", true}}), 4);
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("Page loaded failed after 3 retries") >= 0, 30000);
+        int previous = -1;
+        for (int i = 1; i <= 3; ++i) {
+            const QString retry = QString("Page loaded failed, retrying ( %1 /3)").arg(i);
+            const int at = logIndex(retry);
+            QVERIFY2(at > previous, qPrintable(retry));
+            QCOMPARE(m_log->matching(retry).size(), 1);
+            previous = at;
+        }
+        const int gaveUp = logIndex("Page loaded failed after 3 retries");
+        QVERIFY(gaveUp > previous);
+        int refused = 0;
+        for (const auto &l : personalisedLoads())
+            refused += l.refused ? 1 : 0;
+        QCOMPARE(refused, 4);
+        // Longer than a retry's delay: no retry follows the last refusal.
+        QTest::qWait(WebLoadRetry::kRetryDelayMs + 500);
+        QCOMPARE(logIndex("Page loaded failed", gaveUp + 1), -1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TstE2eWebPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_webpage.moc"

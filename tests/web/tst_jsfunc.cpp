@@ -1,0 +1,168 @@
+// The script bridge as the page sees it: published through a web channel, driven by the messages the
+// channel's client script sends (init, method calls, property writes), over a transport of our own.
+#include "jsfunc.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWebChannel>
+#include <QWebChannelAbstractTransport>
+#include <QtTest>
+
+namespace {
+
+// The channel's side of the page: what the client would send comes in through deliver(), what the channel
+// sends back is kept.
+class FakeTransport : public QWebChannelAbstractTransport
+{
+public:
+    void sendMessage(const QJsonObject &message) override { sent << message; }
+    void deliver(const QJsonObject &message) { emit messageReceived(message, this); }
+    QList<QJsonObject> sent;
+};
+
+// Message types of the channel's protocol.
+enum { Init = 3, InvokeMethod = 6, SetProperty = 9, Response = 10 };
+
+} // namespace
+
+class TestJsFunc : public QObject
+{
+    Q_OBJECT
+
+    JsFunc *m_js = nullptr;
+    QWebChannel *m_channel = nullptr;
+    FakeTransport *m_transport = nullptr;
+    int m_nextId = 1;
+
+    QJsonObject request(QJsonObject message)
+    {
+        const int id = m_nextId++;
+        message.insert("id", id);
+        m_transport->deliver(message);
+        for (const QJsonObject &m : m_transport->sent)
+            if (m.value("type").toInt() == Response && m.value("id").toInt() == id)
+                return m;
+        return QJsonObject();
+    }
+    QJsonObject publishedObject()
+    {
+        return request(QJsonObject{{"type", Init}}).value("data").toObject().value("js_func").toObject();
+    }
+    QJsonObject invoke(const QString &method, const QJsonArray &args)
+    {
+        return request(QJsonObject{{"type", InvokeMethod}, {"object", "js_func"}, {"method", method}, {"args", args}});
+    }
+
+private slots:
+    void init()
+    {
+        m_js = new JsFunc;
+        m_channel = new QWebChannel;
+        m_transport = new FakeTransport;
+        m_channel->registerObject("js_func", m_js);
+        m_channel->connectTo(m_transport);
+    }
+    void cleanup()
+    {
+        delete m_channel;
+        delete m_transport;
+        delete m_js;
+    }
+
+    void publishedWithItsPropertiesAndMethods()
+    {
+        const QJsonObject o = publishedObject();
+        QStringList methods;
+        for (const QJsonValue &m : o.value("methods").toArray())
+            methods << m.toArray().at(0).toString();
+        for (const char *name : {"ShowMsg", "CreateClass", "StartClass"})
+            QVERIFY2(methods.contains(name), qPrintable(methods.join(",")));
+        // The class signals in declaration order, by plain name (the channel also lists each with its
+        // signature; QObject's own come first; the properties' notify signals travel with the properties).
+        QStringList signalNames;
+        for (const QJsonValue &s : o.value("signals").toArray())
+            if (s.toArray().at(0).toString().startsWith("s_") && !s.toArray().at(0).toString().contains('('))
+                signalNames << s.toArray().at(0).toString();
+        QCOMPARE(signalNames, (QStringList{"s_msg", "s_start"}));
+        // Properties as [index, name, [notify signal, its index], value].
+        QMap<QString, QJsonArray> properties;
+        for (const QJsonValue &p : o.value("properties").toArray())
+            properties.insert(p.toArray().at(1).toString(), p.toArray());
+        QCOMPARE(properties.value("name").at(3).toString(), QString("pelmo"));
+        QCOMPARE(properties.value("name").at(2).toArray().at(0).toString(), QString("sigNameChanged"));
+        QCOMPARE(properties.value("age").at(3).toInt(), 16);
+        QCOMPARE(properties.value("age").at(2).toArray().at(0).toString(), QString("sigAgeChanged"));
+    }
+
+    // The page's fifth value is not passed on; the class's switches are always "-1" and "0". Numbers the page
+    // sends arrive as their text.
+    void createClassBecomesTheClassStart_data()
+    {
+        QTest::addColumn<QJsonArray>("args");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("texts") << QJsonArray{"g1001", "1", "2", "18", "Physics", "3,4", "mixed", "USB Mic"}
+                               << QStringList{"g1001", "1", "2", "18", "3,4", "mixed", "USB Mic", "-1", "0"};
+        QTest::newRow("numbers and empty texts") << QJsonArray{"g7", 3, 5, 18, 99, "", "computer", ""}
+                                                 << QStringList{"g7", "3", "5", "18", "", "computer", "", "-1", "0"};
+    }
+    void createClassBecomesTheClassStart()
+    {
+        QFETCH(QJsonArray, args);
+        QFETCH(QStringList, expected);
+        QSignalSpy msg(m_js, &JsFunc::s_msg);
+        QSignalSpy start(m_js, &JsFunc::s_start);
+        invoke("CreateClass", args);
+        QCOMPARE(msg.count(), 1);
+        QStringList got;
+        for (const QVariant &v : msg.first())
+            got << v.toString();
+        QCOMPARE(got, expected);
+        QCOMPARE(start.count(), 0);
+    }
+
+    void startClassAndShowMsg()
+    {
+        QSignalSpy msg(m_js, &JsFunc::s_msg);
+        QSignalSpy start(m_js, &JsFunc::s_start);
+        invoke("ShowMsg", QJsonArray{"a", "b", "c", "d"});
+        QCOMPARE(start.count(), 0);
+        QCOMPARE(msg.count(), 0);
+        invoke("StartClass", QJsonArray());
+        QCOMPARE(start.count(), 1);
+        QCOMPARE(msg.count(), 0);
+    }
+
+    void propertyWritesNotifyOnlyOnChange()
+    {
+        QSignalSpy nameSpy(m_js, &JsFunc::sigNameChanged);
+        QSignalSpy ageSpy(m_js, &JsFunc::sigAgeChanged);
+        int nameIndex = -1;
+        int ageIndex = -1;
+        for (const QJsonValue &p : publishedObject().value("properties").toArray()) {
+            if (p.toArray().at(1).toString() == "name")
+                nameIndex = p.toArray().at(0).toInt();
+            if (p.toArray().at(1).toString() == "age")
+                ageIndex = p.toArray().at(0).toInt();
+        }
+        QVERIFY(nameIndex >= 0 && ageIndex >= 0);
+        auto write = [&](int index, const QJsonValue &value) {
+            m_transport->deliver(QJsonObject{{"type", SetProperty}, {"object", "js_func"}, {"property", index},
+                                             {"value", value}});
+        };
+        write(nameIndex, "pelmo");
+        write(ageIndex, 16);
+        QCOMPARE(nameSpy.count(), 0);
+        QCOMPARE(ageSpy.count(), 0);
+        write(nameIndex, "varnolt");
+        write(ageIndex, 17);
+        QCOMPARE(nameSpy.count(), 1);
+        QCOMPARE(nameSpy.first().first().toString(), QString("varnolt"));
+        QCOMPARE(ageSpy.count(), 1);
+        QCOMPARE(ageSpy.first().first().toInt(), 17);
+        QCOMPARE(m_js->name(), QString("varnolt"));
+        QCOMPARE(m_js->age(), 17);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsFunc)
+#include "tst_jsfunc.moc"

@@ -1,0 +1,389 @@
+// The web views against the double's meeting page in a real engine: the bridge the page calls, links that
+// open pop-ups, media permissions by origin, the page's font rule, reloads after an address change and the
+// file chooser.
+
+#include "clouddouble.h"
+#include "jsfunc.h"
+#include "meetingapi.h"
+#include "meetingpage.h"
+#include "mywebpage.h"
+#include "pagesetup.h"
+#include "pagetestkit.h"
+#include "webbrowser.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWebChannel>
+#include <QtTest>
+
+#include <mutex>
+
+namespace {
+
+std::mutex s_logMutex;
+QStringList s_log;
+QtMessageHandler s_previousHandler = nullptr;
+
+void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_logMutex);
+        s_log << message;
+    }
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+int logCount(const QString &text)
+{
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    int n = 0;
+    for (const QString &line : s_log)
+        if (line.contains(text))
+            ++n;
+    return n;
+}
+
+// What QDesktopServices would have handed to the system browser.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+int popupViews()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *view = qobject_cast<WebBrowser *>(w); view && view->type() == WebBrowser::PopupView)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class TestWebViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<cd::CloudDouble> m_double;
+    cd::MeetingApi *m_api = nullptr;
+    cd::MeetingPage *m_page = nullptr;
+    QString m_token;
+    std::unique_ptr<WebBrowser> m_view;
+
+    int m_viewSerial = 0;
+    QString m_marker; // in the address of the page the test talks to
+
+    // The double's page; without "userId" a view does not reload it after the address changed.
+    QString pageUrl(const QString &host = "127.0.0.1", const QString &userId = QString()) const
+    {
+        QString url = QString("http://%1:%2/web/index.html?").arg(host).arg(m_double->httpPort());
+        if (!userId.isEmpty())
+            url += "userId=" + userId + "&";
+        return url + "access_token=" + m_token + "&srcLang=1&view=" + m_marker;
+    }
+
+    QJsonObject waitForEvent(const QString &type, size_t after = 0, int timeoutMs = 20000)
+    {
+        return pagetest::waitForEvent(m_page, type, after, timeoutMs);
+    }
+
+    WebBrowser *openPage(const QString &url)
+    {
+        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        m_view->resize(1000, 700);
+        m_view->show();
+        QSignalSpy loaded(m_view.get(), &QWebEngineView::loadFinished);
+        m_view->load(QUrl(url));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000); }();
+        return m_view.get();
+    }
+
+    // Only the page of this test takes the action: a view being deleted may still poll for a moment.
+    void post(QJsonObject action)
+    {
+        action.insert("page", "view=" + m_marker);
+        m_page->postAction(action);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        s_previousHandler = qInstallMessageHandler(keepLog);
+        m_double = std::make_unique<cd::CloudDouble>();
+        m_double->addDefaultModules();
+        QVERIFY(m_double->start());
+        m_api = m_double->module<cd::MeetingApi>();
+        m_page = m_double->module<cd::MeetingPage>();
+        m_token = m_api->signIn("demo");
+    }
+    void init() { m_marker = QString("%1x").arg(++m_viewSerial); }
+    void cleanup()
+    {
+        m_view.reset();
+        m_page->reset();
+    }
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_double->stop();
+        qInstallMessageHandler(s_previousHandler);
+    }
+
+    // The page reaches the client only through "js_func"; the fifth value it passes stays behind.
+    void bridge_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("createAndStart") << "createAndStart" << true << true;
+        QTest::newRow("createOnly") << "createOnly" << true << false;
+        QTest::newRow("startOnly") << "startOnly" << false << true;
+    }
+    void bridge()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, created);
+        QFETCH(bool, started);
+        JsFunc js;
+        QWebChannel channel;
+        channel.registerObject("js_func", &js);
+        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        m_view->page()->setWebChannel(&channel);
+        m_view->load(QUrl(pageUrl()));
+        const QJsonObject ready = waitForEvent("bridge");
+        QVERIFY(ready.value("ready").toBool());
+        QCOMPARE(ready.value("name").toString(), QString("pelmo"));
+        QCOMPARE(ready.value("age").toInt(), 16);
+
+        QSignalSpy msg(&js, &JsFunc::s_msg);
+        QSignalSpy start(&js, &JsFunc::s_start);
+        post(QJsonObject{{"action", action}, {"srcLang", "3"}, {"tarLang", "4"}, {"detectLangs", "2,6"},
+                         {"audioType", "mixed"}, {"micName", "VirtualMic"}, {"title", "Physics"}});
+        if (started)
+            QTRY_COMPARE_WITH_TIMEOUT(start.count(), 1, 20000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(msg.count(), 1, 20000);
+        QCOMPARE(msg.count(), created ? 1 : 0);
+        QCOMPARE(start.count(), started ? 1 : 0);
+        if (!created)
+            return;
+        QStringList args;
+        for (const QVariant &v : msg.first())
+            args << v.toString();
+        const QString groupId = args.value(0);
+        QCOMPARE(args, (QStringList{groupId, "3", "4", "18", "2,6", "mixed", "VirtualMic", "-1", "0"}));
+        const auto state = m_api->classState(groupId);
+        QVERIFY(state);
+        QCOMPARE(state->detectLang, QString("2,6"));
+        const auto calls = m_page->calls();
+        QVERIFY(!calls.empty());
+        QCOMPARE(calls.front().name, QString("CreateClass"));
+        QCOMPARE(calls.front().args.at(4).toString(), QString("Physics"));
+        QVERIFY(calls.front().bridge);
+        m_view.reset();
+    }
+
+    // A link with a target (or window.open) goes to the system browser through a pop-up view that is
+    // deleted once its load has ended; only web addresses leave, with the view's token when it has one. An
+    // address of a scheme the engine does not know never reaches the pop-up's page: the engine refuses it
+    // without a user's gesture.
+    void popupLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("droppedByUs");
+        QTest::newRow("link") << "http://example.invalid/help" << "anchor" << "" << "http://example.invalid/help"
+                              << false;
+        QTest::newRow("window.open") << "https://example.invalid/a?b=1" << "window" << ""
+                                     << "https://example.invalid/a?b=1" << false;
+        QTest::newRow("with a token") << "http://example.invalid/x?y=1" << "anchor" << "tok9"
+                                      << "http://example.invalid/x?y=1&access_token=tok9" << false;
+        QTest::newRow("ftp is dropped") << "ftp://example.invalid/file" << "anchor" << "" << "" << true;
+        QTest::newRow("ftp through window.open") << "ftp://example.invalid/f" << "window" << "" << "" << true;
+        QTest::newRow("unknown scheme") << "varnoltx://run/calc" << "window" << "" << "" << false;
+    }
+    void popupLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, how);
+        QFETCH(QString, token);
+        QFETCH(QString, opened);
+        QFETCH(bool, droppedByUs);
+        OpenedUrls browser;
+        for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
+            QDesktopServices::setUrlHandler(scheme, &browser, "open");
+        WebBrowser *view = openPage(pageUrl());
+        view->shot_setUserToken(token);
+        const int popupsBefore = logCount("WebBrowser::WebBrowser, type= 1");
+        const int droppedBefore = logCount("link dropped, not http(s)");
+        post(QJsonObject{{"action", "openLink"}, {"url", url}, {"how", how}});
+        QVERIFY(!waitForEvent("linkOpened").isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount("WebBrowser::WebBrowser, type= 1"), popupsBefore + 1, 20000);
+        if (!opened.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 20000);
+            QCOMPARE(browser.urls.first().toString(), opened);
+        }
+        if (droppedByUs)
+            QTRY_COMPARE_WITH_TIMEOUT(logCount("link dropped, not http(s)"), droppedBefore + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(popupViews(), 0, 20000);
+        if (opened.isEmpty())
+            QVERIFY(browser.urls.isEmpty());
+        for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    // Media capture only for the meeting page's own origin; the same page under another host name is another
+    // origin.
+    void mediaPermissions()
+    {
+        WebBrowser *view = openPage(pageUrl());
+        const QList<QUrl> pages{QUrl(pageUrl())};
+        PageSetup::connectMediaPermissions(view->page(), [pages] { return pages; });
+
+        size_t seen = m_page->events().size();
+        post(QJsonObject{{"action", "requestMedia"}, {"audio", true}});
+        QJsonObject media = waitForEvent("media", seen);
+        QVERIFY(!media.isEmpty());
+        QVERIFY2(media.value("result").toString() != "NotAllowedError", qPrintable(media.value("result").toString()));
+        QCOMPARE(logCount("Permission granted:"), 1);
+        QCOMPARE(logCount("Permission denied:"), 0);
+
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        post(QJsonObject{{"action", "navigate"}, {"url", pageUrl("localhost")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+        QVERIFY(loaded.last().first().toBool());
+        seen = m_page->events().size();
+        post(QJsonObject{{"action", "probe"}});
+        const QJsonObject probe = waitForEvent("probe", seen);
+        QVERIFY(probe.value("origin").toString().startsWith("http://localhost:"));
+        seen = m_page->events().size();
+        post(QJsonObject{{"action", "requestMedia"}, {"audio", true}});
+        media = waitForEvent("media", seen);
+        QCOMPARE(media.value("result").toString(), QString("NotAllowedError"));
+        QCOMPARE(logCount("Permission denied:"), 1);
+        QCOMPARE(logCount("Permission granted:"), 1);
+        QVERIFY(m_page->loads().back().host.startsWith("localhost:"));
+    }
+
+    void fontRule_data()
+    {
+        QTest::addColumn<bool>("injected");
+        QTest::newRow("with the rule") << true;
+        QTest::newRow("without") << false;
+    }
+    void fontRule()
+    {
+        QFETCH(bool, injected);
+        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        if (injected)
+            PageSetup::connectFontInjection(m_view.get());
+        QSignalSpy loaded(m_view.get(), &QWebEngineView::loadFinished);
+        m_view->load(QUrl(pageUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+        post(QJsonObject{{"action", "probe"}});
+        const QString family = waitForEvent("probe").value("fontFamily").toString();
+        QCOMPARE(family.contains("Microsoft YaHei"), injected);
+        QCOMPARE(family.contains(QString::fromUtf8("微软雅黑")), injected);
+    }
+
+    // An address with "userId" is loaded again 200 ms after it was shown, at most three times per view.
+    void reloadsAfterAnAddressChange()
+    {
+        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        for (int i = 1; i <= 4; ++i) {
+            const QString user = QString("u%1").arg(i);
+            const int timersBefore = logCount("reload, m_reloadCount=");
+            QSignalSpy loaded(m_view.get(), &QWebEngineView::loadFinished);
+            m_view->load(QUrl(pageUrl("127.0.0.1", user)));
+            QTRY_COMPARE_WITH_TIMEOUT(logCount("reload, m_reloadCount="), timersBefore + 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_view->reloadCount(), qMin(i, 3), 20000);
+            int loadsOfUser = 0;
+            const auto countLoads = [&] {
+                loadsOfUser = 0;
+                for (const auto &l : m_page->loads())
+                    if (l.query.value(0).second == user && l.rawQuery.contains("view=" + m_marker.toUtf8()))
+                        ++loadsOfUser;
+                return loadsOfUser;
+            };
+            if (i <= 3)
+                QTRY_VERIFY_WITH_TIMEOUT(countLoads() >= 2, 20000);
+            else {
+                QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+                QCOMPARE(countLoads(), 1);
+            }
+        }
+        // An address without "userId" never reloads.
+        const int before = logCount("not contains userId, not need reload.");
+        m_view->load(QUrl(QString("http://127.0.0.1:%1/web/index.html").arg(m_double->httpPort())));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount("not contains userId, not need reload."), before + 1, 20000);
+    }
+
+    // The page's file field opens our dialog through the runner the main window hands over; cancelled, the
+    // page gets no file, accepted, the file chosen.
+    void fileChooser_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("accepted") << true;
+    }
+    void fileChooser()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("slides.txt");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        WebBrowser *view = openPage(pageUrl());
+        auto *page = dynamic_cast<MyWebPage *>(view->page());
+        QVERIFY(page);
+        QString title;
+        QStringList buttons;
+        page->setDialogRunner([&](QDialog *d) {
+            title = d->windowTitle();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                buttons << b->text();
+            if (!accept)
+                return int(QDialog::Rejected);
+            static_cast<QFileDialog *>(d)->selectFile(file);
+            return int(QDialog::Accepted);
+        });
+        size_t seen = m_page->events().size();
+        post(QJsonObject{{"action", "chooseFile"}});
+        const QJsonObject ready = waitForEvent("fileInputReady", seen);
+        QVERIFY(!ready.isEmpty());
+        // A person's click: the engine opens a chooser only on a user's gesture.
+        pagetest::clickAt(view, ready);
+        QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), 20000);
+        QCOMPARE(title, QString("打开"));
+        QVERIFY2(buttons.contains("打开") && buttons.contains("取消"), qPrintable(buttons.join("|")));
+        seen = m_page->events().size();
+        post(QJsonObject{{"action", "reportFiles"}});
+        const QJsonArray names = waitForEvent("files", seen).value("names").toArray();
+        QCOMPARE(names, accept ? QJsonArray{"slides.txt"} : QJsonArray{});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestWebViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webviews.moc"
