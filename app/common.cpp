@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkInterface>
 #include <QRandomGenerator64>
 #include <QRegularExpression>
@@ -358,6 +361,16 @@ QString Common::getDefaultFontFamily()
 
 QString Common::fontFamilyFromFile(const QString &path)
 {
+    // A file is registered once: every transcript row asks for its columns' fonts, and registering the
+    // same file again reads it whole and adds another copy to the font database.
+    static QMutex mutex;
+    static QHash<QString, QString> registered;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = registered.constFind(path);
+        if (it != registered.constEnd())
+            return it.value();
+    }
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
@@ -365,6 +378,8 @@ QString Common::fontFamilyFromFile(const QString &path)
         qWarning() << "getLangFont: no font family in" << path << ", using the default family";
         return Common::getDefaultFontFamily();
     }
+    QMutexLocker lock(&mutex);
+    registered.insert(path, families.first());
     return families.first();
 }
 

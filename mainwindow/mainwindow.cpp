@@ -12,7 +12,9 @@
 #include "mylangcode.h"
 #include "placeholdercolor.h"
 #include "recordingcleanup.h"
+#include "sentencestore.h"
 #include "timsdk.h"
+#include "transcriptmerger.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -148,7 +150,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     // 28-29
     do_getLogConfig();
-    connect(ui->listWidget, &TransSentenceList::s_sentenceItemsRemoved, this, &MainWindow::slot_sentenceItemsRemoved);
+    // The sentence store and the merge rules; the list's removal notice reaches the store.
+    initSentenceModel();
 
     // 30-31
     initMainWindow();

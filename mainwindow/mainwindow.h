@@ -3,9 +3,14 @@
 #include "device_audios.h"
 #include "languageitemdata.h"
 #include "libraryinfo.h"
+#include "livetextsink.h"
+#include "overlayfeedsink.h"
 #include "meetingrequests.h"
 #include "querytimers.h"
 #include "ownedobject.h"
+#include "sendgroupmessagetype.h"
+#include "transcriptcontext.h"
+#include "transcriptrowsink.h"
 #include "transsentenceitem.h"
 #include "userinfo.h"
 
@@ -31,6 +36,7 @@ class DeskSettingDialog;
 class DeskShow2;
 class DeskShow2Full;
 class DetectLangsDialog;
+class DynamicTextEdit2;
 class IMProcessor;
 class JsFunc;
 class LanguageChoise2;
@@ -44,7 +50,10 @@ class QThreadPool;
 class QTimer;
 class QuitGroupChoise;
 class QuotaPromptDialog;
+class SentenceStore;
 class SpeechTrans;
+class TranscriptMerger;
+struct GroupSpeechDiarizationData;
 class ToastInfoDialog;
 class UserInfoDialog;
 class WebBrowser;
@@ -62,7 +71,14 @@ extern bool logoutFlag;
 // table, the windows it opens, and the class, speech and account state that the other windows read.
 // It is a switchboard: the logic of the stores, requests and rules lives in widget-free classes that it
 // wires. Its code is split by feature over mainwindow_*.cpp.
-class MainWindow : public QMainWindow
+//
+// For the sentence model it is the class (languages, switches, speech state), the transcript list, the
+// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp).
+class MainWindow : public QMainWindow,
+                   public TranscriptContext,
+                   public TranscriptRowSink,
+                   public LiveTextSink,
+                   public OverlayFeedSink
 {
     Q_OBJECT
     // Tests reach the members that later parts of the program fill (owned windows, class state).
@@ -94,7 +110,7 @@ public:
     void setupPasswdLineEditIcons(QLineEdit *edit, const QString &leading2x, const QString &leading1x,
                                   const QString &trailing2x, const QString &trailing1x);
     // The class's languages in use, without exceptId for source and target (see getAllLangIds in langids.h).
-    QVector<int> getAllLangIds(int exceptId) const;
+    QVector<int> getAllLangIds(int exceptId) const override;
 
     // --- columns (mainwindow_columns.cpp)
     void showSpeaker(bool show);
@@ -127,8 +143,6 @@ public:
     void hideNonModelDialogs();
     void initDeskShowLangSettings(bool isFullDeskshow);
 
-    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
-    void clearSentenceStores();
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
@@ -136,7 +150,6 @@ public:
     void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
                         int exportSpeaker);
     void classFinish(bool toPage);
-    void checkSentenceProcessingTimeout();
     void updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages);
     void updateMeetingDetectLang(const QString &detectLangs);
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
@@ -175,6 +188,43 @@ public:
     // The four query timers of the first active-class reply after a log-in.
     void startQueryTimers();
 
+    // --- sentences and transcript (mainwindow_sentences.cpp)
+    SentenceStore &sentenceStore() { return *m_sentenceStore; }
+    TransSentenceItem *findTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const;
+    const GroupSpeechDiarizationData *findDiarizationDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
+    // Marks finals whose translation has not come within 30 s; the heartbeat runs it.
+    void checkSentenceProcessingTimeout();
+    // Class end and a fresh window: every store empty, the speech offsets back to 0.
+    void clearSentenceStores();
+    // Class end: the transcript list down to its fill row and the live boxes empty.
+    void clearTranscriptViews();
+    // The clear button: the rows and the transcript views go, the sentences stay.
+    void clearTranscript();
+
+    // TranscriptContext
+    QString hostUserId() const override;
+    int srcLangId() const override;
+    int tarLangId() const override;
+    int secondTarLangId() const override;
+    bool isAccurateTransMode() const override;
+    int speechRunStat() const override;
+    bool isSpeechStarted() const override;
+    int getLangIdByTextCode(const QString &textCode) const override;
+    // TranscriptRowSink, over listWidget
+    TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info) override;
+    void updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info) override;
+    void deleteItem(TransSentenceItem *item) override;
+    _TransSentenceItemInfo getItemInfo(TransSentenceItem *item) const override;
+    // LiveTextSink, over textEdit_1 to textEdit_3
+    void clear(int column) override;
+    void clearTextSegs(int column) override;
+    void addTextSeg(int column, quint64 offset, quint64 duration, const QString &text, bool isRecognized) override;
+    // OverlayFeedSink, through s_setDeskMultiTarText and s_setDeskMultiTarTextFull
+    bool isDeskShowVisible() const override;
+    bool isDeskShowFullVisible() const override;
+    void setDeskMultiTarText(const QVariant &sentence) override;
+    void setDeskMultiTarTextFull(const QVariant &sentence) override;
+
 signals:
     void s_speechRunCmd(int cmd);
     void s_setDeskMultiTarText(QVariant info);
@@ -190,6 +240,11 @@ public slots:
     void adjustLayoutBySpeechRunStat();
     void setTopLogo(int lang, bool iszembrinLogoEnabled);
     void setMute(bool muted = false);
+    // Where every change of a sentence ends: the host's own and another member's.
+    void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false);
+    void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
+                                             qulonglong duration);
     void adjustTransBtnStyleSheet(bool bAccurateTransMode);
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
@@ -282,6 +337,8 @@ private slots:
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
     void slot_timerHearbeat();
+
+    // sentences (mainwindow_sentences.cpp): the list is about to delete these rows
     void slot_sentenceItemsRemoved(QList<TransSentenceItem *> items);
 
 protected:
@@ -297,6 +354,8 @@ private:
     bool takeCompactOverlayOutOfTop();
     void putCompactOverlayBackOnTop(bool wasVisible);
     void switchInterfaceLanguage(int languageType);
+    void initSentenceModel();
+    DynamicTextEdit2 *liveTextEdit(int column) const;
     // Account replies act only while an account is signed in: one that arrives after the log-out (or
     // during appClose's grace period) is logged and dropped.
     bool acceptAccountReply(const char *slot) const;
@@ -346,6 +405,8 @@ private:
     IMProcessor *m_imProcessor = nullptr;
     MediaBase *m_media = nullptr;
     SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends
+    std::unique_ptr<SentenceStore> m_sentenceStore;
+    std::unique_ptr<TranscriptMerger> m_transcriptMerger;
 
     // --- account, page and per-user state
     QString m_localMac;

@@ -7,19 +7,9 @@
 
 #include <QDebug>
 
-void MainWindow::clearSentenceStores()
-{
-    qInfo() << "clearSentenceStores, no sentence store yet";
-}
-
 void MainWindow::slot_timerMouse()
 {
     qInfo() << "slot_timerMouse, full screen is not part of this build yet";
-}
-
-void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
-{
-    qInfo() << "slot_sentenceItemsRemoved, rows:" << items.size() << ", no sentence store yet";
 }
 
 void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
@@ -33,11 +23,6 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 void MainWindow::classFinish(bool toPage)
 {
     qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
-}
-
-void MainWindow::checkSentenceProcessingTimeout()
-{
-    qDebug() << "checkSentenceProcessingTimeout, no sentence store yet";
 }
 
 void MainWindow::updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages)
@@ -71,11 +56,6 @@ void MainWindow::passRecentlyUsedLangsToPickers()
 void MainWindow::passUserInfoToUserInfoDialog()
 {
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
-}
-
-void MainWindow::refillThirdColumnFromStore(int langId)
-{
-    qInfo() << "refillThirdColumnFromStore, langid:" << langId << ", no sentence store yet";
 }
 
 void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,

@@ -5,10 +5,9 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "../benchutil.h"
+#include "../widgetbenchmain.h"
 #include "common.h"
 #include "confirmdialog.h"
-#include "fontsubstitution.h"
-#include "initresources.h"
 #include "quitgroupchoise.h"
 #include "toastinfodialog3.h"
 #include "translation.h"
@@ -48,9 +47,6 @@ void setLanguage(benchmark::State &state)
     state.SetLabel(state.range(0) == 2 ? "english" : "chinese");
 }
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
 
 void BM_PaintQuitGroupChoise(benchmark::State &state)
 {
@@ -98,14 +94,5 @@ BENCHMARK(BM_PaintToastInfoDialog3)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietLog);
-    QApplication app(argc, argv);
-    varnoltInitResources();
-    platform::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchutil::runWidgetBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QFontDatabase>
 #include <QtTest>
 
 #include <ctime>
@@ -351,6 +352,23 @@ private slots:
         QCOMPARE(Common::fontFamilyFromFile(junk.fileName()), Common::getDefaultFontFamily());
         QCOMPARE(Common::getLangFont(17).family(), QString("Mongolian Baiti"));
         QCOMPARE(Common::getLangFont(1).family(), Common::getDefaultFontFamily());
+    }
+
+    // Asking again for a file's family does not register the file again.
+    void langFontFileRegisteredOnce()
+    {
+        const QString path = QCoreApplication::applicationDirPath() + "/resources/ttf/NotoSans.ttf";
+        if (!QFile::exists(path))
+            QSKIP("the shipped fonts are not beside the test");
+        const int before = QFontDatabase::addApplicationFont(path);
+        QVERIFY(before >= 0);
+        const QString family = Common::fontFamilyFromFile(path);
+        QVERIFY(!family.isEmpty());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Common::fontFamilyFromFile(path), family);
+        QCOMPARE(Common::getLangFont(2).family(), family);
+        // Font ids count registrations: only the first request above added one.
+        QCOMPARE(QFontDatabase::addApplicationFont(path), before + 2);
     }
 
     void setWidgetFont()

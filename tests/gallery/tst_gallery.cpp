@@ -12,6 +12,7 @@
 #include "toastinfodialog.h"
 #include "toastinfodialog3.h"
 #include "translation.h"
+#include "transsentencelist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,55 @@ QWidget *saveDialog(QWidget *main, bool speakerSwitch, const char *email)
         dialog->findChild<QPushButton *>("pushButton1")->click(); // fails its check, stays open
     }
     return dialog;
+}
+
+// The transcript as a class shows it: a row in each status, speaker and third column on.
+QWidget *transcript(QWidget *main)
+{
+    auto *list = new TransSentenceList(main);
+    list->setWindowFlags(Qt::Window);
+    list->resize(1280, 720);
+    list->setStyleSheet("font: 57 16px;\nborder:none;");
+    list->showSpeaker(true);
+    list->showLangCh2(true);
+    struct Row
+    {
+        int stat;
+        const char *speaker;
+        const char *zh;
+        const char *en;
+        const char *ja;
+    };
+    const Row rows[] = {
+        {1, "说话人1", "大家好，欢迎参加今天的会议。", "Hello everyone, welcome to today's meeting.", "皆さん、こんにちは。"},
+        {2, "说话人2", "我们先看一下上个季度的数据。", "Let's look at last quarter's figures first.", "まず前四半期のデータを見ましょう。"},
+        {99, "Dr. Maximiliane Oberhauser-Lindqvist", "这个季度的收入比去年同期增长了百分之十二，主要来自海外市场。",
+         "Revenue this quarter grew twelve percent on the same period last year, mainly from overseas markets.",
+         "今四半期の売上は前年同期比12%増加しました。"},
+        {3, "讲师A", "接下来请市场部介绍新的推广计划。", "Next, the marketing team will present the new campaign plan.",
+         "次に、マーケティング部から新しい計画を紹介します。"},
+        {5, "讲师A", "谢谢。", "Thank you.", "ありがとうございます。"},
+        {200, "说话人3", "有没有问题？", "Are there any questions?", "質問はありますか？"},
+    };
+    int n = 0;
+    for (const Row &r : rows) {
+        _TransSentenceItemInfo info;
+        info.key = "u1";
+        info.offset = quint64(++n) * 30000000;
+        info.duration = 20000000;
+        info.langId1 = 1;
+        info.langId2 = 2;
+        info.langId3 = 3;
+        info.text1 = QString::fromUtf8(r.zh);
+        info.text2 = QString::fromUtf8(r.en);
+        info.text3 = QString::fromUtf8(r.ja);
+        info.speaker_id_type = 2;
+        info.speaker_name = QString::fromUtf8(r.speaker);
+        info.sentenceStat = r.stat;
+        list->addNewItem(info);
+    }
+    list->show();
+    return list;
 }
 
 QWidget *confirm(QWidget *main, const QString &desc, const QString &enter, const QString &cancel)
@@ -121,6 +171,7 @@ const std::vector<Entry> &entries()
              toast->show();
              return static_cast<QWidget *>(toast);
          }},
+        {"transsentencelist", [](QWidget *main, bool) { return transcript(main); }},
         {"quotapromptdialog", [](QWidget *main, bool) {
              auto *prompt = new QuotaPromptDialog(main);
              prompt->show();

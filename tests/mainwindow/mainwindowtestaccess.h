@@ -124,12 +124,30 @@ struct MainWindowTestAccess
 
 // The form's controls by object name.
 template <typename T>
+QList<T *> formChildren(QWidget &window, const QString &name)
+{
+    // The transcript rows are built from a form of their own whose names (widget_2, textEdit_3, ...) the
+    // main form uses too: a row's objects are not the form's.
+    QList<T *> found;
+    for (T *object : window.findChildren<T *>(name)) {
+        bool inRow = false;
+        for (QObject *o = object; o && !inRow; o = o->parent())
+            inRow = o->inherits("TransSentenceItem");
+        if (!inRow)
+            found.append(object);
+    }
+    return found;
+}
+
+template <typename T>
 T *control(QWidget &window, const char *name)
 {
-    T *w = window.findChild<T *>(QString::fromLatin1(name));
-    if (!w)
+    const QList<T *> found = formChildren<T>(window, QString::fromLatin1(name));
+    if (found.isEmpty()) {
         qWarning("control %s not found", name);
-    return w;
+        return nullptr;
+    }
+    return found.first();
 }
 
 // What the program sets up before its window exists: resources and fonts; and a data folder, per-user

@@ -191,7 +191,7 @@ private slots:
             m_tableWindow = new MainWindow; // one window for the whole table
         MainWindow *w = m_tableWindow;
         QCOMPARE(w->objectName(), QString("MainWindow"));
-        const QList<QObject *> found = w->findChildren<QObject *>(name);
+        const QList<QObject *> found = formChildren<QObject>(*w, name);
         QCOMPARE(found.size(), 1);
         QCOMPARE(QString(found.first()->metaObject()->className()), className);
     }

@@ -1,39 +1,345 @@
 #include "transsentencelist.h"
 
 #include <QDebug>
+#include <QEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace {
+const char kOverlayScrollBarStyle[] =
+    "QScrollBar{border:1px solid #FFFFFF;background:#FFFFFF;}"
+    "QScrollBar:vertical{border:none;background:transparent;width:4px;border-radius:2px;margin:0px;}"
+    "QScrollBar::handle:vertical{background:#D8D8D8;min-height:30px;border-radius:2px;}"
+    "QScrollBar::handle:vertical:hover{background:#A0A0A0;}"
+    "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+    "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}";
+
+_TransSentenceItemInfo fillInfo()
+{
+    _TransSentenceItemInfo info;
+    info.sentenceStat = TransSentenceItemStatusFill;
+    return info;
+}
+} // namespace
 
 TransSentenceList::TransSentenceList(QWidget *parent)
     : QListWidget(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows are tall and of different heights: scroll by pixels, not by whole rows.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    m_overlayScrollBar = new QScrollBar(Qt::Vertical, this);
+    m_overlayScrollBar->setStyleSheet(QString::fromLatin1(kOverlayScrollBarStyle));
+    m_overlayScrollBar->hide();
+    QScrollBar *builtIn = verticalScrollBar();
+    connect(m_overlayScrollBar, &QScrollBar::valueChanged, builtIn, &QScrollBar::setValue);
+    connect(builtIn, &QScrollBar::valueChanged, m_overlayScrollBar, &QScrollBar::setValue);
+    connect(builtIn, &QScrollBar::rangeChanged, this, [this, builtIn](int min, int max) {
+        m_overlayScrollBar->setRange(min, max);
+        m_overlayScrollBar->setPageStep(builtIn->pageStep());
+        m_overlayScrollBar->setVisible(min != max);
+        m_overlayScrollBar->raise();
+    });
+    viewport()->installEventFilter(this);
+
+    m_retireTimer.setSingleShot(true);
+    m_retireTimer.setInterval(0);
+    connect(&m_retireTimer, &QTimer::timeout, this, &TransSentenceList::deleteRetiredRows);
+
+    addFillItem();
     setMouseTracking(true);
+}
+
+TransSentenceItem *TransSentenceList::rowAt(int index) const
+{
+    return qobject_cast<TransSentenceItem *>(itemWidget(item(index)));
+}
+
+TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &info)
+{
+    // Made inside the viewport, the row takes the list's style once, as it is built; and it is dressed
+    // before it joins the list, because restyling a widget that is already shown polishes it again. Styling
+    // is most of what a new row costs.
+    auto *row = new TransSentenceItem(viewport());
+    auto *entry = new QListWidgetItem();
+    row->setListItem(entry);
+    row->setRowIndex(count());
+    row->showLangCh2(m_showLangCh2);
+    row->showSpeaker(m_showSpeaker);
+    row->setItemInfo(info);
+    row->changeTextSize(m_textSize);
+    addItem(entry);
+    setItemWidget(entry, row);
+    entry->setSizeHint(row->sizeHint());
+    return row;
+}
+
+// Lays the rows out before the geometry update: from a stale layout the rows would first be given their
+// neighbours' heights and lay their texts out twice.
+void TransSentenceList::showNewest()
+{
+    viewport()->update();
+    doItemsLayout();
+    scrollToBottom();
+}
+
+void TransSentenceList::addFillItem()
+{
+    m_fillSentenceItem = appendRow(fillInfo());
+    showNewest();
+}
+
+TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &info)
+{
+    if (m_fillSentenceItem && m_fillSentenceItem->sentenceStat() == TransSentenceItemStatusFill) {
+        TransSentenceItem *row = m_fillSentenceItem;
+        m_fillSentenceItem = nullptr;
+        row->setItemInfo(info);
+        row->changeTextSize(m_textSize);
+        refreshSizeHint(row);
+        viewport()->update();
+        scrollToBottom();
+        qInfo() << "addNewItem use fillSentenceItem, size=" << count();
+        return row;
+    }
+
+    TransSentenceItem *row = appendRow(info);
+    trimOldItemsIfNeeded();
+    showNewest();
+    qDebug() << "addNewItem, size=" << count();
+    return row;
+}
+
+void TransSentenceList::refreshSizeHint(TransSentenceItem *row)
+{
+    if (row && row->listItem())
+        row->listItem()->setSizeHint(row->sizeHint());
+}
+
+void TransSentenceList::refreshSizeHints()
+{
+    for (int i = 0; i < count(); ++i)
+        refreshSizeHint(rowAt(i));
+}
+
+void TransSentenceList::updateItem(TransSentenceItem *&item, const _TransSentenceItemInfo &info)
+{
+    if (!item)
+        return;
+    item->setItemInfo(info);
+    refreshSizeHint(item);
+    showNewest();
+}
+
+void TransSentenceList::removeRow(TransSentenceItem *row)
+{
+    QListWidgetItem *entry = row->listItem();
+    removeItemWidget(entry);
+    delete takeItem(this->row(entry));
+    delete row;
+}
+
+// Deleting seventy rows at once takes longer than a frame. The rows are out of the list, hidden and
+// announced; they go a batch at a time on the next turns of the event loop.
+void TransSentenceList::retireRows(const QList<TransSentenceItem *> &rows)
+{
+    for (TransSentenceItem *row : rows) {
+        row->hide();
+        row->setListItem(nullptr);
+        m_retiredRows.append(row);
+    }
+    if (!m_retiredRows.isEmpty())
+        m_retireTimer.start();
+}
+
+void TransSentenceList::deleteRetiredRows()
+{
+    for (int i = 0; i < kRetireBatch && !m_retiredRows.isEmpty(); ++i)
+        delete m_retiredRows.takeFirst().data();
+    if (!m_retiredRows.isEmpty())
+        m_retireTimer.start();
+}
+
+void TransSentenceList::renumberRows()
+{
+    m_fillSentenceItem = nullptr;
+    for (int i = 0; i < count(); ++i) {
+        TransSentenceItem *row = rowAt(i);
+        if (!row)
+            continue;
+        row->setRowIndex(i);
+        if (row->sentenceStat() == TransSentenceItemStatusFill)
+            m_fillSentenceItem = row;
+    }
+}
+
+void TransSentenceList::deleteItem(TransSentenceItem *&item)
+{
+    if (!item) {
+        qWarning() << "deleteItem: sentenceItem is nullptr";
+        return;
+    }
+    if (item == m_fillSentenceItem && count() == 1) {
+        qInfo() << "deleteItem: fill item retained and reset.";
+        item->setItemInfo(fillInfo());
+        refreshSizeHint(item);
+        return;
+    }
+
+    emit s_sentenceItemsRemoved({item});
+    removeRow(item);
+    item = nullptr;
+
+    renumberRows();
+    if (count() == 0)
+        addFillItem();
+    showNewest();
+    qInfo() << "deleteItem completed. Remaining items:" << count();
+}
+
+void TransSentenceList::trimOldItemsIfNeeded()
+{
+    const int total = count();
+    if (total < kTrimAt || total % 2 != 0)
+        return;
+    qInfo() << "Trimming old items. Current count:" << total;
+
+    QList<TransSentenceItem *> rows;
+    for (int i = 0; i < kTrimCount && i < total; ++i) {
+        if (TransSentenceItem *row = rowAt(i))
+            rows.append(row);
+    }
+    if (!rows.isEmpty())
+        emit s_sentenceItemsRemoved(rows);
+    // One removal of the whole block: the view lays its rows out once, not seventy times.
+    model()->removeRows(0, qMin(kTrimCount, total));
+    retireRows(rows);
+
+    renumberRows();
+    if (count() == 0)
+        addFillItem();
+    viewport()->update();
+    doItemsLayout();
+    qInfo() << "Trim completed. Remaining items:" << count();
+}
+
+void TransSentenceList::clearAll()
+{
+    qInfo() << "clearAll";
+    QList<TransSentenceItem *> rows;
+    for (int i = count() - 1; i >= 0; --i) {
+        if (TransSentenceItem *row = rowAt(i))
+            rows.append(row);
+    }
+    if (!rows.isEmpty())
+        emit s_sentenceItemsRemoved(rows);
+    model()->removeRows(0, count());
+    retireRows(rows);
+    m_fillSentenceItem = nullptr;
+    addFillItem();
+    viewport()->update();
+}
+
+void TransSentenceList::applyColumnSwitches()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (TransSentenceItem *row = rowAt(i)) {
+            row->showLangCh2(m_showLangCh2);
+            row->showSpeaker(m_showSpeaker);
+        }
+    }
+    refreshSizeHints();
 }
 
 void TransSentenceList::showLangCh2(bool show)
 {
     qInfo() << "showLangCh2, show=" << show;
     m_showLangCh2 = show;
+    if (isVisible())
+        applyColumnSwitches();
 }
 
 void TransSentenceList::showSpeaker(bool show)
 {
     qInfo() << "showSpeaker, show=" << show;
     m_showSpeaker = show;
+    if (isVisible()) {
+        for (int i = 0; i < count(); ++i) {
+            if (TransSentenceItem *row = rowAt(i))
+                row->showSpeaker(show);
+        }
+        refreshSizeHints();
+    }
 }
 
 void TransSentenceList::setTextSize(int px)
 {
+    qInfo() << "setTextSize, px=" << px;
     m_textSize = px;
+    if (isVisible()) {
+        for (int i = 0; i < count(); ++i) {
+            if (TransSentenceItem *row = rowAt(i))
+                row->changeTextSize(px);
+        }
+        refreshSizeHints();
+    }
 }
 
 void TransSentenceList::clearLangCh2()
 {
     qInfo() << "clearLangCh2";
+    if (isVisible()) {
+        for (int i = 0; i < count(); ++i) {
+            if (TransSentenceItem *row = rowAt(i))
+                row->clearLangCh2();
+        }
+        refreshSizeHints();
+    }
 }
 
-void TransSentenceList::clearAll()
+void TransSentenceList::showEvent(QShowEvent *event)
 {
-    qInfo() << "clearAll";
-    clear();
+    QListWidget::showEvent(event);
+    // Switches changed while the list was hidden take effect now.
+    applyColumnSwitches();
+}
+
+// Below the last row the transcript is part of the white card, whatever background the page around it
+// passes down through its style sheets.
+void TransSentenceList::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), Qt::white);
+    }
+    QListWidget::paintEvent(event);
+}
+
+void TransSentenceList::placeOverlayScrollBar()
+{
+    const QRect vp = viewport()->geometry();
+    m_overlayScrollBar->setGeometry(vp.right() + 1 - 4, vp.top() + 2, 4, vp.height() - 4);
+    m_overlayScrollBar->raise();
+}
+
+bool TransSentenceList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && event->type() == QEvent::Resize)
+        placeOverlayScrollBar();
+    return QListWidget::eventFilter(watched, event);
+}
+
+void TransSentenceList::resizeEvent(QResizeEvent *event)
+{
+    const int width = viewport()->width();
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *entry = item(i);
+        auto *row = qobject_cast<TransSentenceItem *>(itemWidget(entry));
+        entry->setSizeHint(QSize(width, row ? row->sizeHint().height() : entry->sizeHint().height()));
+    }
+    QListWidget::resizeEvent(event);
 }

@@ -1,34 +1,79 @@
 #pragma once
 
 #include "transsentenceitem.h"
+#include "transsentenceiteminfo.h"
 
 #include <QList>
 #include <QListWidget>
+#include <QPointer>
+#include <QTimer>
 
-// The class's transcript in the main window, one row per sentence, newest at the bottom.
-// For now it keeps the column switches and the text size; the rows come with the live transcript.
+class QScrollBar;
+
+// The class's transcript in the main window: one row per sentence, newest at the bottom. It keeps an
+// empty fill row while it has nothing to show, drops its oldest 70 rows whenever it reaches 140 (saying so
+// first, so that whoever keeps row pointers can drop them), stripes its rows and draws a thin scroll bar
+// of its own over its right edge. GUI thread only.
 class TransSentenceList : public QListWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kTrimAt = 140;
+    static constexpr int kTrimCount = 70;
+    // Rows taken out in a block are deleted this many at a time, one batch per turn of the event loop.
+    static constexpr int kRetireBatch = 10;
+
     explicit TransSentenceList(QWidget *parent = nullptr);
 
+    void addFillItem();
+    TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info);
+    void updateItem(TransSentenceItem *&item, const _TransSentenceItemInfo &info);
+    // Nulls the caller's pointer when the row is deleted.
+    void deleteItem(TransSentenceItem *&item);
+    void trimOldItemsIfNeeded();
+    void clearAll();
+
+    void clearLangCh2();
     void showLangCh2(bool show);
     void showSpeaker(bool show);
     void setTextSize(int px);
-    void clearLangCh2();
-    void clearAll();
 
     bool isLangCh2Shown() const { return m_showLangCh2; }
     bool isSpeakerShown() const { return m_showSpeaker; }
     int textSize() const { return m_textSize; }
+    TransSentenceItem *fillSentenceItem() const { return m_fillSentenceItem; }
+    TransSentenceItem *rowAt(int index) const;
+    // Rows taken out of the list and announced, not yet deleted.
+    int retiredRowCount() const { return m_retiredRows.size(); }
+    QScrollBar *overlayScrollBar() const { return m_overlayScrollBar; }
 
 signals:
     // Sent before the listed rows are deleted: receivers drop every pointer to them.
     void s_sentenceItemsRemoved(QList<TransSentenceItem *> items);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    TransSentenceItem *appendRow(const _TransSentenceItemInfo &info);
+    void removeRow(TransSentenceItem *row);
+    void retireRows(const QList<TransSentenceItem *> &rows);
+    void deleteRetiredRows();
+    void renumberRows();
+    void refreshSizeHints();
+    void refreshSizeHint(TransSentenceItem *row);
+    void applyColumnSwitches();
+    void placeOverlayScrollBar();
+    void showNewest();
+
+    QScrollBar *m_overlayScrollBar = nullptr;
     bool m_showLangCh2 = false;
     bool m_showSpeaker = false;
     int m_textSize = 16;
+    TransSentenceItem *m_fillSentenceItem = nullptr;
+    QList<QPointer<TransSentenceItem>> m_retiredRows;
+    QTimer m_retireTimer;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+// The main() of benchmarks that build widgets: offscreen unless a platform is named, logs silenced, the
+// program's resources and fonts in place, as in the client.
+
+#include "fontsubstitution.h"
+#include "initresources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+namespace benchutil {
+
+inline void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+inline int runWidgetBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietLog);
+    QApplication app(argc, argv);
+    varnoltInitResources();
+    platform::installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchutil

@@ -1,0 +1,350 @@
+// The transcript list: the fill row, add, update and delete, the trim at 140 announced before deleting,
+// clearAll, the column switches and text size while hidden and on show, width changes and its scroll bar.
+#include "dynamictextedit2.h"
+#include "initresources.h"
+#include "transcriptfakes.h"
+#include "transcriptrows.h"
+#include "transsentencelist.h"
+
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+_TransSentenceItemInfo sentence(int n, int stat = TransSentenceItemStatusRecognized)
+{
+    return sampleRow(n, stat);
+}
+
+QString cellStyle(TransSentenceItem *row, const char *name)
+{
+    return row->findChild<QWidget *>(QString::fromLatin1(name))->styleSheet();
+}
+} // namespace
+Q_DECLARE_METATYPE(QList<TransSentenceItem *>)
+
+// Reads every announced row while it still exists, as the sentence store does.
+class RemovalReader : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QList<TransSentenceItem *>> batches;
+    QStringList texts;
+public slots:
+    void onRemoved(QList<TransSentenceItem *> items)
+    {
+        batches.append(items);
+        for (TransSentenceItem *row : items)
+            texts << row->getItemInfo().text2;
+    }
+};
+
+class TstTransSentenceList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        varnoltInitResources();
+        qRegisterMetaType<QList<TransSentenceItem *>>();
+    }
+
+    void newListIsOneFillRow()
+    {
+        TransSentenceList list;
+        QCOMPARE(list.count(), 1);
+        TransSentenceItem *fill = list.fillSentenceItem();
+        QVERIFY(fill);
+        QCOMPARE(list.rowAt(0), fill);
+        QCOMPARE(fill->sentenceStat(), int(TransSentenceItemStatusFill));
+        QCOMPARE(list.item(0)->sizeHint().height(), 80);
+        QCOMPARE(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(list.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(list.overlayScrollBar()->isHidden());
+    }
+
+    void firstAddReusesTheFillRowSecondAppends()
+    {
+        TransSentenceList list;
+        QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
+        TransSentenceItem *fill = list.fillSentenceItem();
+        TransSentenceItem *first = list.addNewItem(sentence(1));
+        QCOMPARE(first, fill);
+        QCOMPARE(list.count(), 1);
+        QVERIFY(!list.fillSentenceItem());
+        QCOMPARE(first->getItemInfo().text2, QString("Sentence 1."));
+        QCOMPARE(first->column(2)->toPlainText(), QString("Sentence 1."));
+
+        TransSentenceItem *second = list.addNewItem(sentence(2));
+        QVERIFY(second != first);
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.rowAt(1), second);
+        QCOMPARE(second->rowIndex(), 1);
+        QCOMPARE(removed.count(), 0);
+    }
+
+    void updateItem()
+    {
+        TransSentenceList list;
+        TransSentenceItem *row = list.addNewItem(sentence(1, TransSentenceItemStatusAccurateTransing));
+        _TransSentenceItemInfo info = sentence(1, TransSentenceItemStatusMTTextCompleted);
+        info.text2 = QString("A much longer refined translation. ").repeated(20);
+        list.updateItem(row, info);
+        QCOMPARE(row->sentenceStat(), 3);
+        QCOMPARE(row->column(2)->toPlainText(), info.text2);
+        QCOMPARE(list.item(0)->sizeHint(), row->sizeHint());
+        QVERIFY(list.item(0)->sizeHint().height() > 40);
+
+        TransSentenceItem *none = nullptr;
+        list.updateItem(none, info); // nothing happens
+        QCOMPARE(list.count(), 1);
+    }
+
+    void deleteTheOnlyRow_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("fill row not yet taken over") << false;
+        QTest::newRow("sentence row") << true;
+    }
+    void deleteTheOnlyRow()
+    {
+        QFETCH(bool, taken);
+        TransSentenceList list;
+        QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
+        TransSentenceItem *row = taken ? list.addNewItem(sentence(1)) : list.fillSentenceItem();
+        TransSentenceItem *original = row;
+        LogCapture log;
+        list.deleteItem(row);
+        QCOMPARE(list.count(), 1);
+        TransSentenceItem *fill = list.fillSentenceItem();
+        QVERIFY(fill);
+        QCOMPARE(fill->sentenceStat(), int(TransSentenceItemStatusFill));
+        QCOMPARE(list.item(0)->sizeHint().height(), 80);
+        if (taken) {
+            QVERIFY(!row);
+            QCOMPARE(removed.count(), 1);
+            QCOMPARE(removed.at(0).at(0).value<QList<TransSentenceItem *>>(), QList<TransSentenceItem *>{original});
+            QCOMPARE(log.matching("deleteItem completed. Remaining items:").size(), 1);
+        } else {
+            QCOMPARE(row, original);
+            QCOMPARE(fill, original);
+            QCOMPARE(removed.count(), 0);
+            QCOMPARE(log.matching("deleteItem: fill item retained and reset.").size(), 1);
+        }
+
+        TransSentenceItem *none = nullptr;
+        list.deleteItem(none);
+        QCOMPARE(log.matching("deleteItem: sentenceItem is nullptr").size(), 1);
+    }
+
+    void deleteRenumbersTheStripes()
+    {
+        TransSentenceList list;
+        TransSentenceItem *rows[4];
+        for (int i = 0; i < 4; ++i)
+            rows[i] = list.addNewItem(sentence(i));
+        list.deleteItem(rows[1]);
+        QVERIFY(!rows[1]);
+        QCOMPARE(list.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(list.rowAt(i)->rowIndex(), i);
+            QCOMPARE(cellStyle(list.rowAt(i), "widget_3"),
+                     QString(i % 2 == 0 ? "background-color: #F6F8FF;" : "background-color: #FFFFFF;"));
+        }
+        QCOMPARE(list.rowAt(1), rows[2]);
+    }
+
+    void trimAt140AnnouncesTheOldest70()
+    {
+        TransSentenceList list;
+        RemovalReader reader;
+        connect(&list, &TransSentenceList::s_sentenceItemsRemoved, &reader, &RemovalReader::onRemoved);
+        QList<TransSentenceItem *> rows;
+        for (int i = 0; i < 139; ++i)
+            rows << list.addNewItem(sentence(i));
+        QCOMPARE(list.count(), 139);
+        QVERIFY(reader.batches.isEmpty());
+
+        LogCapture log;
+        rows << list.addNewItem(sentence(139));
+        QCOMPARE(reader.batches.size(), 1);
+        QCOMPARE(reader.batches.at(0), rows.mid(0, 70));
+        // The receiver could still read every announced row.
+        QCOMPARE(reader.texts.size(), 70);
+        QCOMPARE(reader.texts.first(), QString("Sentence 0."));
+        QCOMPARE(reader.texts.last(), QString("Sentence 69."));
+        QCOMPARE(log.matching("Trimming old items. Current count:").size(), 1);
+        QCOMPARE(log.matching("Trim completed. Remaining items:").size(), 1);
+
+        QCOMPARE(list.count(), 70);
+        for (int i = 0; i < 70; ++i) {
+            TransSentenceItem *row = list.rowAt(i);
+            QCOMPARE(row, rows.at(70 + i));
+            QCOMPARE(row->rowIndex(), i);
+            QCOMPARE(row->listItem(), list.item(i));
+            QCOMPARE(cellStyle(row, "widget_2"),
+                     QString(i % 2 == 0 ? "background-color: #F6F8FF;" : "background-color: #FFFFFF;"));
+        }
+        QVERIFY(!list.fillSentenceItem());
+
+        // The announced rows are out of sight and go a batch per turn of the event loop.
+        QPointer<TransSentenceItem> oldest(rows.first());
+        QPointer<TransSentenceItem> newestTrimmed(rows.at(69));
+        QCOMPARE(list.retiredRowCount(), 70);
+        QVERIFY(!oldest->isVisible());
+        QTRY_COMPARE(list.retiredRowCount(), 0);
+        QVERIFY(oldest.isNull());
+        QVERIFY(newestTrimmed.isNull());
+
+        // The next trim comes again at 140.
+        for (int i = 140; i < 209; ++i)
+            list.addNewItem(sentence(i));
+        QCOMPARE(list.count(), 139);
+        QCOMPARE(reader.batches.size(), 1);
+        list.addNewItem(sentence(209));
+        QCOMPARE(reader.batches.size(), 2);
+        QCOMPARE(list.count(), 70);
+        QCOMPARE(list.rowAt(0)->getItemInfo().text2, QString("Sentence 140."));
+    }
+
+    void listGoingAwayTakesItsRetiredRows()
+    {
+        QPointer<TransSentenceItem> first;
+        {
+            TransSentenceList list;
+            first = list.addNewItem(sentence(0));
+            list.addNewItem(sentence(1));
+            list.clearAll();
+            QCOMPARE(list.retiredRowCount(), 2);
+            QVERIFY(!first.isNull());
+        }
+        QVERIFY(first.isNull());
+    }
+
+    void clearAllLeavesOneFillRow()
+    {
+        TransSentenceList list;
+        QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
+        QList<TransSentenceItem *> rows;
+        for (int i = 0; i < 5; ++i)
+            rows << list.addNewItem(sentence(i));
+        list.clearAll();
+        QCOMPARE(removed.count(), 1);
+        QList<TransSentenceItem *> announced = removed.at(0).at(0).value<QList<TransSentenceItem *>>();
+        std::sort(announced.begin(), announced.end());
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(announced, rows);
+        QCOMPARE(list.count(), 1);
+        QVERIFY(list.fillSentenceItem());
+        QCOMPARE(list.rowAt(0), list.fillSentenceItem());
+        QCOMPARE(list.item(0)->sizeHint().height(), 80);
+        // A new sentence takes the fill row over again.
+        TransSentenceItem *fill = list.fillSentenceItem();
+        QCOMPARE(list.addNewItem(sentence(9)), fill);
+        QCOMPARE(list.count(), 1);
+    }
+
+    void textSizeAndClearLangCh2WhileHidden()
+    {
+        TransSentenceList list;
+        list.resize(1000, 600);
+        TransSentenceItem *before = list.addNewItem(sentence(1));
+        QVERIFY(!list.isVisible());
+        list.setTextSize(24);
+        list.clearLangCh2();
+        QCOMPARE(before->column(1)->textSize(), 16);
+        QCOMPARE(before->getItemInfo().text3, QString("文1。"));
+        TransSentenceItem *after = list.addNewItem(sentence(2));
+        QCOMPARE(after->column(1)->textSize(), 24);
+
+        // While shown both reach every row.
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setTextSize(20);
+        QCOMPARE(before->column(1)->textSize(), 20);
+        QCOMPARE(after->column(2)->textSize(), 20);
+        list.clearLangCh2();
+        QVERIFY(before->getItemInfo().text3.isEmpty());
+        QVERIFY(after->column(3)->toPlainText().isEmpty());
+    }
+
+    void switchesWhileHiddenTakeEffectOnShow()
+    {
+        TransSentenceList list;
+        list.resize(1000, 600);
+        TransSentenceItem *row = list.addNewItem(sentence(1));
+        QWidget *third = row->findChild<QWidget *>("widget_5");
+        QWidget *speaker = row->findChild<QWidget *>("widget_6");
+        QVERIFY(third->isHidden());
+        QVERIFY(speaker->isHidden());
+        list.showLangCh2(true);
+        list.showSpeaker(true);
+        QVERIFY(third->isHidden());
+        QVERIFY(speaker->isHidden());
+        QVERIFY(list.isLangCh2Shown() && list.isSpeakerShown());
+
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(third->isVisible());
+        QVERIFY(speaker->isVisible());
+        // The hints follow the switches: three narrower columns.
+        const int w = list.viewport()->width();
+        QCOMPARE(row->column(1)->maximumWidth(), (w - 90 - 51) / 3 - 18);
+
+        list.showLangCh2(false);
+        QVERIFY(!third->isVisible());
+        QCOMPARE(row->column(1)->maximumWidth(), (w - 90 - 50) / 2 - 18);
+        list.showSpeaker(false);
+        QVERIFY(!speaker->isVisible());
+        QCOMPARE(row->column(1)->maximumWidth(), (w - 50) / 2 - 18);
+    }
+
+    void widthChangesResizeEveryRow()
+    {
+        TransSentenceList list;
+        list.resize(1200, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        _TransSentenceItemInfo info = sentence(1);
+        info.text2 = QString("A sentence long enough to wrap when the window narrows. ").repeated(4);
+        TransSentenceItem *row = list.addNewItem(info);
+        const int wideHeight = list.item(0)->sizeHint().height();
+        QCOMPARE(list.item(0)->sizeHint().width(), list.viewport()->width());
+
+        list.resize(500, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(list.item(0)->sizeHint().width(), list.viewport()->width());
+        QVERIFY(list.item(0)->sizeHint().height() > wideHeight);
+        QCOMPARE(list.item(0)->sizeHint(), row->sizeHint());
+    }
+
+    void overlayScrollBarSitsOverTheRightEdge()
+    {
+        TransSentenceList list;
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.overlayScrollBar()->isHidden());
+        for (int i = 0; i < 20; ++i)
+            list.addNewItem(sentence(i));
+        QTRY_VERIFY(list.overlayScrollBar()->isVisible());
+        const QRect vp = list.viewport()->geometry();
+        QCOMPARE(list.overlayScrollBar()->geometry(), QRect(vp.x() + vp.width() - 4, vp.y() + 2, 4, vp.height() - 4));
+        QScrollBar *builtIn = list.verticalScrollBar();
+        QCOMPARE(list.overlayScrollBar()->maximum(), builtIn->maximum());
+        // The newest row is in view, and the two bars move together.
+        QCOMPARE(builtIn->value(), builtIn->maximum());
+        list.overlayScrollBar()->setValue(0);
+        QCOMPARE(builtIn->value(), 0);
+        builtIn->setValue(builtIn->maximum() / 2);
+        QCOMPARE(list.overlayScrollBar()->value(), builtIn->maximum() / 2);
+
+        list.clearAll();
+        QTRY_VERIFY(list.overlayScrollBar()->isHidden());
+    }
+};
+
+QTEST_MAIN(TstTransSentenceList)
+#include "tst_transsentencelist.moc"
