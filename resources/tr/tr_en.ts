@@ -440,6 +440,10 @@ Please do not select it again.</translation>
         <source>网络异常，请稍后再试</source>
         <translation>Network error. Please try later</translation>
     </message>
+    <message>
+        <source>强制退出</source>
+        <translation>Forced Quit</translation>
+    </message>
 </context>
 <context>
     <name>QuitGroupChoise</name>
