@@ -486,7 +486,16 @@ void MainWindow::classFinish(bool isEndGroup)
         do_loadWeb(true, isReservation);
     }
 
-    // 19. Never the page while signing out or signed out.
-    if (!logoutFlag && m_userInfo.isLogin)
-        tabChange(ui->tab2, false);
+    // 19. Never the page while signing out or signed out. The switch comes in the next turn of the event
+    // loop: showing the page's web view takes the GUI thread for several ms of its own, which the teardown
+    // need not hold; by then a log-out or a new class may have come, and the page waits for neither.
+    if (!logoutFlag && m_userInfo.isLogin) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!logoutFlag && m_userInfo.isLogin && m_groupID.isEmpty())
+                    tabChange(ui->tab2, false);
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -229,7 +229,7 @@ private slots:
 
         QVERIFY(m_sink.feedLast(API_Group_EndGroup, ok()));
         verifyTornDown();
-        QCOMPARE(tab(), QString("tab2"));
+        QTRY_COMPARE(tab(), QString("tab2"));
         QVERIFY(!logoutFlag);
         // The next class starts.
         startClass("g2");
@@ -308,7 +308,7 @@ private slots:
             QVERIFY(m_sink.feedLast(API_Group_EndGroup, reply));
         }
         verifyTornDown();
-        QCOMPARE(tab(), QString("tab2"));
+        QTRY_COMPARE(tab(), QString("tab2"));
         QCOMPARE(hook.seen.size(), leave ? 0 : 2); // no failure notice
         QCOMPARE(log.count(QString("classFinish,  m_groupID:g1, isEndGroup=%1").arg(leave ? 0 : 1)), 1);
         QCOMPARE(log.matching("Loading URL, force: true").size(), leave ? 1 : 0);
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(m_sink.feedLast(op, reply));
         QTRY_VERIFY(A::groupId(w()).isEmpty()); // the forced quit is queued
         verifyTornDown();
-        QCOMPARE(tab(), QString("tab2"));
+        QTRY_COMPARE(tab(), QString("tab2"));
     }
 
     // One end or leave at a time: the polls at zero time end once, an automatic end waits while the host's
@@ -491,7 +491,7 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Group_LeaveGroup, ok()));
         verifyTornDown();
         QVERIFY(A::userInfo(w()).isLogin);
-        QCOMPARE(tab(), QString("tab2"));
+        QTRY_COMPARE(tab(), QString("tab2"));
     }
 
     // Closing the window during a class opens the chooser and keeps the window; without a class it signs
@@ -517,6 +517,21 @@ private slots:
         QApplication::sendEvent(&w(), &after);
         QVERIFY(after.isAccepted());
         QCOMPARE(countOf(API_UserInfo_Logout), logouts + 1);
+        QVERIFY(!A::userInfo(w()).isLogin);
+    }
+
+    // The page tab follows the teardown in the next turn of the event loop, unless the user signed out (or
+    // a class started) meanwhile: never the page while signed out.
+    void pageTabNotAfterSignOut()
+    {
+        signIn();
+        startClass("g1");
+        QVERIFY(QMetaObject::invokeMethod(&w(), "slot_forcedQuit", Q_ARG(bool, true)));
+        QCOMPARE(tab(), QString("tab3"));
+        A::logout(w()); // no class any more: signed out at once
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(tab(), QString("tab1"));
         QVERIFY(!A::userInfo(w()).isLogin);
     }
 
