@@ -1,9 +1,7 @@
 #include "classfinishdialog.h"
 #include "ui_classfinishdialog.h"
 
-#include "dragmover.h"
 #include "frame.h"
-#include "uikitstyle.h"
 
 #include <QDebug>
 
@@ -13,16 +11,10 @@ ClassFinishDialog::ClassFinishDialog(QWidget *parent, bool logoutFlag)
     , m_logoutFlag(logoutFlag)
 {
     uikit::buildForm(this, ui);
-    ui->label_2->setFont(uikit::defaultFont(16, true));
-    ui->label_2->setStyleSheet(uikit::kTitleStyle);
     // Enter must never end a class by accident: it continues.
     ui->pushButton1->setAutoDefault(false);
     ui->pushButton2->setDefault(true);
-
-    uikit::setupDialogFrame(this);
-    uikit::applyShadow(ui->widget1, uikit::ShadowKind::Standard);
-    m_drag = new DragMover(this);
-    uikit::moveToParentCenter(this, parent);
+    m_drag = uikit::setupTitledDialog(this, ui->label_2, ui->widget1, parent);
 }
 
 ClassFinishDialog::~ClassFinishDialog()

@@ -2,7 +2,6 @@
 #include "ui_classfinishsavedialog.h"
 
 #include "common.h"
-#include "dragmover.h"
 #include "frame.h"
 #include "mediabase.h"
 #include "uikitstyle.h"
@@ -43,8 +42,6 @@ ClassFinishSaveDialog::ClassFinishSaveDialog(QWidget *parent, bool speakerSwitch
     , logoutFlag(logoutFlag)
 {
     uikit::buildForm(this, ui);
-    ui->label_2->setFont(uikit::defaultFont(16, true));
-    ui->label_2->setStyleSheet(uikit::kTitleStyle);
     ui->widget1->setStyleSheet(uikit::kCardStyle);
     ui->labelErr->hide();
     // Enter confirms (through the checks); the cancel button never takes it.
@@ -90,11 +87,7 @@ ClassFinishSaveDialog::ClassFinishSaveDialog(QWidget *parent, bool speakerSwitch
         ui->widgetSpeaker->hide();
     }
     resize(kWidth, speakerSwitch ? kHeightWithSpeaker : kHeightWithoutSpeaker);
-
-    uikit::setupDialogFrame(this);
-    uikit::applyShadow(ui->widget1, uikit::ShadowKind::Standard);
-    m_drag = new DragMover(this);
-    uikit::moveToParentCenter(this, parent);
+    m_drag = uikit::setupTitledDialog(this, ui->label_2, ui->widget1, parent);
 }
 
 ClassFinishSaveDialog::~ClassFinishSaveDialog()

@@ -461,6 +461,8 @@ private:
     void showClassEndFailure(bool isEndGroup);
     void classEndAbandoned(const char *why);
     void hideSecondTargetColumn();
+    // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).
+    void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
 
     Ui::MainWindow *ui = nullptr;

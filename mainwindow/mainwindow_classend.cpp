@@ -11,7 +11,6 @@
 #include "confirmdialog.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
-#include "improcessor.h"
 #include "logmask.h"
 #include "mediabase.h"
 #include "serviced.h"
@@ -26,6 +25,21 @@
 
 namespace {
 constexpr int kLogoutExpiryMs = 2000;
+
+// Runs one of the end dialogs through the window's modal procedure; true when it reported (its signal
+// came), false when it was left (continue, close, Escape).
+template <typename Dialog, typename Signal>
+bool runEndDialog(MainWindow *window, Dialog *dialog, Signal reported)
+{
+    bool answered = false;
+    const QMetaObject::Connection noted = QObject::connect(dialog, reported, window, [&answered] { answered = true; });
+    QPointer<QDialog> alive(dialog);
+    window->runModalDialog(dialog, true);
+    QObject::disconnect(noted);
+    if (alive)
+        alive->deleteLater();
+    return answered;
+}
 } // namespace
 
 // ---------------------------------------------------------------- the chooser
@@ -106,17 +120,9 @@ void MainWindow::showClassFinishDialog()
     }
     auto *dialog = new ClassFinishDialog(this, logoutFlag);
     dialog->setMedia(m_media);
-    bool confirmed = false;
-    const QMetaObject::Connection noted =
-        connect(dialog, &ClassFinishDialog::s_success, this, [&confirmed](int, bool) { confirmed = true; });
     connect(dialog, SIGNAL(s_success(int, bool)), this, SLOT(slot_class_finish_result(int, bool)),
             Qt::QueuedConnection);
-    QPointer<ClassFinishDialog> guard(dialog);
-    runModalDialog(dialog, true);
-    disconnect(noted);
-    if (guard)
-        guard->deleteLater();
-    if (!confirmed)
+    if (!runEndDialog(this, dialog, &ClassFinishDialog::s_success))
         classEndAbandoned("the end confirmation closed, the class goes on");
 }
 
@@ -137,17 +143,9 @@ void MainWindow::slot_class_finish_result(int ret, bool logoutFlagOfDialog)
     dialog->setShowSpeakerBtnStyle(m_meetingSpeakerSwitch);
     dialog->setRecordFilePath(MediaBase::wavPathFor(m_groupID));
     dialog->setMedia(m_media);
-    bool reported = false;
-    const QMetaObject::Connection noted = connect(dialog, &ClassFinishSaveDialog::s_success, this,
-                                                  [&reported](int, int, int, int, QString, int, bool) { reported = true; });
     connect(dialog, SIGNAL(s_success(int, int, int, int, QString, int, bool)), this,
             SLOT(slot_classsave_finish_result(int, int, int, int, QString, int, bool)));
-    QPointer<ClassFinishSaveDialog> guard(dialog);
-    runModalDialog(dialog, true);
-    disconnect(noted);
-    if (guard)
-        guard->deleteLater();
-    if (!reported)
+    if (!runEndDialog(this, dialog, &ClassFinishSaveDialog::s_success))
         classEndAbandoned("the save dialog closed without an answer, the class goes on");
 }
 
@@ -376,12 +374,8 @@ void MainWindow::classFinish(bool isEndGroup)
     emit s_speechRunCmd(SpeechRunCmd_Exit);
     m_speechTrans = nullptr;
 
-    // 3. Messaging: out of the group, logged out, shut down.
-    if (m_imProcessor) {
-        m_imProcessor->uninit();
-        delete m_imProcessor;
-        m_imProcessor = nullptr;
-    }
+    // 3
+    shutDownMessaging();
 
     // 4
     clearTranscriptViews();

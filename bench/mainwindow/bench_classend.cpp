@@ -46,18 +46,6 @@ void quietLog(QtMsgType, const QMessageLogContext &, const QString &msg)
         fprintf(stderr, "%s\n", qPrintable(msg.left(200)));
 }
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
-    }
-    return true;
-}
-
 // CPU time of the calling thread, in ms.
 double threadCpuMs()
 {
@@ -90,7 +78,8 @@ MainWindow *signedIn()
 }
 
 // A class as the page starts it, joined to its messaging group; the page keeps the languages it was given.
-bool startClass(MainWindow &w)
+// On failure the benchmark is marked skipped and false returned.
+bool startClass(benchmark::State &state, MainWindow &w)
 {
     const QString groupId = QString("bench-end-%1").arg(++s_class);
     // Made on the service first, as the page makes it.
@@ -100,10 +89,12 @@ bool startClass(MainWindow &w)
                               Q_ARG(QString, "VirtualMic"), Q_ARG(QString, "-1"), Q_ARG(QString, "0"));
     QMetaObject::invokeMethod(&w, "slot_webClassStartContinue");
     auto *group = s_double->module<cd::GroupService>();
-    if (!waitFor([&] { return group->members(groupId).contains("u1001"); }, 20000))
+    if (!waitFor([&] { return group->members(groupId).contains("u1001"); }, 20000) || currentTab(w) != "tab3") {
+        state.SkipWithError("the class did not start");
         return false;
+    }
     A::webRecentlyUsedLangs(w) = A::recentlyUsedLangs(w);
-    return currentTab(w) == "tab3";
+    return true;
 }
 
 void BM_ClassFinish(benchmark::State &state)
@@ -120,10 +111,8 @@ void BM_ClassFinish(benchmark::State &state)
     // reported on their own, not among the samples.
     double warmUpMax = 0;
     for (int i = 0; i < kWarmUpRounds; ++i) {
-        if (!startClass(*w)) {
-            state.SkipWithError("the class did not start");
+        if (!startClass(state, *w))
             return;
-        }
         QElapsedTimer t;
         t.start();
         w->classFinish(true);
@@ -133,10 +122,8 @@ void BM_ClassFinish(benchmark::State &state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        if (!startClass(*w)) {
-            state.SkipWithError("the class did not start");
+        if (!startClass(state, *w))
             break;
-        }
         state.ResumeTiming();
         const double cpuStart = threadCpuMs();
         QElapsedTimer t;
@@ -189,10 +176,8 @@ void BM_ConfirmToPage(benchmark::State &state)
     });
     for (auto _ : state) {
         state.PauseTiming();
-        if (!startClass(*w)) {
-            state.SkipWithError("the class did not start");
+        if (!startClass(state, *w))
             break;
-        }
         state.ResumeTiming();
         w->showClassFinishDialog();
         if (!waitFor([&] { return currentTab(*w) == "tab2" && A::groupId(*w).isEmpty(); }, 20000)) {

@@ -3,6 +3,7 @@
 
 #include "classfinishdialog.h"
 #include "classfinishsavedialog.h"
+#include "../common/interfacelanguage.h"
 #include "common.h"
 #include "initresources.h"
 #include "mediabase.h"
@@ -22,20 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-struct InterfaceLanguage
-{
-    explicit InterfaceLanguage(int type)
-    {
-        g_languageType = type;
-        Translation::apply(type);
-    }
-    ~InterfaceLanguage()
-    {
-        g_languageType = LanguageTypeZh;
-        Translation::apply(LanguageTypeZh);
-    }
-};
 
 // A capture object without a device: a few raw files on disk, and a count of what the dialogs asked.
 class FakeMedia : public MediaBase

@@ -8,6 +8,7 @@
 #include "apicodes.h"
 #include "classfinishdialog.h"
 #include "classfinishsavedialog.h"
+#include "classwindowfixture.h"
 #include "clouddouble.h"
 #include "confirmdialog.h"
 #include "e2edouble.h"
@@ -34,45 +35,17 @@
 #include <functional>
 #include <memory>
 
-using A = MainWindowTestAccess;
-
-class TstE2eClassEnd : public QObject
+class TstE2eClassEnd : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<cd::CloudDouble> m_double;
-    cd::MeetingApi *m_api = nullptr;
-    cd::MeetingPage *m_page = nullptr;
-    cd::GroupService *m_group = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<MainWindow> m_w;
-    std::unique_ptr<RecordingRequestSink> m_sink;
     // How each modal dialog is answered; what each one looked like.
     std::function<int(QDialog *)> m_answer;
     std::unique_ptr<meetingtest::DialogHook> m_hook;
 
-    template <typename T>
-    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
-
-    QString pageBase() const { return QString("http://127.0.0.1:%1").arg(m_double->httpPort()); }
-    QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
-
-    void screenshot(QWidget *widget, const QString &name)
-    {
-        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
-        QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
-    }
-
     void signIn()
     {
-        QLineEdit *user = child<QLineEdit>("lineEditT1User");
-        QLineEdit *password = child<QLineEdit>("lineEditT1Passwd");
-        user->clear();
-        password->clear();
-        QTest::keyClicks(user, "demo");
-        QTest::keyClicks(password, "demo");
-        QTest::mouseClick(child<QPushButton>("pushButtonT1Enter"), Qt::LeftButton);
+        typeAndSignIn();
         QTRY_VERIFY_WITH_TIMEOUT(A::userInfo(*m_w).isLogin, 20000);
     }
 
@@ -198,26 +171,13 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_log = std::make_unique<meetingtest::LogCapture>();
+        initCapture();
     }
-    void cleanupTestCase() { m_log.reset(); }
+    void cleanupTestCase() { endCapture(); }
 
     void init()
     {
-        m_double = startCaseDouble();
-        QVERIFY(m_double);
-        m_api = m_double->module<cd::MeetingApi>();
-        m_page = m_double->module<cd::MeetingPage>();
-        m_group = m_double->module<cd::GroupService>();
-        QVERIFY(m_api && m_page && m_group);
-        m_log->clear();
-        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
-        m_w = std::make_unique<MainWindow>();
-        m_w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-        m_sink = std::make_unique<RecordingRequestSink>(A::serviceSink(*m_w));
-        m_w->setRequestSink(m_sink.get());
+        setUpCase();
         m_answer = nullptr;
         m_hook = std::make_unique<meetingtest::DialogHook>([this](QDialog *d) {
             if (!QTest::qWaitForWindowExposed(d))
@@ -229,11 +189,7 @@ private slots:
     void cleanup()
     {
         m_hook.reset();
-        m_w.reset();
-        m_sink.reset();
-        m_env.reset();
-        m_double->stop();
-        m_double.reset();
+        tearDownCase();
         logoutFlag = false;
     }
 

@@ -13,6 +13,7 @@
 #include "initresources.h"
 #include "mediabase.h"
 #include "quitgroupchoise.h"
+#include "replyfixtures.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -28,36 +29,9 @@
 #include <memory>
 
 using A = MainWindowTestAccess;
+using namespace replies;
 
 namespace {
-
-QByteArray ok(const QString &data = "{}")
-{
-    return QString("{\"code\":200,\"msg\":\"success\",\"data\":%1}").arg(data).toUtf8();
-}
-
-QByteArray code(int c)
-{
-    return QString("{\"code\":%1,\"msg\":\"refused\",\"data\":{}}").arg(c).toUtf8();
-}
-
-const char *kAccount = R"({"id":"u7","access_token":"tok-0123456789abcdef","name":"Ann","username":"ann",
-    "password":"pw","state":1,"remainingDuration":3600,"validTime":"2030-12-31 23:59:59",
-    "currentServerTime":"2027-01-15 08:00:00","translationSwitch":"1","speakerSwitch":1})";
-
-QByteArray langList(const QVector<int> &ids)
-{
-    QStringList items;
-    for (int id : ids)
-        items << QString(R"({"languageId":%1,"langNameZh":"语%1","langNameEn":"Lang%1","speechLanguageCode":"s%1","textLanguageCode":"t%1"})")
-                     .arg(id);
-    return ok("{\"languageCode\":[" + items.join(',') + "]}");
-}
-
-QByteArray userInfo(int remaining)
-{
-    return ok(QString(R"({"name":"Ann","username":"ann","remainingDuration":%1})").arg(remaining));
-}
 
 // A capture object that says when it is stopped and deleted.
 class FakeMedia : public MediaBase
@@ -100,7 +74,7 @@ class TstMainWindowClassEnd : public QObject, public meetingtest::WindowFixture
         child<QLineEdit>("lineEditT1User")->setText("ann");
         child<QLineEdit>("lineEditT1Passwd")->setText("pw");
         QTest::mouseClick(child<QPushButton>("pushButtonT1Enter"), Qt::LeftButton);
-        QVERIFY(m_sink.feedLast(API_UserInfo_Login, ok(kAccount)));
+        QVERIFY(m_sink.feedLast(API_UserInfo_Login, ok(account())));
         QVERIFY(m_sink.feedLast(API_Language_GetLangList, langList({1, 2, 3, 5, 7})));
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, ok()));
         time().advance(0);
