@@ -71,18 +71,7 @@ protected:
     }
 
     // The demo account typed into the log-in form and the button pressed.
-    void typeAndSignIn()
-    {
-        QLineEdit *user = child<QLineEdit>("lineEditT1User");
-        QLineEdit *password = child<QLineEdit>("lineEditT1Passwd");
-        user->clear();
-        password->clear();
-        QTest::keyClicks(user, "demo");
-        QTest::keyClicks(password, "demo");
-        QPushButton *enter = child<QPushButton>("pushButtonT1Enter");
-        QVERIFY(enter->isEnabled());
-        QTest::mouseClick(enter, Qt::LeftButton);
-    }
+    void typeAndSignIn() { meetingtest::typeAndPressLogin(*m_w, "demo", "demo"); }
 
     std::unique_ptr<cd::CloudDouble> m_double;
     cd::MeetingApi *m_api = nullptr;
