@@ -370,7 +370,9 @@ void MainWindow::classFinish(bool isEndGroup)
     // Whatever was under way for this class is over with it, and an automatic end that waited is moot.
     m_classEnd.reset();
 
-    // 2. Speech: the pool deletes the driver when its run ends.
+    // 2. Speech: no restart or prompt of this class acts after it; the driver deletes itself when its run
+    // ends.
+    speechClassEnded();
     emit s_speechRunCmd(SpeechRunCmd_Exit);
     m_speechTrans = nullptr;
 
@@ -454,8 +456,12 @@ void MainWindow::classFinish(bool isEndGroup)
     m_srcLangName.clear();
     m_srcLangSpeechCode.clear();
     m_tarLangSpeechCode.clear();
+    m_phrases.clear();
+    m_speechTarLangs.clear();
 
-    // 17. Capture ends with the class (it ran on until now so that a failed end kept a working class).
+    // 17. Capture ends with the class (it ran on until now so that a failed end kept a working class); the
+    // raw recordings carried between back ends are this class's.
+    m_rawFiles.clear();
     if (m_media) {
         m_media->stop();
         delete m_media;

@@ -38,29 +38,15 @@ void MainWindow::slot_APPVersion_finish(QByteArray body)
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
 }
 
-void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration,
-                                                       bool isRecognized, QString url)
-{
-    qDebug() << "slot_group_findStudentTranLang_finish data: " << LogMask::mask(body) << ", offset:" << offset
-             << ", duration:" << duration << ", isRecognized:" << isRecognized << ", url:" << url
-             << ", the audience's languages are not part of this build yet";
-}
-
 void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
 {
     qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
 }
 
-void MainWindow::slot_speechProcess()
+void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
 {
-    qInfo() << "slot_speechProcess, m_speechRunStat:" << m_speechRunStat
-            << ", the speech session is not part of this build yet";
-}
-
-void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)
-{
-    qInfo() << "slot_phrase_selectByUserId_finish data: " << LogMask::mask(body)
-            << ", the phrases do not reach the speech driver in this build yet";
+    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
+             << ", speaker attribution is not part of this build yet";
 }
 
 void MainWindow::passDevicesToAudioInputChoise()

@@ -444,6 +444,27 @@ Please do not select it again.</translation>
         <source>强制退出</source>
         <translation>Forced Quit</translation>
     </message>
+    <message>
+        <source>语音采集已中断，请重新开始</source>
+        <translation>Speech acquisition has been paused. Please restart.</translation>
+    </message>
+    <message>
+        <source>重新开始</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>当前所有字幕中的历史记录将全部清空。
+确认清屏吗?</source>
+        <translation>The history of the meeting in all subtitles will be cleared. Are you sure you want to clear it now?</translation>
+    </message>
+    <message>
+        <source> 清屏 </source>
+        <translation>Clear Now</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>QuitGroupChoise</name>

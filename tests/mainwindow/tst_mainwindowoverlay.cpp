@@ -13,6 +13,7 @@
 #include "sendgroupmessagetype.h"
 #include "sentenceinfo.h"
 #include "sentencestore.h"
+#include "sessiontestkit.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -71,6 +72,9 @@ class TstMainWindowOverlay : public QObject
     Q_OBJECT
 
     QTemporaryDir m_tmp;
+    QStringList m_speechEvents;
+    sessiontest::FakeDriverFactory m_drivers{&m_speechEvents};
+    sessiontest::FakeCaptureFactory m_captures{&m_speechEvents};
     std::unique_ptr<MainWindow> m_w;
     RecordingRequestSink m_sink;
 
@@ -93,6 +97,8 @@ private slots:
         m_w = std::make_unique<MainWindow>();
         m_sink.clear();
         m_w->setRequestSink(&m_sink);
+        // The pause button may start speech: on recording drivers.
+        m_w->setSpeechFactories(&m_drivers, &m_captures);
         A::groupId(*m_w) = "g1";
         A::groupMemberId(*m_w) = "member-1";
         // Languages the built-in table knows.
@@ -214,9 +220,13 @@ private slots:
         QTest::addColumn<int>("speechRunStat");
         QTest::addColumn<bool>("overlaysPaused");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("sync, speech runs") << true << 1 << false << "slot_speechProcess, m_speechRunStat: 1";
-        QTest::newRow("sync, speech paused") << true << 2 << true << "slot_speechProcess, m_speechRunStat: 2";
-        QTest::newRow("sync, no speech yet") << true << 0 << true << "slot_speechProcess, m_speechRunStat: 0";
+        // With sync the button toggles speech: running pauses, paused resumes, none starts a session.
+        QTest::newRow("sync, speech runs") << true << 1 << true
+                                           << "slot_speechProcess stop SpeechTrans, m_speechRunStat == 1";
+        QTest::newRow("sync, speech paused") << true << 2 << false
+                                             << "slot_speechProcess run SpeechTrans, m_speechRunStat == 2";
+        QTest::newRow("sync, no speech yet") << true << 0 << false
+                                             << "slot_speechProcess create new SpeechTrans, obj=";
         QTest::newRow("no sync") << false << 1 << false << "updateSrtSwitchRuntimeStatus srtSwitch not change, srtSwitch=0";
     }
     void pauseAnswer()
