@@ -68,16 +68,20 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
         return load >= 0 && bridge > load && quiet.elapsed() > 700;
     }
 
-    // The page starts a class; the class view opens and the host is in the class's messaging group.
-    QString startFromPage()
+    // The page tab is current and the page on it has settled.
+    void waitForPage()
     {
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000); }();
-        if (QTest::currentTestFailed())
-            return QString();
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000);
         qint64 lastLoad = -2;
         QElapsedTimer quiet;
         quiet.start();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(pageSettled(lastLoad, quiet), 30000); }();
+        QTRY_VERIFY_WITH_TIMEOUT(pageSettled(lastLoad, quiet), 30000);
+    }
+
+    // The page starts a class; the class view opens and the host is in the class's messaging group.
+    QString startFromPage()
+    {
+        waitForPage();
         if (QTest::currentTestFailed())
             return QString();
         // Only the personalised page takes it, not the preloaded one.
@@ -231,6 +235,7 @@ private slots:
         QCOMPARE(ended->ended->tarLang, sentParam(API_Group_EndGroup, "tar_lang"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_group->members(groupId).contains("u1001"), 20000);
         QVERIFY(!A::imProcessor(*m_w));
+        waitForPage();
         screenshot(m_w.get(), "classend_page_again_zh");
 
         // 2. The second class; the service says it is over already (71000003): torn down as by success. The
