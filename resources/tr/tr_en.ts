@@ -116,6 +116,13 @@ meeting recording.</translation>
     </message>
 </context>
 <context>
+    <name>DeskShow2Full</name>
+    <message>
+        <source>麦克风声音</source>
+        <translation>Microphone Audio</translation>
+    </message>
+</context>
+<context>
     <name>DeskShow2SettingDialog</name>
     <message>
         <source>字幕样式设置</source>
@@ -148,6 +155,10 @@ meeting recording.</translation>
     <message>
         <source>位置：%1, %2  大小：%3 × %4</source>
         <translation>Position: %1, %2  Size: %3 × %4</translation>
+    </message>
+    <message>
+        <source>显示快速翻译</source>
+        <translation>Show quick translations</translation>
     </message>
 </context>
 <context>
