@@ -12,12 +12,6 @@ void MainWindow::slot_timerMouse()
     qInfo() << "slot_timerMouse, full screen is not part of this build yet";
 }
 
-bool MainWindow::reloadLangInOwnedWindows()
-{
-    qInfo() << "reloadLangInOwnedWindows, the subtitle windows do not take the language list in this build yet";
-    return false;
-}
-
 void MainWindow::reloadLangInPickers()
 {
     qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";
