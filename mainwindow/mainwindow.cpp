@@ -7,7 +7,6 @@
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "groupmessagerouter.h"
-#include "improcessor.h"
 #include "mainwindowstyles.h"
 #include "mediabase.h"
 #include "mylangcode.h"
@@ -197,11 +196,7 @@ MainWindow::~MainWindow()
     m_detectLangsDialog.destroy();
     m_quitGroupChoise.destroy();
 
-    if (m_imProcessor) {
-        m_imProcessor->uninit();
-        delete m_imProcessor;
-        m_imProcessor = nullptr;
-    }
+    shutDownMessaging();
     delete m_media;
     m_media = nullptr;
     m_transparentOverlay.destroy();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_audios.h"
+#include "classendguard.h"
 #include "groupmessageactions.h"
 #include "groupmessagerecords.h"
 #include "languageitemdata.h"
@@ -175,9 +176,6 @@ public:
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
     void showAppUpgradeDialog(bool isUpgradeMode);
-    void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
-                        int exportSpeaker);
-    void classFinish(bool toPage);
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
@@ -187,6 +185,19 @@ public:
     void refillThirdColumnFromStore(int langId);
     // The audio input picker takes the current capture and render lists.
     void passDevicesToAudioInputChoise();
+
+    // --- class end and leave (mainwindow_classend.cpp)
+    // Sends the end request of a type (1 nothing kept, 2 with the save dialog's choices). The account's time
+    // running out and the service no longer having the class call it with type 1: such an end waits while
+    // another end or leave is under way.
+    void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
+                        int exportSpeaker);
+    // Reports speech off, then sends the leave request (after the reports before it).
+    void classLeaveGroup();
+    // Tears the class down on this side: speech, messaging, capture, views, class state, the page.
+    void classFinish(bool isEndGroup);
+    // The end confirmation, then the save dialog; refused while an end or leave is under way.
+    void showClassFinishDialog();
 
     // --- class start (mainwindow_class.cpp)
     // The class's source and target names in the class view, in the interface language.
@@ -384,9 +395,13 @@ public slots:
                             QString detectLangs, QString audioSourceType, QString audioSourceMicName,
                             QString optimizerSwitch, QString meetingSwitch);
     void slot_webClassStartContinue();
-    // the owned windows' answers, filled by their parts (mainwindow_pending.cpp until then)
+    // class end and leave (mainwindow_classend.cpp)
     void slot_showQuitGroupChoise(int index, QString name);
     void slot_hideQuitGroupChoise();
+    void slot_class_finish_result(int ret, bool logoutFlag);
+    void slot_classsave_finish_result(int ret, int confirmWord, int type, int meetingRecord, QString email,
+                                      int export_speaker, bool logoutFlag);
+    void slot_forcedQuit(bool ok);
 
     // overlay control: the subtitle mode and the subtitle windows' answers (mainwindow_overlay.cpp)
     void slot_desk_text_result(bool isFullDeskshow);
@@ -475,6 +490,11 @@ private slots:
     void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset,
                                            QString groupIdAtRequest);
 
+    // class end and leave replies, the leave-or-end button (mainwindow_classend.cpp)
+    void slot_group_endGroup_finish(QByteArray body);
+    void slot_group_leaveGroup_finish(QByteArray body);
+    void on_pushButtonT3B8_clicked();
+
     // class start replies (mainwindow_class.cpp, mainwindow_im.cpp, mainwindow_runtimestatus.cpp)
     void slot_group_addGroup_finish(QByteArray body);
     void slot_Group_GetUserSig_finish(QByteArray data);
@@ -511,6 +531,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // During a class the leave-or-end chooser opens and the window stays (mainwindow_classend.cpp).
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The modal procedure's two halves: the compact overlay leaves the top-most band while a modal dialog
@@ -537,6 +559,17 @@ private:
     void setTextEditsMouseTransparent(bool transparent);
     // Sends the runtime status as it is now.
     void reportRuntimeStatus();
+    // Class end (mainwindow_classend.cpp): the meeting switch as the pause of the subtitles says (with the
+    // subtitle switch when they follow speech); one reply of either request; the failure notice; the end
+    // or leave given up with the class still held (an automatic end that waited runs then); the second
+    // target's column off.
+    void reportMeetingSwitch(int value);
+    void handleClassEndReply(const QByteArray &body, bool isEndGroup);
+    void showClassEndFailure(bool isEndGroup);
+    void classEndAbandoned(const char *why);
+    void hideSecondTargetColumn();
+    // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).
+    void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
     void initSpeechSession();
 
@@ -663,6 +696,10 @@ private:
     bool m_meetingSpeakerSwitch = false; // the speaker switch was reported on in this class
     std::unique_ptr<StatusReportQueue> m_statusReportQueue;
     bool m_bKickedNoticeShown = false;   // the "signed in elsewhere" notice is open
+
+    // --- class end and leave
+    ClassEndGuard m_classEnd; // one end or leave at a time, with the log-out that waits for it
+    RuntimeStatus m_statusBeforeLeave; // the switches a failed leave puts back
 
     // --- frameless window handling
     int m_edgeWidth = 8;

@@ -29,6 +29,15 @@ void MainWindow::slot_Group_GetUserSig_finish(QByteArray data)
                                                           m_groupID, Common::getAppDataPath());
 }
 
+void MainWindow::shutDownMessaging()
+{
+    if (!m_imProcessor)
+        return;
+    m_imProcessor->uninit();
+    delete m_imProcessor;
+    m_imProcessor = nullptr;
+}
+
 void MainWindow::slot_im_userSigRequired(QString userId, QString groupId)
 {
     qWarning().noquote() << "slot_im_userSigRequired, userId=" + userId + ", groupId=" + groupId;

@@ -1,6 +1,8 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
 // under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
 
+#include "classfinishdialog.h"
+#include "classfinishsavedialog.h"
 #include "common.h"
 #include "confirmdialog.h"
 #include "deskshow2.h"
@@ -20,6 +22,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QtTest>
 
@@ -38,6 +42,21 @@ struct Entry
 QString pick(bool english, const char *zh, const char *en)
 {
     return english ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
+// The save dialog as the main window fills it; with an address typed and, optionally, a check failed.
+QWidget *saveDialog(QWidget *main, bool speakerSwitch, const char *email)
+{
+    auto *dialog = new ClassFinishSaveDialog(main, speakerSwitch, false);
+    dialog->m_bShowSpeaker = true;
+    dialog->setShowSpeakerBtnStyle(true);
+    dialog->setRecordFilePath(QDir::homePath() + "/.local/share/Varnolt/mediarecorder/g1001.wav");
+    dialog->show();
+    if (email) {
+        dialog->findChild<QLineEdit *>("lineEdit")->setText(QString::fromUtf8(email));
+        dialog->findChild<QPushButton *>("pushButton1")->click(); // fails its check, stays open
+    }
+    return dialog;
 }
 
 // The transcript as a class shows it: a row in each status, speaker and third column on.
@@ -191,6 +210,14 @@ const std::vector<Entry> &entries()
              return confirm(main, pick(en, "网络异常，请稍后再试", "Network error. Please try later"),
                             pick(en, "我知道了", "OK"), pick(en, "强制退出", "Forced Quit"));
          }},
+        {"classfinishdialog", [](QWidget *main, bool) {
+             auto *dialog = new ClassFinishDialog(main, false);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
+        {"classfinishsavedialog", [](QWidget *main, bool) { return saveDialog(main, true, nullptr); }},
+        {"classfinishsavedialog_nospeaker", [](QWidget *main, bool) { return saveDialog(main, false, nullptr); }},
+        {"classfinishsavedialog_error", [](QWidget *main, bool) { return saveDialog(main, true, "host@school"); }},
         {"toastinfodialog", [](QWidget *main, bool en) {
              auto *toast = new ToastInfoDialog(main);
              toast->setText(pick(en, "麦克风已关闭", "The microphone is turned off"));
