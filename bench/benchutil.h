@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ inline void reportMedianP99(benchmark::State &state, std::vector<double> &sample
     std::sort(samples.begin(), samples.end());
     state.counters[prefix + "median_" + unit] = samples[samples.size() / 2];
     state.counters[prefix + "p99_" + unit] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+}
+
+// kB from a /proc/self/status line such as "VmRSS:   1234 kB"; -1 when the line is missing.
+inline long statusKb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, k.size(), k) == 0)
+            return std::stol(line.substr(k.size()));
+    return -1;
 }
 
 } // namespace benchutil

@@ -7,6 +7,8 @@
 #include "overlayfeedsink.h"
 #include "meetingrequests.h"
 #include "querytimers.h"
+#include "runtimestatus.h"
+#include "statusreportqueue.h"
 #include "ownedobject.h"
 #include "sendgroupmessagetype.h"
 #include "transcriptcontext.h"
@@ -143,6 +145,12 @@ public:
     void hideNonModelDialogs();
     void initDeskShowLangSettings(bool isFullDeskshow);
 
+    // --- overlay control (mainwindow_overlay.cpp)
+    // What a class end does to the subtitle windows: both hidden and emptied, and the compact window's feed
+    // forgets its offsets (the next class's timelines start near 0 again, a clear must not outlive the class).
+    void hideAndClearOverlays();
+
+    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
@@ -150,8 +158,6 @@ public:
     void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
                         int exportSpeaker);
     void classFinish(bool toPage);
-    void updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages);
-    void updateMeetingDetectLang(const QString &detectLangs);
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
@@ -159,6 +165,23 @@ public:
     void passRecentlyUsedLangsToPickers();
     void passUserInfoToUserInfoDialog();
     void refillThirdColumnFromStore(int langId);
+    // The audio input picker takes the current capture and render lists.
+    void passDevicesToAudioInputChoise();
+
+    // --- class start (mainwindow_class.cpp)
+    // The class's source and target names in the class view, in the interface language.
+    void applyClassLanguageLabels();
+
+    // --- runtime status and meeting switches (mainwindow_runtimestatus.cpp): each reports the record
+    // when the rules say it changed; the reports go one at a time, in order.
+    void updateMeetingSwitchRuntimeStatus(int meetingSwitch);
+    void updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag);
+    void updateSrtSwitchRuntimeStatus(int srtSwitch);
+    void updateOptimizerSwitchRuntimeStatus(int optimizerSwitch);
+    void updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages);
+    void updateMeetingDetectLang(const QString &detectLangs);
+    void updateMeetingAudioTypeAndChannel(const QString &audioType, const QString &audioChannel);
+    void updateMeetingSpeakerSwitchRuntimeStatus(bool meetingSpeakerSwitch);
 
     // --- meeting-service requests (mainwindow_requests.cpp): one builder per operation over one sink
     // Where the calls go; nullptr restores the service's own sink (a ServiceI per call on the pool).
@@ -266,6 +289,10 @@ public slots:
     void do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages);
     void do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel);
     void do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch);
+    void do_getUserSig();
+    void do_addGroup();
+    void do_phrase_selectByUserId();
+    void do_GroupLibraryOptionsUpdate(QVector<QString> selectedLibraries);
 
     // account (mainwindow_account.cpp)
     void slot_logout(int x, int y, int w, int h);
@@ -275,7 +302,7 @@ public slots:
     void slot_langch2result(int langid, QString text);
     void slot_langch3result(QString langids);
 
-    // the class start that the page asks for, filled by the class's own part (mainwindow_pending.cpp until then)
+    // class start and resume (mainwindow_class.cpp)
     void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
                             QString detectLangs, QString audioSourceType, QString audioSourceMicName,
                             QString optimizerSwitch, QString meetingSwitch);
@@ -283,7 +310,31 @@ public slots:
     // the owned windows' answers, filled by their parts (mainwindow_pending.cpp until then)
     void slot_showQuitGroupChoise(int index, QString name);
     void slot_hideQuitGroupChoise();
+
+    // overlay control: the subtitle mode and the subtitle windows' answers (mainwindow_overlay.cpp)
+    void slot_desk_text_result(bool isFullDeskshow);
+    void slot_deskshow2_close();
+    void slot_deskshow2_setting_changed(bool isFullDeskshow);
+    void slot_deskshow2_pauseInputChanged(bool pauseInput);
+    void slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height);
+    void slot_deskshow2_hideAudioInputChoise(bool isFullScreen);
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+    void slot_deskshow2_syncPauseInput();
+
+    // speech and the meeting's switches, filled by their parts (mainwindow_pending.cpp until then)
+    void slot_speechProcess();
+
+    // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
+    void slot_libraryConfigChanged(QString hotWordsLibraryItems, QString sensitiveWordsLibraryItems,
+                                   QString termLibraryItems, QString originalTextOptLibraryItems);
+
+    // messaging in the class (mainwindow_im.cpp)
+    void slot_im_recvMessage(QString userId, QString groupId, QString content);
+    void slot_im_recvGroupReportMessage(QString userId, QString groupId, QString content);
+    // The messaging wrapper's signature expired or was refused: a fresh one is fetched for it.
+    void slot_im_userSigRequired(QString userId, QString groupId);
+    // The account signed in on another device: the user is told.
+    void slot_im_kickedOffline(QString userId, QString groupId);
 
 private slots:
     // log-in tab (mainwindow_login.cpp)
@@ -326,11 +377,19 @@ private slots:
     void slot_timer5minQuery();
 
     // the active class after a log-in (mainwindow_activegroup.cpp)
-    void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset);
+    // groupIdAtRequest: the class held when the query was asked.
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset,
+                                           QString groupIdAtRequest);
+
+    // class start replies (mainwindow_class.cpp, mainwindow_im.cpp, mainwindow_runtimestatus.cpp)
+    void slot_group_addGroup_finish(QByteArray body);
+    void slot_Group_GetUserSig_finish(QByteArray data);
+    void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
+    void slot_GroupLibraryOptionsUpdate_finish(QByteArray body);
 
     // replies of parts not built yet (mainwindow_pending.cpp until then)
     void slot_APPVersion_finish(QByteArray body);
-    void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
+    void slot_phrase_selectByUserId_finish(QByteArray body);
     void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
                                                QString url);
 
@@ -362,11 +421,16 @@ private:
     // A class-start reload of the language list: the class's languages that the service no longer offers
     // leave the speech driver, the subtitles and the third column.
     void applyClassLanguageList();
+    // The class's target languages sent again (the shown subtitle languages changed), then asked back.
+    void sendStudentTranLangsAnew();
     // Speech code -> language id of m_currentFromLanguages, for the speech driver.
     QMap<QString, int> detectLanguageMap() const;
     // Hands the detect languages to a running speech driver (update command).
     void applyFromLanguagesToSpeech();
     void setTextEditsMouseTransparent(bool transparent);
+    // Sends the runtime status as it is now.
+    void reportRuntimeStatus();
+    StatusReportQueue &statusReportQueue();
 
     Ui::MainWindow *ui = nullptr;
     QElapsedTimer m_constructionTimer;
@@ -437,6 +501,7 @@ private:
     int m_secondTarLangId = 0;
     QVector<int> m_currentFromLanguages;
     QVector<int> m_deskshowLangIDs;
+    bool m_bFullDeskshow = false; // the subtitle mode chosen last: full screen, else compact
     int m_speechRunStat = 0; // 0 speech not created yet, 1 running, 2 paused
     bool m_bT3Y1Started = false;
     bool m_bMuted = false;
@@ -461,6 +526,17 @@ private:
     bool m_bQuotaPromptShown = false; // the low-time prompt was shown in this class
     QString m_groupMemberId;
     quint64 m_lastOffsetWhenLeave = 0;
+
+    // --- class start and runtime status
+    QString m_spokesmanPwd;
+    QString m_srcLangName;
+    QString m_srcLangSpeechCode;
+    QString m_tarLangSpeechCode;
+    int m_inputSoundSource = 0; // InputSoundSource
+    RuntimeStatus m_runtimeStatus;
+    bool m_meetingSpeakerSwitch = false; // the speaker switch was reported on in this class
+    std::unique_ptr<StatusReportQueue> m_statusReportQueue;
+    bool m_bKickedNoticeShown = false;   // the "signed in elsewhere" notice is open
 
     // --- frameless window handling
     int m_edgeWidth = 8;

@@ -17,7 +17,7 @@
 namespace {
 
 // The main window's feed of one subtitle window and the window's answers; all queued, so that a window
-// always handles them from the event loop.
+// always handles them from the event loop, and the main window the window's answers too.
 template <typename Window>
 void connectSubtitleWindow(MainWindow *mainWindow, Window *window, const char *textSignal, const char *cleanSignal,
                            const char *pauseSignal)
@@ -27,6 +27,16 @@ void connectSubtitleWindow(MainWindow *mainWindow, Window *window, const char *t
     QObject::connect(mainWindow, pauseSignal, window, SLOT(slot_deskshow2_pauseInput(int)), Qt::QueuedConnection);
     QObject::connect(mainWindow, SIGNAL(s_setDeskShowAudioInputSelectChanged(QString, bool)), window,
                      SLOT(slot_deskshow2_audioInputSelectChanged(QString, bool)), Qt::QueuedConnection);
+
+    QObject::connect(window, SIGNAL(s_close()), mainWindow, SLOT(slot_deskshow2_close()), Qt::QueuedConnection);
+    QObject::connect(window, SIGNAL(s_settingChanged(bool)), mainWindow, SLOT(slot_deskshow2_setting_changed(bool)),
+                     Qt::QueuedConnection);
+    QObject::connect(window, SIGNAL(s_pauseInputChanged(bool)), mainWindow,
+                     SLOT(slot_deskshow2_pauseInputChanged(bool)), Qt::QueuedConnection);
+    QObject::connect(window, SIGNAL(s_showAudioInputChoise(bool, int, int, int, int)), mainWindow,
+                     SLOT(slot_deskshow2_showAudioInputChoise(bool, int, int, int, int)), Qt::QueuedConnection);
+    QObject::connect(window, SIGNAL(s_hideAudioInputChoise(bool)), mainWindow,
+                     SLOT(slot_deskshow2_hideAudioInputChoise(bool)), Qt::QueuedConnection);
 }
 
 void hideIfVisible(QWidget *window)

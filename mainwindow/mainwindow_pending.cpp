@@ -22,19 +22,8 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 
 void MainWindow::classFinish(bool toPage)
 {
-    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet";
-}
-
-void MainWindow::updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages)
-{
-    qInfo() << "updateFromLanguagesRuntimeStatus, fromLanguages:" << fromLanguages
-            << ", the runtime status is not part of this build yet";
-}
-
-void MainWindow::updateMeetingDetectLang(const QString &detectLangs)
-{
-    qInfo() << "updateMeetingDetectLang, detectLangs:" << detectLangs
-            << ", the runtime status is not part of this build yet";
+    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
+    hideAndClearOverlays();
 }
 
 bool MainWindow::reloadLangInOwnedWindows()
@@ -58,31 +47,9 @@ void MainWindow::passUserInfoToUserInfoDialog()
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
 }
 
-void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
-                                    QString detectLangs, QString audioSourceType, QString audioSourceMicName,
-                                    QString optimizerSwitch, QString meetingSwitch)
-{
-    qInfo() << "slot_webClassStart, groupId:" << groupId << ", srcLang:" << srcLang << ", tarLang:" << tarLang
-            << ", industryId:" << industryId << ", detectLangs:" << detectLangs << ", audioSourceType:"
-            << audioSourceType << ", audioSourceMicName:" << audioSourceMicName << ", optimizerSwitch:"
-            << optimizerSwitch << ", meetingSwitch:" << meetingSwitch
-            << ", starting a class is not part of this build yet";
-}
-
-void MainWindow::slot_webClassStartContinue()
-{
-    qInfo() << "slot_webClassStartContinue, the class view is not part of this build yet";
-}
-
 void MainWindow::slot_APPVersion_finish(QByteArray body)
 {
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
-}
-
-void MainWindow::slot_GroupLibraryOptionsSelect_finish(QByteArray body)
-{
-    qInfo() << "slot_GroupLibraryOptionsSelect_finish data: " << LogMask::mask(body)
-            << ", the library options are not part of this build yet";
 }
 
 void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration,
@@ -109,8 +76,19 @@ void MainWindow::slot_hideQuitGroupChoise()
     qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
 }
 
-void MainWindow::slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput)
+void MainWindow::slot_speechProcess()
 {
-    qInfo() << "slot_deskshow2_subtitleToggleSettingChanged, bSyncPauseInput:" << bSyncPauseInput
-            << ", the overlay control is not part of this build yet";
+    qInfo() << "slot_speechProcess, m_speechRunStat:" << m_speechRunStat
+            << ", the speech session is not part of this build yet";
+}
+
+void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)
+{
+    qInfo() << "slot_phrase_selectByUserId_finish data: " << LogMask::mask(body)
+            << ", the phrases do not reach the speech driver in this build yet";
+}
+
+void MainWindow::passDevicesToAudioInputChoise()
+{
+    qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";
 }

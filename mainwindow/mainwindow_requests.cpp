@@ -92,9 +92,24 @@ void MainWindow::do_GroupLibraryOptionsSelect()
     requests().libraryOptionsSelect(requestContext());
 }
 
-void MainWindow::do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages)
+void MainWindow::do_getUserSig()
 {
-    requests().groupStatusReport(requestContext(), meetingSwitch, optimizerSwitch, srtSwitch, fromLanguages);
+    requests().getUserSig(requestContext());
+}
+
+void MainWindow::do_addGroup()
+{
+    requests().addGroup(requestContext());
+}
+
+void MainWindow::do_phrase_selectByUserId()
+{
+    requests().phraseSelectByUserId(requestContext());
+}
+
+void MainWindow::do_GroupLibraryOptionsUpdate(QVector<QString> selectedLibraries)
+{
+    requests().libraryOptionsUpdate(requestContext(), selectedLibraries);
 }
 
 void MainWindow::do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel)
@@ -131,6 +146,8 @@ void MainWindow::slot_group_statusReport_finish(QByteArray body)
 {
     logOnly("slot_group_statusReport_finish", "GroupStatusReportReplyUnmarshal", body,
             &ServiceD::GroupStatusReportReplyUnmarshal);
+    // Whatever it says, the next report may go (do_groupStatusReport, mainwindow_runtimestatus.cpp).
+    statusReportQueue().replyArrived();
 }
 
 void MainWindow::slot_groupUpdateMeetingInfo_finish(QByteArray body)

@@ -59,4 +59,6 @@ void MainWindow::translateUi()
     ui->widget_5->setMinimumSize(english ? QSize(112, 32) : QSize(94, 32));
 
     ui->labelT1UserRet->hide();
+    // The class's language names follow the interface language.
+    applyClassLanguageLabels();
 }

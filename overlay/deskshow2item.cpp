@@ -6,6 +6,7 @@
 #include "sendgroupmessagetype.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 
 namespace {
 
@@ -73,7 +74,10 @@ DeskShow2Item::DeskShow2Item(QWidget *parent, bool isFull)
     ui->labelLangName->setTextFormat(Qt::PlainText);
 
     const PaneMetrics m = metricsFor(isFull);
-    ui->labelLangName->setFixedSize(m.label);
+    // At least as high as a line of the header font, which for the CJK faces is more than 20 pixels at this
+    // size (descenders would be cut off), within the header row.
+    const int labelHeight = qBound(m.label.height(), QFontMetrics(labelFont).height(), m.headerHeight);
+    ui->labelLangName->setFixedSize(m.label.width(), labelHeight);
     // The header row takes the pane's width but asks for none: a language name must not make its pane
     // wider than the others (columns would differ) or wider than the screen (six full-screen columns side
     // by side); where the row is narrower than the label, the name is cut at the right.

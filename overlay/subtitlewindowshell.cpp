@@ -43,6 +43,25 @@ void SubtitleWindowShell::hideSettingDialog()
 {
 }
 
+int SubtitleWindowShell::cleanContent()
+{
+    qDebug() << objectName() << "cleanContent";
+    return 0;
+}
+
+void SubtitleWindowShell::resetPos()
+{
+    qDebug() << objectName() << "resetPos";
+}
+
+void SubtitleWindowShell::updatePauseInputStatus(bool pauseInput, bool emitMsg)
+{
+    m_bPauseInput = pauseInput;
+    qDebug() << objectName() << "updatePauseInputStatus, pause input:" << pauseInput << ", emitMsg:" << emitMsg;
+    if (emitMsg)
+        emit s_pauseInputChanged(pauseInput);
+}
+
 void SubtitleWindowShell::slot_multiTarText(QVariant info)
 {
     qDebug() << objectName() << "slot_multiTarText, a sentence of type" << info.typeName()

@@ -29,6 +29,12 @@ public:
 
     // Hides the style settings dialog when it is open.
     void hideSettingDialog();
+    // What the main window does to a subtitle window on a mode choice, a close and a pause: empties it
+    // (returns the pane count, none here), places it again, and records the pause state.
+    int cleanContent();
+    void resetPos();
+    void updatePauseInputStatus(bool pauseInput, bool emitMsg);
+    bool isPauseInput() const { return m_bPauseInput; }
 
 signals:
     void s_close();
@@ -45,6 +51,7 @@ public slots:
 
 private:
     bool m_isFull = false;
+    bool m_bPauseInput = false;
     MainWindow *m_mainWindow = nullptr;
     DeskShow2SettingInfo m_setting;
     DeskShow2SettingInfo m_defaultSetting;

@@ -440,7 +440,7 @@ void ServiceI::Group_Restart() { emit groupRestartFinish(send(Form::FormPost)); 
 void ServiceI::Group_FindActiveGroup()
 {
     const QByteArray ret = send(Form::Get);
-    emit groupFindActiveGroupFinish(ret, m_arg1.toULongLong(), m_arg2.toULongLong());
+    emit groupFindActiveGroupFinish(ret, m_arg1.toULongLong(), m_arg2.toULongLong(), m_arg3.toString());
 }
 void ServiceI::Group_AddGroup() { emit groupAddGroupFinish(send(Form::FormPost)); }
 void ServiceI::Group_SetStudentTranLang() { emit groupSetStudentTranLangFinish(send(Form::FormPost)); }

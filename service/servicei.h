@@ -101,7 +101,9 @@ signals:
                                         QString url);
     void groupStartFinish(QByteArray body);
     void groupRestartFinish(QByteArray body);
-    void groupFindActiveGroupFinish(QByteArray body, qulonglong isFirstRecovery, qulonglong isReloadLastOffset);
+    // groupId: the class the caller held when it asked (handed back as the third value).
+    void groupFindActiveGroupFinish(QByteArray body, qulonglong isFirstRecovery, qulonglong isReloadLastOffset,
+                                    QString groupId);
     void groupAddGroupFinish(QByteArray body);
     void groupSetStudentTranLangFinish(QByteArray body);
     void groupSetOptimizerSwitchFinish(QByteArray body);

@@ -49,18 +49,6 @@ public:
     void close() override {}
 };
 
-// kB from a /proc/self/status line such as "VmHWM:   1234 kB".
-long statusKb(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, k.size(), k) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
-
 // Resets the peak resident size to the current one (Linux: "5" to clear_refs).
 bool resetPeakRss()
 {
@@ -188,11 +176,11 @@ void BM_FinishAndRawToWav_1h(benchmark::State &state)
         rec.setGroupId("hour");
         rec.setRawFiles(files);
         resetPeakRss();
-        const long before = statusKb("VmRSS");
+        const long before = benchutil::statusKb("VmRSS");
         state.ResumeTiming();
         const bool ok = rec.FinishAndRawToWav(dir.path() + "/hour.wav");
         state.PauseTiming();
-        peakKb = std::max(peakKb, statusKb("VmHWM") - before);
+        peakKb = std::max(peakKb, benchutil::statusKb("VmHWM") - before);
         if (!ok || QFileInfo(dir.path() + "/hour.wav").size() != kHourBytes + 44)
             state.SkipWithError("the WAV was not written");
         QFile::remove(dir.path() + "/hour.wav");
@@ -211,7 +199,7 @@ void BM_WholeRecordingInMemory_1h(benchmark::State &state)
         state.PauseTiming();
         const QVector<QString> files = writeHourOfRawFiles(dir.path());
         resetPeakRss();
-        const long before = statusKb("VmRSS");
+        const long before = benchutil::statusKb("VmRSS");
         state.ResumeTiming();
         QByteArray all;
         for (const QString &path : files) {
@@ -225,7 +213,7 @@ void BM_WholeRecordingInMemory_1h(benchmark::State &state)
         wav.write(all);
         wav.close();
         state.PauseTiming();
-        peakKb = std::max(peakKb, statusKb("VmHWM") - before);
+        peakKb = std::max(peakKb, benchutil::statusKb("VmHWM") - before);
         for (const QString &path : files)
             QFile::remove(path);
         QFile::remove(dir.path() + "/hour.wav");

@@ -3,6 +3,7 @@
 // load-finished handler and to slot_webrun, which puts the page on screen a fixed 1000 ms after the page
 // reported 100 %. Run under a display (xvfb-run) with a sound server (the tests' private PulseAudio).
 #include "../benchutil.h"
+#include "benchdouble.h"
 #include "clouddouble.h"
 #include "config.h"
 #include "mainwindow.h"
@@ -118,30 +119,5 @@ BENCHMARK(BM_PageLoad)->Iterations(20)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     s_clock.start();
-    qInstallMessageHandler(markingLog);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    s_double = std::make_unique<cd::CloudDouble>();
-    s_double->addDefaultModules();
-    if (!tmp.isValid() || !s_double->start())
-        return 1;
-    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
-    QFile ini(tmp.filePath("config.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(QString("[api]\nhost=%1\n[app]\ndefaultLanguage=1\nweburl=%1/web/index.html\n"
-                      "reservationurl=%1/web/reservation.html\n[debug]\nlog=false\nweburlpreload=false\n")
-                  .arg(s_double->httpBase())
-                  .toUtf8());
-    ini.close();
-    Config::setPathOverride(tmp.filePath("config.ini"));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    s_window.reset();
-    s_double->stop();
-    return 0;
+    return runWindowBenchmarks(argc, argv, markingLog, false, s_double, [] { s_window.reset(); });
 }

@@ -205,10 +205,10 @@ void MeetingRequests::findActiveGroup(const RequestContext &ctx, bool isFirstRec
     dispatch(API_Group_FindActiveGroup, params,
              "API_Group_FindActiveGroup, isFirstRecovery:" + flag(isFirstRecovery) + ", isReloadLastOffset:"
                  + flag(isReloadLastOffset) + ", req:" + text(params),
-             Level::Info, "groupFindActiveGroupFinish(QByteArray,qulonglong,qulonglong)",
-             "slot_group_findActiveGroup_finish(QByteArray,quint64,quint64)",
+             Level::Info, "groupFindActiveGroupFinish(QByteArray,qulonglong,qulonglong,QString)",
+             "slot_group_findActiveGroup_finish(QByteArray,quint64,quint64,QString)",
              {QVariant::fromValue<quint64>(isFirstRecovery ? 1 : 0),
-              QVariant::fromValue<quint64>(isReloadLastOffset ? 1 : 0)});
+              QVariant::fromValue<quint64>(isReloadLastOffset ? 1 : 0), ctx.groupId});
 }
 
 void MeetingRequests::addGroup(const RequestContext &ctx)

@@ -52,6 +52,8 @@ public:
 
     // Class.
     void heartbeat(const RequestContext &ctx, const QString &appVersion);
+    // Hands back the two flags and the class held at the time of asking (ctx.groupId): a reply must not end
+    // a class that started after it was asked.
     void findActiveGroup(const RequestContext &ctx, bool isFirstRecovery, bool isReloadLastOffset);
     void addGroup(const RequestContext &ctx);
     // Sends nothing (critical log) without a member id; returns whether it sent.

@@ -23,8 +23,43 @@
 <context>
     <name>DeskShow2</name>
     <message>
-        <source>字幕</source>
-        <translation>Subtitles</translation>
+        <source>麦克风声音</source>
+        <translation>Microphone Audio</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2SettingDialog</name>
+    <message>
+        <source>字幕样式设置</source>
+        <translation>Subtitle Style Settings</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore Defaults</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>显示语言：%1</source>
+        <translation>Shown languages: %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>位置：%1, %2  大小：%3 × %4</source>
+        <translation>Position: %1, %2  Size: %3 × %4</translation>
     </message>
 </context>
 <context>

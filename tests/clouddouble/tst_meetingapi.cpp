@@ -14,6 +14,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <memory>
+#include <mutex>
+
 namespace {
 
 QByteArray suffix(qint64 skewMs = 0, bool badSign = false)
@@ -130,12 +133,19 @@ private slots:
 
     void classLifecycle()
     {
-        std::vector<QJsonObject> reports;
-        std::mutex m;
-        m_double->hub().onGroupReport([&](const QString &g, const QJsonObject &rep) {
-            std::lock_guard<std::mutex> l(m);
+        // The hub keeps its listeners for the double's whole run: the listener owns what it writes to.
+        struct Seen
+        {
+            std::mutex m;
+            std::vector<QJsonObject> reports;
+        };
+        auto seen = std::make_shared<Seen>();
+        std::vector<QJsonObject> &reports = seen->reports;
+        std::mutex &m = seen->m;
+        m_double->hub().onGroupReport([seen](const QString &g, const QJsonObject &rep) {
+            std::lock_guard<std::mutex> l(seen->m);
             if (g == "gL")
-                reports.push_back(rep);
+                seen->reports.push_back(rep);
         });
         const QString t = m_api->signIn("demo");
         const QByteArray tq = "access_token=" + t.toUtf8() + "&";
@@ -170,6 +180,131 @@ private slots:
         QCOMPARE(obj(r).value("code").toInt(), 71000003);
         r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
         QVERIFY(obj(r).value("data").toObject().value("id").toString().isEmpty());
+    }
+
+    // A class opened as the page opens one keeps every choice, and the active-class query returns them.
+    void classKeepsThePageChoices()
+    {
+        auto c = m_http->Post("/_control/meeting/class",
+                              R"({"username":"demo","groupId":"gP","srcLang":"1","tarLang":"2","industryId":"7",
+                                  "detectLangs":"5,7","audioType":"mixed","micName":"Mic ü","optimizerSwitch":1,
+                                  "startTime":"2026-01-02 03:04:05","lastOffset":123456789012})",
+                              "application/json");
+        QVERIFY(c && c->status == 200);
+        QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(c->body)).object().value("groupId").toString(),
+                 QString("gP"));
+        const QString t = m_api->signIn("demo");
+        const QByteArray tq = "access_token=" + t.toUtf8() + "&";
+        const QJsonObject d =
+            obj(get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t)).value("data").toObject();
+        QCOMPARE(d.value("id").toString(), QString("gP"));
+        QCOMPARE(d.value("slang").toString(), QString("1"));
+        QCOMPARE(d.value("secondSrcLang").toString(), QString("2"));
+        QCOMPARE(d.value("industryId").toString(), QString("7"));
+        QCOMPARE(d.value("detectLang").toString(), QString("5,7"));
+        QCOMPARE(d.value("audioType").toString(), QString("mixed"));
+        QCOMPARE(d.value("audioChannel").toString(), QString("Mic ü"));
+        QCOMPARE(d.value("optimizerSwitch").toInt(), 1);
+        QCOMPARE(d.value("startTime").toString(), QString("2026-01-02 03:04:05"));
+        QCOMPARE(d.value("lastOffset").toDouble(), 123456789012.0);
+
+        // Without a start time the class starts now; a new class of the account ends the old one.
+        const QString id = m_api->startClass("demo", cd::MeetingApi::choicesFromJson(QJsonObject{{"srcLang", 3}}));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(m_api->classState("gP")->status, QString("2"));
+        const cd::ClassState fresh = *m_api->classState(id);
+        QCOMPARE(fresh.srcLang, QString("3"));
+        QVERIFY(qAbs(QDateTime::fromString(fresh.startTime, "yyyy-MM-dd hh:mm:ss").secsTo(QDateTime::currentDateTime()))
+                < 60);
+        QCOMPARE(fresh.lastOffset, 0);
+    }
+
+    // The service ends a class on its side: the active-class query no longer has it, and the host's
+    // requests for it are refused as for a class that is over.
+    void endClassOnTheServiceSide()
+    {
+        const QString id = m_api->startClass("demo", "gE", "1");
+        const QString t = m_api->signIn("demo");
+        const QByteArray tq = "access_token=" + t.toUtf8() + "&";
+        auto c = m_http->Post("/_control/meeting/endClass", R"({"groupId":"gE"})", "application/json");
+        QVERIFY(c && c->status == 200);
+        QVERIFY(obj(get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t))
+                    .value("data").toObject().value("id").toString().isEmpty());
+        auto r = post("/v1/group/statusReport", tq + "group_id=gE&srt_switch=1&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 71000003);
+        c = m_http->Post("/_control/meeting/endClass", R"({"groupId":"nope"})", "application/json");
+        QVERIFY(c);
+        QCOMPARE(c->status, 404);
+        QCOMPARE(id, QString("gE"));
+    }
+
+    // A heartbeat with the class's id from its host marks the host present, with the time of the last one;
+    // another user's heartbeat, or one outside a class, does not.
+    void heartbeatMarksTheHostPresent()
+    {
+        m_api->startClass("demo", "gH", "1");
+        QCOMPARE(m_api->classState("gH")->hostLastHeartbeatMs, 0);
+        const QString other = m_api->signIn("plain");
+        auto beat = [this](const QString &token, const QByteArray &group) {
+            return get("/v1/user/heartbeat",
+                       "access_token=" + token.toUtf8() + "&group_id=" + group + "&user_id=x&type=teacher&" + suffix(),
+                       token);
+        };
+        QCOMPARE(obj(beat(other, "gH")).value("code").toInt(), 200);
+        QCOMPARE(m_api->classState("gH")->hostLastHeartbeatMs, 0);
+        const QString t = m_api->signIn("demo");
+        QCOMPARE(obj(beat(t, "")).value("code").toInt(), 200);
+        QCOMPARE(m_api->classState("gH")->hostLastHeartbeatMs, 0);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(obj(beat(t, "gH")).value("code").toInt(), 200);
+        const cd::ClassState s = *m_api->classState("gH");
+        QVERIFY(s.hostLastHeartbeatMs >= before);
+        QVERIFY(s.hostPresent(s.hostLastHeartbeatMs + 1000));
+        QVERIFY(!s.hostPresent(s.hostLastHeartbeatMs + cd::ClassState::kHostAbsentAfterMs + 1));
+
+        auto list = m_http->Get("/_control/meeting/classes");
+        QVERIFY(list);
+        bool found = false;
+        for (const QJsonValue &v : QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).array()) {
+            if (v.toObject().value("groupId").toString() != "gH")
+                continue;
+            found = true;
+            QVERIFY(v.toObject().value("hostPresent").toBool());
+            QCOMPARE(qint64(v.toObject().value("hostLastHeartbeatMs").toDouble()), s.hostLastHeartbeatMs);
+        }
+        QVERIFY(found);
+    }
+
+    // Status reports are kept per class in the order the service handled them, each with its four switches.
+    void statusReportsAreListedInArrivalOrder()
+    {
+        m_api->startClass("demo", "gS", "1");
+        const QString t = m_api->signIn("demo");
+        const QByteArray tq = "access_token=" + t.toUtf8() + "&user_id=u1001&group_id=gS&";
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray form = tq + "srt_switch=" + QByteArray::number(i % 2) + "&meeting_switch="
+                                    + QByteArray::number(i) + "&optimizer_switch=1&detect_lang=1%2C2&" + suffix();
+            QCOMPARE(obj(post("/v1/group/statusReport", form, t)).value("code").toInt(), 200);
+        }
+        auto list = m_http->Get("/_control/meeting/classes");
+        QVERIFY(list);
+        QJsonArray reports;
+        for (const QJsonValue &v : QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).array())
+            if (v.toObject().value("groupId").toString() == "gS")
+                reports = v.toObject().value("statusReports").toArray();
+        QCOMPARE(reports.size(), 4);
+        qint64 lastSeq = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QJsonObject r = reports.at(i).toObject();
+            QCOMPARE(r.value("meetingSwitch").toString(), QString::number(i));
+            QCOMPARE(r.value("srtSwitch").toString(), QString::number(i % 2));
+            QCOMPARE(r.value("optimizerSwitch").toString(), QString("1"));
+            QCOMPARE(r.value("detectLang").toString(), QString("1,2"));
+            QCOMPARE(r.value("userId").toString(), QString("u1001"));
+            QVERIFY(qint64(r.value("seq").toDouble()) > lastSeq);
+            lastSeq = qint64(r.value("seq").toDouble());
+        }
+        QCOMPARE(m_api->classState("gS")->meetingSwitch, 3);
     }
 
     void queueMessageIsSignedAndDecoded()

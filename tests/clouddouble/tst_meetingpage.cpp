@@ -187,7 +187,9 @@ private slots:
                                                                          {"tarLang", "5"},
                                                                          {"detectLangs", "2,4"},
                                                                          {"audioType", "mixed"},
-                                                                         {"micName", "VirtualMic"}}))
+                                                                         {"micName", "VirtualMic"},
+                                                                         {"industryId", "18"},
+                                                                         {"groupId", "chosen-by-page"}}))
                                    .toObject();
         QVERIFY(ok.value("ok").toBool());
         const auto state = m_api->classState(ok.value("groupId").toString());
@@ -198,7 +200,11 @@ private slots:
         QCOMPARE(state->detectLang, QString("2,4"));
         QCOMPARE(state->audioType, QString("mixed"));
         QCOMPARE(state->audioChannel, QString("VirtualMic"));
+        QCOMPARE(state->industryId, QString("18"));
         QCOMPARE(state->status, QString("1"));
+        QCOMPARE(state->lastOffset, 0);
+        QCOMPARE(state->startTime, state->createTime);
+        QVERIFY(state->groupId != "chosen-by-page"); // the service names its classes
 
         auto refused = postJson("/web/api/class", QJsonObject{{"accessToken", "nope"}, {"srcLang", "1"}});
         QVERIFY(refused);

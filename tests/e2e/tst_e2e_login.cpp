@@ -99,7 +99,7 @@ private slots:
                                     API_Group_TeacherMonitoringHeartbeat}));
         QVERIFY(m_sink->paramText(3).contains("&lang=zh&"));
         // The first recovery's query (true, false); the heartbeat's reply may ask (false, false) before it.
-        const QVariantList firstRecovery{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0)};
+        const QVariantList firstRecovery{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0), QString()};
         int recoveryCalls = 0;
         for (int i = 7; i < m_sink->count(); ++i) {
             const ServiceCall &c = m_sink->calls().at(i);

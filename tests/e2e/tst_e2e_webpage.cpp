@@ -3,6 +3,7 @@
 // (start a class, open a link, choose a file, use the microphone), plus a page whose loads keep failing.
 
 #include "clouddouble.h"
+#include "e2edouble.h"
 #include "initresources.h"
 #include "jsfunc.h"
 #include "loading.h"
@@ -70,14 +71,7 @@ class TstE2eWebPage : public QObject
         QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
-    int logIndex(const QString &needle, int from = 0) const
-    {
-        const QStringList lines = m_log->lines();
-        for (int i = from; i < lines.size(); ++i)
-            if (lines.at(i).contains(needle))
-                return i;
-        return -1;
-    }
+    int logIndex(const QString &needle, int from = 0) const { return m_log->indexOf(needle, from); }
 
     void signIn()
     {
@@ -129,10 +123,8 @@ private slots:
 
     void init()
     {
-        // A double of its own for each case: classes a case starts stay open in the double's state.
-        m_double = std::make_unique<cd::CloudDouble>();
-        m_double->addDefaultModules();
-        QVERIFY(m_double->start());
+        m_double = startCaseDouble();
+        QVERIFY(m_double);
         m_api = m_double->module<cd::MeetingApi>();
         m_page = m_double->module<cd::MeetingPage>();
         m_log->clear();
@@ -225,7 +217,7 @@ private slots:
         QVERIFY(m_api->classState(groupId));
         // The window takes both, in order, from its event loop.
         QTRY_VERIFY_WITH_TIMEOUT(logIndex("slot_webClassStartContinue") >= 0, 10000);
-        const int started = logIndex("slot_webClassStart, groupId:");
+        const int started = logIndex("webClassStart new class, groupId:");
         QVERIFY(started >= 0 && started < logIndex("slot_webClassStartContinue"));
         QVERIFY(!m_log->lines().at(started).contains("Physics"));
     }

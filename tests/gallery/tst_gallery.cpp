@@ -3,6 +3,11 @@
 
 #include "common.h"
 #include "confirmdialog.h"
+#include "deskshow2.h"
+#include "deskshow2settingdialog.h"
+#include "dynamictextedit3.h"
+#include "languageitemdata.h"
+#include "sentenceinfo.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
 #include "quitgroupchoise.h"
@@ -92,6 +97,28 @@ QWidget *confirm(QWidget *main, const QString &desc, const QString &enter, const
     return dialog;
 }
 
+DeskShow2SettingInfo overlaySetting(bool english)
+{
+    // The service's language list, whose names the panes' headers show.
+    g_langList.clear();
+    for (int id : {1, 2}) {
+        LanguageItemData item;
+        item.languageId = id;
+        item.langHome = id == 1 ? QString::fromUtf8("中文") : QString("English");
+        g_langList.append(item);
+    }
+    DeskShow2SettingInfo setting = Common::getDefaultSettingInfo(false);
+    for (int id : {1, 2}) {
+        OneLangSettingInfo lang;
+        lang.langId = id;
+        lang.langName = id == 1 ? pick(english, "简体中文", "Chinese (Simplified)") : pick(english, "英语", "English");
+        lang.fontSize = 24;
+        lang.isShowLangName = true;
+        setting.langSetting.langs.append(lang);
+    }
+    return setting;
+}
+
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> list = {
@@ -149,6 +176,45 @@ const std::vector<Entry> &entries()
              auto *prompt = new QuotaPromptDialog(main);
              prompt->show();
              return static_cast<QWidget *>(prompt);
+         }},
+        {"deskshow2", [](QWidget *main, bool en) {
+             // The compact subtitle window along the bottom of the screen, two languages with headers, the
+             // audio input as the main window reports it.
+             auto *window = new DeskShow2;
+             window->setMainWindow(main);
+             window->setSetting(overlaySetting(en));
+             window->slot_deskshow2_audioInputSelectChanged("mic", true);
+             window->show();
+             // One sentence and its machine translation, typed out by the panes at their own pace.
+             SentenceInfo sentence;
+             sentence.userId = "host";
+             sentence.srcLangId = "1";
+             sentence.offset = "1000";
+             sentence.duration = "20000000";
+             sentence.type = 2;
+             sentence.tarContentMap = {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
+                                       {"2", "Hello everyone, welcome to today's class."}};
+             window->slot_multiTarText(QVariant::fromValue(sentence));
+             sentence.type = 3;
+             window->slot_multiTarText(QVariant::fromValue(sentence));
+             const auto edits = window->findChildren<DynamicTextEdit3 *>();
+             QTest::qWaitFor([&] {
+                 for (DynamicTextEdit3 *edit : edits) {
+                     if (edit->langId() > 0 && (edit->isTyping() || !edit->documentText().contains(QString::fromUtf8("。"))
+                                                                       && !edit->documentText().contains("class.")))
+                         return false;
+                 }
+                 return true;
+             }, 8000);
+             return static_cast<QWidget *>(window);
+         }},
+        {"deskshow2settingdialog", [](QWidget *main, bool en) {
+             auto *dialog = new DeskShow2SettingDialog(main);
+             DeskShow2SettingInfo setting = overlaySetting(en);
+             setting.otherSetting = {1920, 253, 0, 827};
+             dialog->setSetting(setting);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
          }},
     };
     return list;

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,36 @@ public slots:
     void slot_im_recvGroupReportMessage(QString, QString, QString content) { texts << "report:" + content; }
 };
 
+// An owner that holds its wrapper as the main window does: every signature reply goes through the factory
+// to the wrapper held, a request for a signature is answered with a fresh one, a kick is noted.
+class AnsweringOwner : public Owner
+{
+    Q_OBJECT
+public:
+    IMProcessor *held = nullptr;
+    QString groupId;
+    QString dataPath;
+    int replies = 0;
+    int sigRequests = 0;
+    QStringList kicks;
+
+    void fetchAndApply()
+    {
+        fetchUserSig([this](QByteArray body) {
+            held = IMProcessorFactory::applyUserSigReply(body, held, this, "1400000001", userId, groupId, dataPath);
+            ++replies;
+        });
+    }
+
+public slots:
+    void slot_im_userSigRequired(QString, QString)
+    {
+        ++sigRequests;
+        fetchAndApply();
+    }
+    void slot_im_kickedOffline(QString userId, QString groupId) { kicks << userId + "/" + groupId; }
+};
+
 } // namespace
 
 class TestIMProcessorService : public QObject
@@ -87,6 +118,15 @@ class TestIMProcessorService : public QObject
     cd::MeetingApi *m_meeting = nullptr;
     cd::GroupService *m_group = nullptr;
     QTemporaryDir m_data;
+
+    int loginCount(const QString &userId)
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_group->journal())
+            if (e.value("op") == "login" && e.value("userId") == userId)
+                ++n;
+        return n;
+    }
 
 private slots:
     void initTestCase()
@@ -156,6 +196,62 @@ private slots:
 
         im->uninit();
         delete im;
+        owner.pool.waitForDone();
+    }
+
+    // A class holds one wrapper: a second signature reply goes to the wrapper there is (which joins the
+    // class's group when it serves another), and the owner hears the wrapper's kick and its request for a
+    // signature through the factory's connections.
+    void secondSignatureReplyGoesToTheWrapperThereIs()
+    {
+        AnsweringOwner owner;
+        owner.baseUrl = m_double->httpBase();
+        owner.accessToken = m_meeting->signIn("demo");
+        owner.userId = "u1001";
+        owner.dataPath = m_data.path();
+        owner.groupId = m_meeting->startClass("demo", "class-one", "1");
+        owner.fetchAndApply();
+        QTRY_VERIFY_WITH_TIMEOUT(owner.held && owner.held->isJoinedGroup(), 5000);
+        IMProcessor *im = owner.held;
+
+        owner.fetchAndApply();
+        QTRY_COMPARE_WITH_TIMEOUT(owner.replies, 2, 5000);
+        QCOMPARE(owner.held, im);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+        QVERIFY(im->isJoinedGroup());
+        QCOMPARE(m_group->members(owner.groupId), QStringList{owner.userId});
+
+        // A reply for another class moves the one wrapper over.
+        owner.groupId = m_meeting->startClass("demo", "class-two", "1");
+        owner.fetchAndApply();
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(owner.groupId), QStringList{owner.userId}, 5000);
+        QCOMPARE(owner.held, im);
+        QCOMPARE(im->currentGroupId(), owner.groupId);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+
+        // An expired signature: the wrapper asks, the owner fetches a fresh one, the same wrapper logs in.
+        const int loginsBefore = loginCount(owner.userId);
+        m_group->expireUserSig(owner.userId);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.sigRequests, 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loginCount(owner.userId) == loginsBefore + 1 && im->isJoinedGroup(), 5000);
+        QCOMPARE(owner.held, im);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+        m_group->kick(owner.userId);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.kicks, QStringList{owner.userId + "/" + owner.groupId}, 5000);
+
+        // Another account's class (the first account never ended its class here): the first account's
+        // wrapper goes, a new one joins as the new account.
+        QPointer<IMProcessor> old = im;
+        owner.accessToken = m_meeting->signIn("plain");
+        owner.userId = "u1002";
+        owner.groupId = m_meeting->startClass("plain", "class-three", "1");
+        owner.fetchAndApply();
+        QTRY_VERIFY_WITH_TIMEOUT(!old, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(owner.groupId), QStringList{"u1002"}, 5000);
+        QCOMPARE(owner.findChildren<IMProcessor *>().size(), 1);
+
+        owner.held->uninit();
+        delete owner.held;
         owner.pool.waitForDone();
     }
 

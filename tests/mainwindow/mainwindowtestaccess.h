@@ -29,6 +29,9 @@ struct MainWindowTestAccess
     static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
     static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
     static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
+    static bool fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
+    static bool &t3y1Started(MainWindow &w) { return w.m_bT3Y1Started; }
+
     static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
     static void setMicrophoneGranted(MainWindow &w, bool granted) { w.m_microphoneGranted = granted; }
     static const std::list<am::DEVICE_AUDIOS> &inputDevices(MainWindow &w) { return w.m_inputDevices; }
@@ -114,6 +117,19 @@ struct MainWindowTestAccess
     static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
     static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
     static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+
+    // Class start, runtime status and messaging.
+    static quint64 &lastOffsetWhenLeave(MainWindow &w) { return w.m_lastOffsetWhenLeave; }
+    static RuntimeStatus &runtimeStatus(MainWindow &w) { return w.m_runtimeStatus; }
+    static bool &meetingSpeakerSwitch(MainWindow &w) { return w.m_meetingSpeakerSwitch; }
+    static QString &industryId(MainWindow &w) { return w.m_industryId; }
+    static QString spokesmanPwd(MainWindow &w) { return w.m_spokesmanPwd; }
+    static QString inputDeviceId(MainWindow &w) { return w.m_inputDeviceId; }
+    static QString outputDeviceId(MainWindow &w) { return w.m_outputDeviceId; }
+    static int inputSoundSource(MainWindow &w) { return w.m_inputSoundSource; }
+    static IMProcessor *imProcessor(MainWindow &w) { return w.m_imProcessor; }
+    static const QVector<LibraryInfo> &hotWordLibraries(MainWindow &w) { return w.m_hotWordLibraries; }
+    static const QVector<LibraryInfo> &termLibraries(MainWindow &w) { return w.m_termLibraries; }
     // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.
     static RequestSink *serviceSink(MainWindow &w)
     {

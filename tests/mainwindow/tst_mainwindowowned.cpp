@@ -10,6 +10,7 @@
 #include "toastinfodialog.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,13 +184,27 @@ private slots:
         A::secondTarLangId(*m_w) = 0;
         A::syncPauseInput(*m_w) = false;
 
-        auto window = [&]() -> SubtitleWindowShell * {
-            return full ? static_cast<SubtitleWindowShell *>(A::deskShow2Full(*m_w)) : A::deskShow2(*m_w);
+        // The two windows are different classes: the test reaches either through the same three calls.
+        struct Settings
+        {
+            std::function<DeskShow2SettingInfo()> get;
+            std::function<void(const DeskShow2SettingInfo &)> set;
+            std::function<DeskShow2SettingInfo()> defaults;
         };
-        SubtitleWindowShell *other = full ? static_cast<SubtitleWindowShell *>(A::deskShow2(*m_w))
-                                          : A::deskShow2Full(*m_w);
-        const DeskShow2SettingInfo otherBefore = other->getSetting();
-        DeskShow2SettingInfo start = window()->getSetting();
+        auto settingsOf = [&](bool ofFull) -> Settings {
+            if (ofFull) {
+                DeskShow2Full *w = A::deskShow2Full(*m_w);
+                return {[w] { return w->getSetting(); }, [w](const DeskShow2SettingInfo &s) { w->setSetting(s); },
+                        [w] { return w->defaultSetting(); }};
+            }
+            DeskShow2 *w = A::deskShow2(*m_w);
+            return {[w] { return w->getSetting(); }, [w](const DeskShow2SettingInfo &s) { w->setSetting(s); },
+                    [w] { return w->defaultSetting(); }};
+        };
+        const Settings window = settingsOf(full);
+        const Settings other = settingsOf(!full);
+        const DeskShow2SettingInfo otherBefore = other.get();
+        DeskShow2SettingInfo start = window.get();
         start.isFullDeskshow = !full;
         start.logoSetting.isFull = !full;
         start.bgSetting.transparency = 40; // a user's choice that the class start must not undo
@@ -201,10 +216,10 @@ private slots:
             start.langSetting.langs = {mine};
             start.langSetting.isFull = !full;
         }
-        window()->setSetting(start);
+        window.set(start);
 
         m_w->initDeskShowLangSettings(full);
-        const DeskShow2SettingInfo s = window()->getSetting();
+        const DeskShow2SettingInfo s = window.get();
         QCOMPARE(s.isFullDeskshow, full);
         QCOMPARE(s.logoSetting.isFull, full);
         QCOMPARE(s.bgSetting.transparency, 40);
@@ -228,10 +243,22 @@ private slots:
                 QCOMPARE(one.isEnableHighLightFont, start.langSetting.isEnableHighLightFont);
             }
         }
-        QCOMPARE(window()->defaultSetting(), s);
+        // The compact window's restore values keep its default strip along the screen's bottom; the
+        // full-screen window takes the record whole.
+        DeskShow2SettingInfo expectedDefault = s;
+        if (!full) {
+            const QRect screen = m_w->screen()->geometry();
+            expectedDefault.otherSetting = {screen.width(), 253, screen.x(), screen.y() + screen.height() - 253};
+        }
+        QCOMPARE(window.defaults(), expectedDefault);
         QVERIFY(A::syncPauseInput(*m_w));
-        // The other window is not touched.
-        QCOMPARE(other->getSetting(), otherBefore);
+        // The other window keeps its own record; only the sync-pause switch reaches both windows (and the
+        // compact window, applying a record, stores where it stands).
+        DeskShow2SettingInfo otherAfter = other.get();
+        QVERIFY(otherAfter.subtitleToggleSetting.bSyncPauseInput);
+        otherAfter.subtitleToggleSetting = otherBefore.subtitleToggleSetting;
+        otherAfter.otherSetting = otherBefore.otherSetting;
+        QCOMPARE(otherAfter, otherBefore);
     }
 };
 

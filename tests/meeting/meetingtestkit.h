@@ -55,6 +55,15 @@ public:
         QMutexLocker lock(&m_mutex);
         m_lines.clear();
     }
+    // The first line at or after from that holds needle; -1 when none.
+    int indexOf(const QString &needle, int from = 0) const
+    {
+        const QStringList all = lines();
+        for (int i = from; i < all.size(); ++i)
+            if (all.at(i).contains(needle))
+                return i;
+        return -1;
+    }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)

@@ -4,9 +4,8 @@
 // log-out.
 
 #include "apicodes.h"
-#include "faketimesource.h"
 #include "initresources.h"
-#include "meetingtestkit.h"
+#include "windowfixture.h"
 #include "usersettingsstore.h"
 
 #include <QAbstractButton>
@@ -52,21 +51,9 @@ QByteArray userInfo(int remaining)
 
 } // namespace
 
-class TstMainWindowMeeting : public QObject
+class TstMainWindowMeeting : public QObject, public meetingtest::WindowFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<FakeTimeScope> m_time;
-    std::unique_ptr<MainWindow> m_w;
-    RecordingRequestSink m_sink;
-
-    MainWindow &w() { return *m_w; }
-    FakeTimeSource &time() { return m_time->time; }
-    template <typename T>
-    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
-
-    int countOf(int op) const { return m_sink.ops().count(op); }
 
     // Types the account and presses the button; answers the log-in with body.
     void pressLogin(const QByteArray &body)
@@ -89,20 +76,8 @@ class TstMainWindowMeeting : public QObject
 private slots:
     void initTestCase() { varnoltInitResources(); }
 
-    void init()
-    {
-        m_env = std::make_unique<meetingtest::Environment>();
-        m_time = std::make_unique<FakeTimeScope>();
-        m_w = std::make_unique<MainWindow>();
-        m_sink.clear();
-        w().setRequestSink(&m_sink);
-    }
-    void cleanup()
-    {
-        m_w.reset();
-        m_time.reset();
-        m_env.reset();
-    }
+    void init() { setUpWindow(); }
+    void cleanup() { tearDownWindow(); }
 
     // Log-in, then channel, version, language list (zh), speech token, messaging id and one heartbeat,
     // the heartbeat timer running; the active-class query (first recovery) only after the list's reply.
@@ -123,7 +98,7 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Language_GetLangList, langList({1, 2, 3})));
         QCOMPARE(m_sink.ops().last(), API_Group_FindActiveGroup);
         QCOMPARE(m_sink.calls().last().args,
-                 (QVariantList{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0)}));
+                 (QVariantList{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0), QString()}));
 
         // First recovery without a class: the page tab, the four timers, three of them at once.
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, ok()));
@@ -321,8 +296,8 @@ private slots:
         QCOMPARE(A::langList(w()).first().languageId, 1);
     }
 
-    // A reload without the third column's language and one detect language: both go, the audience's
-    // languages are sent again.
+    // A reload without the third column's language and one detect language: both go, the source languages
+    // and the audience's languages are sent again.
     void reloadPrunes()
     {
         signIn();
@@ -340,9 +315,13 @@ private slots:
         QCOMPARE(child<QPushButton>("pushButtonT3Y3")->text(), QString("请选择"));
         QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{1, 2}));
         QCOMPARE(A::deskshowLangIDs(w()), (QVector<int>{1, 2}));
+        // The new source languages are reported (status and meeting information), then the audience's.
         QCOMPARE(m_sink.ops().mid(before),
-                 (QVector<int>{API_Group_SetStudentTranLang, API_Group_FindStudentTranLang}));
-        QVERIFY(m_sink.paramText(before).contains("tar_lang=1,2&"));
+                 (QVector<int>{API_Group_StatusReport, API_Group_UpdateMeetingInfo, API_Group_SetStudentTranLang,
+                               API_Group_FindStudentTranLang}));
+        QVERIFY(m_sink.paramText(before).contains("detect_lang=1,2&"));
+        QVERIFY(m_sink.paramText(before + 1).contains("detect_lang=1,2&"));
+        QVERIFY(m_sink.paramText(before + 2).contains("tar_lang=1,2&"));
     }
 
     void detectLanguages()
@@ -387,7 +366,7 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));
         QCOMPARE(m_sink.ops().mid(before), QVector<int>{API_Group_FindActiveGroup});
         QCOMPARE(m_sink.calls().last().args,
-                 (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(0)}));
+                 (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(0), QString()}));
         A::groupId(w()) = "g1";
         before = m_sink.count();
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));

@@ -30,9 +30,9 @@ public slots:
     void slot_APPVersion_finish(QByteArray b) { hit("slot_APPVersion_finish", b); }
     void slot_language_getlist_finish(QByteArray b, qint64 reload) { hit("slot_language_getlist_finish", b, {reload}); }
     void slot_group_heartbeat_finish(QByteArray b) { hit("slot_group_heartbeat_finish", b); }
-    void slot_group_findActiveGroup_finish(QByteArray b, quint64 first, quint64 reload)
+    void slot_group_findActiveGroup_finish(QByteArray b, quint64 first, quint64 reload, QString groupId)
     {
-        hit("slot_group_findActiveGroup_finish", b, {first, reload});
+        hit("slot_group_findActiveGroup_finish", b, {first, reload, groupId});
     }
     void slot_group_addGroup_finish(QByteArray b) { hit("slot_group_addGroup_finish", b); }
     void slot_group_setStudentTranLang_finish(QByteArray b) { hit("slot_group_setStudentTranLang_finish", b); }
@@ -161,12 +161,12 @@ private slots:
         QTest::newRow("active class, first recovery")
             << Build([](MeetingRequests &r) { r.findActiveGroup(outsideClass(), true, false); })
             << API_Group_FindActiveGroup << "user_id=u7&" + tok << true
-            << QVariantList{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0)}
+            << QVariantList{QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0), QString()}
             << "slot_group_findActiveGroup_finish";
         QTest::newRow("active class at class start")
             << Build([](MeetingRequests &r) { r.findActiveGroup(inClass(), false, true); }) << API_Group_FindActiveGroup
             << "user_id=u7&" + tok << true
-            << QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1)}
+            << QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1), QString("g9")}
             << "slot_group_findActiveGroup_finish";
         QTest::newRow("add group") << Build([](MeetingRequests &r) { r.addGroup(inClass()); }) << API_Group_AddGroup
                                    << "user_id=u7&" + tok + "group_id=g9&" << true << QVariantList()

@@ -1,11 +1,14 @@
 // The production request sink against the double: a call built by MeetingRequests goes out as a ServiceI
 // on the pool, signed, and its reply reaches the receiver's slot through the queue with the values handed
-// back, even where the slot's types are spelled differently from the request's signal.
+// back, even where the slot's types are spelled differently from the request's signal. Status reports go
+// through the queue and reach the service in the order they were made, though the double's random delay
+// would let requests sent together be handled in any order.
 
 #include "clouddouble.h"
 #include "config.h"
 #include "meetingapi.h"
 #include "meetingrequests.h"
+#include "statusreportqueue.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +25,8 @@ public:
     QList<QVariantList> activeGroups;
     QList<QVariantList> langLists;
     QThread *thread = nullptr;
+    StatusReportQueue *statusQueue = nullptr; // the main window's part: its reply lets the next report go
+    int statusReplies = 0;
 
 public slots:
     void slot_group_heartbeat_finish(QByteArray body)
@@ -29,11 +34,17 @@ public slots:
         thread = QThread::currentThread();
         heartbeats << body;
     }
-    void slot_group_findActiveGroup_finish(QByteArray body, quint64 first, quint64 reload)
+    void slot_group_findActiveGroup_finish(QByteArray body, quint64 first, quint64 reload, QString groupId)
     {
-        activeGroups << QVariantList{body, first, reload};
+        activeGroups << QVariantList{body, first, reload, groupId};
     }
     void slot_language_getlist_finish(QByteArray body, qint64 reload) { langLists << QVariantList{body, reload}; }
+    void slot_group_statusReport_finish(QByteArray)
+    {
+        ++statusReplies;
+        if (statusQueue)
+            statusQueue->replyArrived();
+    }
 };
 
 class TstRequestSink : public QObject
@@ -123,6 +134,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver.heartbeats.size(), 1, 15000);
         QVERIFY(receiver.heartbeats.first().isEmpty());
         QCOMPARE(static_cast<int>(m_api->journal("/v1/user/heartbeat").size()), 1);
+    }
+    void statusReportsReachTheServiceInOrder()
+    {
+        const QString group = m_api->startClass("demo", "g-order", "1");
+        m_api->setDelay("/v1/group/statusReport", 0, 40);
+        Receiver receiver;
+        StatusReportQueue queue(&receiver);
+        receiver.statusQueue = &queue;
+        ServiceRequestSink sink(&m_pool);
+        MeetingRequests requests(&receiver, &sink);
+        RequestContext ctx;
+        ctx.accessToken = m_api->signIn("demo");
+        ctx.userId = "u1001";
+        ctx.groupId = group;
+
+        // Speech and subtitles switched quickly, as a host clicking the toggle would.
+        const int n = 16;
+        for (int i = 0; i < n; ++i)
+            queue.push([&requests, ctx, i] { requests.groupStatusReport(ctx, i % 2, 1, (i / 2) % 2, {1, i + 2}); });
+        QVERIFY(queue.busy());
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.statusReplies, n, 20000);
+        m_api->setDelay("/v1/group/statusReport", 0, 0);
+
+        const std::vector<QJsonObject> reports = m_api->classState(group)->statusReports;
+        QCOMPARE(int(reports.size()), n);
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(reports[size_t(i)].value("meetingSwitch").toString(), QString::number(i % 2));
+            QCOMPARE(reports[size_t(i)].value("detectLang").toString(), QString("1,%1").arg(i + 2));
+        }
+        // The service is left with the last state the client meant.
+        QCOMPARE(m_api->classState(group)->meetingSwitch, (n - 1) % 2);
+        QCOMPARE(m_api->classState(group)->detectLang, QString("1,%1").arg(n + 1));
+        QVERIFY(!queue.busy());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "deskshow2item.h"
 #include "dynamictextedit3.h"
+#include "fontsubstitution.h"
 #include "languageitemdata.h"
 
 #include <QBoxLayout>
@@ -78,8 +79,11 @@ private slots:
 
         QLabel *label = labelOf(pane);
         QVERIFY(label);
-        QCOMPARE(label->minimumSize(), labelSize);
-        QCOMPARE(label->maximumSize(), labelSize);
+        // Taller only where a line of the header font needs it.
+        const QSize fitted(labelSize.width(),
+                           qBound(labelSize.height(), QFontMetrics(label->font()).height(), headerHeight));
+        QCOMPARE(label->minimumSize(), fitted);
+        QCOMPARE(label->maximumSize(), fitted);
         QVERIFY(label->text().isEmpty());
         QCOMPARE(label->font().weight(), 75);
         QCOMPARE(label->font().pixelSize(), 16);
@@ -106,6 +110,22 @@ private slots:
                            child(pane, "widget_3"), static_cast<QWidget *>(text)})
             QVERIFY2(w->testAttribute(Qt::WA_TransparentForMouseEvents), qPrintable(w->objectName()));
         QCOMPARE(pane.getSetting(), OneLangSettingInfo());
+    }
+
+    // With the CJK face the program maps the interface font onto, a header line is more than 20 pixels
+    // high: the label grows to it (within the header row), so descenders are not cut off.
+    void headerFitsCjkFace()
+    {
+        if (platform::installFontSubstitutions().isEmpty())
+            QSKIP("no CJK font installed");
+        for (bool isFull : {false, true}) {
+            DeskShow2Item pane(nullptr, isFull);
+            QLabel *label = labelOf(pane);
+            const int line = QFontMetrics(label->font()).height();
+            const int header = child(pane, "widget_2")->maximumHeight();
+            QVERIFY2(label->height() >= qMin(line, header), qPrintable(QString("%1 < %2").arg(label->height()).arg(line)));
+            QVERIFY(label->height() <= header);
+        }
     }
 
     void textSize_data()

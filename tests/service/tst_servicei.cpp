@@ -206,7 +206,7 @@ private slots:
         row("10115 start", API_Group_Start, "POST", "/v1/group/startGroup", SIGNAL(groupStartFinish(QByteArray)), 2);
         row("10116 restart", API_Group_Restart, "POST", "/v1/group/restartGroup", SIGNAL(groupRestartFinish(QByteArray)), 2);
         row("10117 active", API_Group_FindActiveGroup, "GET", "/v1/group/getActiveGroup",
-            SIGNAL(groupFindActiveGroupFinish(QByteArray, qulonglong, qulonglong)), 0);
+            SIGNAL(groupFindActiveGroupFinish(QByteArray, qulonglong, qulonglong, QString)), 0);
         row("10118 add", API_Group_AddGroup, "POST", "/v1/group/addGroup", SIGNAL(groupAddGroupFinish(QByteArray)), 2);
         row("10119 set audience", API_Group_SetStudentTranLang, "POST", "/v1/group/studentTranToLang",
             SIGNAL(groupSetStudentTranLangFinish(QByteArray)), 2);
@@ -465,7 +465,7 @@ private slots:
     {
         ServiceI s(base(), API_Group_FindActiveGroup, QByteArray(), QByteArray());
         Receiver r;
-        const char *sigs[] = {"2groupFindActiveGroupFinish(QByteArray,quint64,quint64)",
+        const char *sigs[] = {"2groupFindActiveGroupFinish(QByteArray,quint64,quint64,QString)",
                                  "2groupFindStudentTranLangFinish(QByteArray,quint64,quint64,bool,QString)",
                                  "2groupCompareSpeakerVoiceprintFinish(QByteArray,quint64,quint64,QString,QString,QString,QString,QString)",
                                  "2languageGetLangListFinish(QByteArray,qint64)"};
@@ -483,12 +483,14 @@ private slots:
         auto *s = new ServiceI(base(), API_Group_FindActiveGroup, params, QByteArray());
         s->setArg1(QVariant::fromValue<qulonglong>(1));
         s->setArg2(QVariant::fromValue<qulonglong>(0));
+        s->setArg3(QString("g-held"));
         QList<QVariantList> got;
         connect(s, &ServiceI::groupFindActiveGroupFinish, &r,
-                [&got](QByteArray, qulonglong a, qulonglong b) { got << QVariantList{a, b}; }, Qt::QueuedConnection);
+                [&got](QByteArray, qulonglong a, qulonglong b, QString g) { got << QVariantList{a, b, g}; },
+                Qt::QueuedConnection);
         m_pool.start(s);
         QTRY_COMPARE(got.size(), 1);
-        QCOMPARE(got[0], (QVariantList{qulonglong(1), qulonglong(0)}));
+        QCOMPARE(got[0], (QVariantList{qulonglong(1), qulonglong(0), QString("g-held")}));
 
         ServiceD::GroupStudentTranLangRequestMarshal({tok, m_api->startClass("demo", "g-args", "1")}, params);
         auto *f = new ServiceI(base(), API_Group_FindStudentTranLang, params, QByteArray());
@@ -609,7 +611,7 @@ private slots:
         t.start();
         const QByteArray body =
             get ? callOnce(API_Group_FindActiveGroup, params,
-                           SIGNAL(groupFindActiveGroupFinish(QByteArray, qulonglong, qulonglong)))
+                           SIGNAL(groupFindActiveGroupFinish(QByteArray, qulonglong, qulonglong, QString)))
                 : callOnce(API_Group_AddGroup, params, SIGNAL(groupAddGroupFinish(QByteArray)));
         QVERIFY2(!body.startsWith("<signal count"), body.constData());
         if (expected != "<any>")

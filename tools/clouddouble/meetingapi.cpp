@@ -29,6 +29,7 @@ const int kCodeBadRequest = 40000002;
 const qint64 kSignWindowMs = 10 * 60 * 1000;
 const size_t kJournalLimit = 20000;
 const size_t kMessageLimit = 20000;
+const size_t kStatusReportLimit = 20000;
 
 QString decode(const QByteArray &text)
 {
@@ -197,12 +198,21 @@ ScriptedReply ScriptedReply::fromJson(const QJsonObject &o)
     return r;
 }
 
+bool ClassState::hostPresent(qint64 nowMs) const
+{
+    return hostLastHeartbeatMs > 0 && nowMs - hostLastHeartbeatMs <= kHostAbsentAfterMs;
+}
+
 QJsonObject ClassState::toJson() const
 {
     QJsonObject o;
     o.insert("groupId", groupId);
     o.insert("ownerUserId", ownerUserId);
     o.insert("srcLang", srcLang);
+    o.insert("secondSrcLang", secondSrcLang);
+    o.insert("industryId", industryId);
+    o.insert("createTime", createTime);
+    o.insert("startTime", startTime);
     o.insert("status", status);
     o.insert("lastOffset", QString::number(lastOffset));
     o.insert("optimizerSwitch", optimizerSwitch);
@@ -219,6 +229,12 @@ QJsonObject ClassState::toJson() const
                               {"host", m.host}});
     o.insert("members", ms);
     o.insert("messageCount", static_cast<int>(messages.size()));
+    QJsonArray statuses;
+    for (const QJsonObject &s : statusReports)
+        statuses.append(s);
+    o.insert("statusReports", statuses);
+    o.insert("hostLastHeartbeatMs", static_cast<double>(hostLastHeartbeatMs));
+    o.insert("hostPresent", hostPresent(QDateTime::currentMSecsSinceEpoch()));
     return o;
 }
 
@@ -323,7 +339,14 @@ void MeetingApi::install(CloudDouble &cd)
     });
 
     // Classes.
-    addOp("GET", "/v1/user/heartbeat", true, true, [](MeetingRequest &, int &, QString &) { return QJsonObject(); });
+    addOp("GET", "/v1/user/heartbeat", true, true, [this](MeetingRequest &r, int &, QString &) {
+        // With a class's id the host says it is still there; outside a class the id is empty.
+        const QString groupId = r.param("group_id");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (ClassState *c = findClass(groupId); c && c->ownerUserId == r.userId)
+            c->hostLastHeartbeatMs = r.receivedAtMs;
+        return QJsonObject();
+    });
     for (const char *p : {"/v1/group/startGroup", "/v1/group/restartGroup", "/v1/group/addGroup",
                           "/v1/group/endGroup", "/v1/group/offline", "/v1/group/studentTranToLang",
                           "/v1/group/setOptimizerSwitch", "/v1/group/meetingSwitch", "/v1/group/statusReport",
@@ -397,6 +420,23 @@ void MeetingApi::serve(const Op &op, const httplib::Request &req, httplib::Respo
         r.form = parseForm(r.body);
     }
 
+    // A path's random delay holds the request before the service sees it, so that requests sent together
+    // can be handled in another order than they were sent.
+    int travelMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto d = m_delays.find(op.path);
+        if (d != m_delays.end())
+            travelMs = d->second.first +
+                       (d->second.second > d->second.first
+                            ? QRandomGenerator::global()->bounded(d->second.second - d->second.first + 1)
+                            : 0);
+    }
+    if (travelMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(travelMs));
+        r.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
+    }
+
     std::optional<ScriptedReply> scripted;
     int delayMs = 0;
     {
@@ -407,12 +447,6 @@ void MeetingApi::serve(const Op &op, const httplib::Request &req, httplib::Respo
             scripted = it->second.front();
             it->second.pop_front();
         }
-        auto d = m_delays.find(op.path);
-        if (d != m_delays.end())
-            delayMs = d->second.first +
-                      (d->second.second > d->second.first
-                           ? QRandomGenerator::global()->bounded(d->second.second - d->second.first + 1)
-                           : 0);
         m_journal.push_back(r); // the arrival is journalled at once; the answer is filled in below
         // A long interactive run must not grow without end: the oldest entries go first.
         if (m_journal.size() > kJournalLimit)
@@ -551,13 +585,28 @@ ClassState *MeetingApi::findClass(const QString &groupId)
 
 ClassState &MeetingApi::createClassLocked(const QJsonObject &acc, const QString &groupId, const QString &srcLang)
 {
+    ClassState choices;
+    choices.groupId = groupId;
+    choices.srcLang = srcLang;
+    return createClassLocked(acc, choices);
+}
+
+ClassState &MeetingApi::createClassLocked(const QJsonObject &acc, const ClassState &choices)
+{
     ClassState c;
-    c.groupId = groupId.isEmpty() ? QString("g%1").arg(1000 + m_nextClass++) : groupId;
+    c.groupId = choices.groupId.isEmpty() ? QString("g%1").arg(1000 + m_nextClass++) : choices.groupId;
     c.ownerUserId = acc.value("id").toString();
     c.ownerUsername = acc.value("username").toString();
-    c.srcLang = srcLang.isEmpty() ? QString("1") : srcLang;
+    c.srcLang = choices.srcLang.isEmpty() ? QString("1") : choices.srcLang;
+    c.secondSrcLang = choices.secondSrcLang;
+    c.industryId = choices.industryId;
+    c.detectLang = choices.detectLang;
+    c.audioType = choices.audioType;
+    c.audioChannel = choices.audioChannel;
+    c.optimizerSwitch = choices.optimizerSwitch;
+    c.lastOffset = choices.lastOffset;
     c.createTime = nowText();
-    c.startTime = c.createTime;
+    c.startTime = choices.startTime.isEmpty() ? c.createTime : choices.startTime;
     // Ending any other running class of the owner: one active class per account.
     for (auto &other : m_classes)
         if (other.second.ownerUserId == c.ownerUserId && other.second.status == "1")
@@ -592,7 +641,7 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
                                        {"secondSrcLang", s.secondSrcLang},
                                        {"username", s.ownerUsername},
                                        {"status", s.status},
-                                       {"industryId", ""},
+                                       {"industryId", s.industryId},
                                        {"industryName", ""},
                                        {"optimizerSwitch", s.optimizerSwitch},
                                        {"detectLang", s.detectLang},
@@ -691,6 +740,15 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
                 c->optimizerSwitch = r.param("optimizer_switch").toInt();
             if (!r.param("detect_lang").isEmpty())
                 c->detectLang = r.param("detect_lang");
+            c->statusReports.push_back(QJsonObject{{"seq", r.seq},
+                                                   {"receivedAtMs", static_cast<double>(r.receivedAtMs)},
+                                                   {"userId", r.userId},
+                                                   {"srtSwitch", r.param("srt_switch")},
+                                                   {"meetingSwitch", r.param("meeting_switch")},
+                                                   {"optimizerSwitch", r.param("optimizer_switch")},
+                                                   {"detectLang", r.param("detect_lang")}});
+            if (c->statusReports.size() > kStatusReportLimit)
+                c->statusReports.erase(c->statusReports.begin());
         } else if (path == "/v1/group/updateLibraryConfig") {
             c->selectedLibraryIds = r.params("library_ids[]");
             c->selectedLibraryIds.removeAll(QString());
@@ -809,6 +867,50 @@ QString MeetingApi::startClass(const QString &username, const QString &groupId, 
     return createClassLocked(acc ? *acc : QJsonObject(), groupId, srcLang).groupId;
 }
 
+QString MeetingApi::startClass(const QString &username, const ClassState &choices)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::optional<QJsonObject> acc = account("username", username);
+    return createClassLocked(acc ? *acc : QJsonObject(), choices).groupId;
+}
+
+bool MeetingApi::endClass(const QString &groupId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClassState *c = findClass(groupId);
+    if (!c)
+        return false;
+    c->status = "2";
+    return true;
+}
+
+ClassState MeetingApi::choicesFromJson(const QJsonObject &o)
+{
+    // Numbers or texts: the page sends texts, a test may write numbers.
+    auto text = [&o](std::initializer_list<const char *> keys) {
+        for (const char *k : keys) {
+            const QJsonValue v = o.value(QLatin1String(k));
+            if (v.isString())
+                return v.toString();
+            if (v.isDouble())
+                return QString::number(static_cast<qint64>(v.toDouble()));
+        }
+        return QString();
+    };
+    ClassState c;
+    c.groupId = text({"groupId"});
+    c.srcLang = text({"srcLang"});
+    c.secondSrcLang = text({"tarLang", "secondSrcLang"});
+    c.industryId = text({"industryId"});
+    c.detectLang = text({"detectLangs", "detectLang"});
+    c.audioType = text({"audioType"});
+    c.audioChannel = text({"micName", "audioChannel"});
+    c.startTime = text({"startTime"});
+    c.lastOffset = text({"lastOffset"}).toLongLong();
+    c.optimizerSwitch = text({"optimizerSwitch"}).toInt();
+    return c;
+}
+
 void MeetingApi::setAudience(const QString &groupId, const QString &memberId, const QStringList &tarLangs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -842,12 +944,9 @@ QString MeetingApi::startClassForToken(const QString &accessToken, const ClassSt
     if (!acc)
         return QString();
     std::lock_guard<std::mutex> lock(m_mutex);
-    ClassState &c = createClassLocked(*acc, QString(), choices.srcLang);
-    c.secondSrcLang = choices.secondSrcLang;
-    c.detectLang = choices.detectLang;
-    c.audioType = choices.audioType;
-    c.audioChannel = choices.audioChannel;
-    return c.groupId;
+    ClassState made = choices;
+    made.groupId.clear(); // the service names the class
+    return createClassLocked(*acc, made).groupId;
 }
 
 QString MeetingApi::signIn(const QString &username)
@@ -904,9 +1003,16 @@ void MeetingApi::installControl()
     });
     http.Post("/_control/meeting/class", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
-        const QString id = startClass(o.value("username").toString("demo"), o.value("groupId").toString(),
-                                      o.value("srcLang").toString("1"));
+        const QString id = startClass(o.value("username").toString("demo"), choicesFromJson(o));
         json(res, QJsonObject{{"ok", true}, {"groupId", id}});
+    });
+    http.Post("/_control/meeting/endClass", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+        if (!endClass(body(req).value("groupId").toString())) {
+            res.status = 404;
+            json(res, QJsonObject{{"ok", false}, {"error", "no such class"}});
+            return;
+        }
+        json(res, QJsonObject{{"ok", true}});
     });
     http.Post("/_control/meeting/audience", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);

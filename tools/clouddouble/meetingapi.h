@@ -7,9 +7,14 @@
 // /_control/meeting/:
 //   GET  journal[?path=P]   decoded requests, oldest first      POST journal/clear
 //   POST script  {"path","status","body","code","omitCode","delayMs","drop","times"}
-//   POST delay   {"path","minMs","maxMs"}  a random delay before every reply of the path (0, 0 removes it)
+//   POST delay   {"path","minMs","maxMs"}  a random delay before every request of the path reaches the
+//                service (0, 0 removes it): requests sent together may be handled in another order
 //   POST reset   scripts, delays and journal                  GET  classes   every class's state
-//   POST class   {"username","groupId","srcLang"} starts a class for the account
+//   POST class   {"username","groupId","srcLang","tarLang","industryId","detectLangs","audioType","micName",
+//                "startTime","lastOffset","optimizerSwitch"} starts a class for the account, as the meeting
+//                page would (every field but the user name may be left out; "secondSrcLang", "detectLang"
+//                and "audioChannel" are taken as well)
+//   POST endClass {"groupId"} ends a class on the service's side; 404 for an unknown class
 //   POST audience {"groupId","memberId","tarLang":[...]} an audience member and its target languages
 //   POST account {"username", ...fields} changes the account's fields (remainingDuration, password...)
 //                for the rest of the run; 404 for an unknown user name
@@ -96,6 +101,7 @@ struct ClassState
     QString ownerUsername;
     QString srcLang;
     QString secondSrcLang;
+    QString industryId;
     QString status = "1"; // 1 running, 2 ended
     QString createTime;
     QString startTime;
@@ -110,6 +116,11 @@ struct ClassState
     QStringList selectedLibraryIds;
     std::vector<ClassMember> members;
     std::vector<QJsonObject> messages; // every sendMsg body, in arrival order
+    std::vector<QJsonObject> statusReports; // every statusReport's switches, in arrival order
+    qint64 hostLastHeartbeatMs = 0;    // the host's last heartbeat with this class's id (wall clock)
+    // The host counts as present while heartbeats keep coming (the client sends one every 10 s).
+    static constexpr qint64 kHostAbsentAfterMs = 30000;
+    bool hostPresent(qint64 nowMs) const;
     QJsonObject toJson() const;
 };
 
@@ -128,7 +139,8 @@ public:
 
     // The next replies of a path, in order; each is used once.
     void script(const QString &path, const ScriptedReply &reply, int times = 1);
-    // A random delay in [minMs, maxMs] before every reply of the path (0, 0 removes it).
+    // A random delay in [minMs, maxMs] before every request of the path reaches the service (0, 0 removes
+    // it). Requests sent close together may therefore be handled out of order, as on a slow network.
     void setDelay(const QString &path, int minMs, int maxMs);
     void clearScripts();
     // Takes the next scripted reply of a path, for the double's other HTTP services (the meeting page), so
@@ -137,10 +149,18 @@ public:
 
     // Classes. A class can also be created by the client's own add-group call.
     QString startClass(const QString &username, const QString &groupId, const QString &srcLang);
+    // A class with every choice the meeting page makes (source, target, industry, detect languages, audio
+    // type and channel) and, when given, its start time and last offset; an empty start time is now.
+    QString startClass(const QString &username, const ClassState &choices);
+    // Ends a class on the service's side, as its page or the audience's end would; false when unknown.
+    bool endClass(const QString &groupId);
+    // The class's fields from a JSON object of the control API (or the page), names as in the header.
+    static ClassState choicesFromJson(const QJsonObject &o);
     void setAudience(const QString &groupId, const QString &memberId, const QStringList &tarLangs);
     std::optional<ClassState> classState(const QString &groupId) const;
     // A class made on the meeting page by the holder of an access token, with the page's choices (source,
-    // target, detect languages, audio source and microphone). Empty when the token is not a valid one.
+    // target, industry, detect languages, audio source and microphone), starting now. Empty when the token
+    // is not a valid one.
     QString startClassForToken(const QString &accessToken, const ClassState &choices);
 
     // Changes an account's fixture fields for the rest of the run ("username" itself stays). False when no
@@ -168,6 +188,7 @@ private:
     QJsonObject accountData(const QJsonObject &account) const;
     ClassState *findClass(const QString &groupId);
     ClassState &createClassLocked(const QJsonObject &account, const QString &groupId, const QString &srcLang);
+    ClassState &createClassLocked(const QJsonObject &account, const ClassState &choices);
     void report(const QString &groupId, const QString &item, const QJsonValue &value, const QString &userId);
     QJsonObject handle(const QString &path, MeetingRequest &req, int &code, QString &msg);
 

@@ -102,12 +102,7 @@ void MeetingPage::install(CloudDouble &cd)
     });
     http.Post("/web/api/class", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = bodyObject(req);
-        ClassState choices;
-        choices.srcLang = o.value("srcLang").toString();
-        choices.secondSrcLang = o.value("tarLang").toString();
-        choices.detectLang = o.value("detectLangs").toString();
-        choices.audioType = o.value("audioType").toString();
-        choices.audioChannel = o.value("micName").toString();
+        const ClassState choices = MeetingApi::choicesFromJson(o);
         auto *meeting = m_cd->module<MeetingApi>();
         const QString groupId =
             meeting ? meeting->startClassForToken(o.value("accessToken").toString(), choices) : QString();

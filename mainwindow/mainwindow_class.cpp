@@ -1,0 +1,168 @@
+// Class start and resume: the page's CreateClass (or the resumed class) records the class, its languages,
+// switches and audio source and sends the requests that join it; StartClass opens the class view; the
+// add-group reply gives the host's member id and reports the audience's languages.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "audiosourcechoice.h"
+#include "classstartrules.h"
+#include "common.h"
+#include "logmask.h"
+#include "mylangcode.h"
+#include "replypattern.h"
+#include "serviced.h"
+
+#include <QDebug>
+
+void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
+                                    QString detectLangs, QString audioSourceType, QString audioSourceMicName,
+                                    QString optimizerSwitch, QString meetingSwitch)
+{
+    const ClassStartParams params{groupId,         srcLang,           tarLang,
+                                  industryId,      detectLangs,       audioSourceType,
+                                  audioSourceMicName, optimizerSwitch, meetingSwitch};
+    // 1-2. A start without its ids is refused; one while a class is held is dropped.
+    if (ClassStartRules::check(params, m_groupID) != ClassStartRules::Decision::Start)
+        return;
+    // 3
+    qWarning().noquote() << "webClassStart new class, groupId:" + groupId + params.logText();
+
+    // 4. A new class: the previous one's member id and speaker report do not carry over.
+    m_bClassStarted = true;
+    m_groupID = groupId;
+    m_groupMemberId.clear();
+    m_meetingSpeakerSwitch = false;
+    passUserInfoToUserInfoDialog();
+
+    // 5-6
+    m_srcLangId = ClassStartRules::langId(srcLang);
+    m_tarLangId = ClassStartRules::langId(tarLang);
+    m_currentFromLanguages = ClassStartRules::sourceLanguageSet(
+        m_srcLangId, m_tarLangId, detectLangs, [this](int id) { return m_langCode->containsLangId(id); });
+
+    // 7. The source ends first.
+    addRecentlyUsedLang(m_tarLangId);
+    addRecentlyUsedLang(m_srcLangId);
+    saveRecentlyUsedLangs();
+
+    // 8
+    m_industryId = industryId;
+    m_spokesmanPwd = Common::getRandomDigits(4);
+    m_srcLangName = m_langCode->getLangName(m_srcLangId, g_languageType);
+    m_srcLangSpeechCode = m_langCode->getSpeechCode(m_srcLangId);
+    m_tarLangSpeechCode = m_langCode->getSpeechCode(m_tarLangId);
+
+    // 9. The column heads and the live boxes in the languages' own fonts.
+    applyClassLanguageLabels();
+    QFont sourceFont = Common::getLangFont(m_srcLangId);
+    sourceFont.setPixelSize(16);
+    ui->textEdit_1->setFont(sourceFont);
+    QFont targetFont = Common::getLangFont(m_tarLangId);
+    targetFont.setPixelSize(16);
+    ui->textEdit_2->setFont(targetFont);
+
+    // 10. "-1" lets the account decide; without the feature the refined switch is not offered.
+    const ClassStartRules::RefinedSwitch refined =
+        ClassStartRules::refinedSwitch(optimizerSwitch, m_userInfo.accurateTransEnabled);
+    if (optimizerSwitch == QLatin1String("-1")) {
+        ui->pushButtonAccurateTrans->setVisible(!refined.hideRefinedSwitch);
+        ui->widget_5->setVisible(!refined.hideRefinedSwitch);
+    }
+    adjustTransBtnStyleSheet(refined.optimizerSwitch != 0);
+
+    // 11
+    m_runtimeStatus.srtSwitch = 1;
+    m_runtimeStatus.meetingSwitch = meetingSwitch.toInt();
+    m_runtimeStatus.optimizerSwitch = refined.optimizerSwitch;
+    m_runtimeStatus.fromLanguages = m_currentFromLanguages;
+    reportRuntimeStatus();
+
+    // 12
+    qWarning().noquote() << "webClassStart new class, srcLangName:" + m_srcLangName + ", srcLangSpeechCode:"
+                                + m_srcLangSpeechCode + ", tarLangSpeechCode:" + m_tarLangSpeechCode
+                                + ", detectLangs:" + detectLangs + ", audioSourceType:" + audioSourceType
+                                + ", audioSourceMicName:" + audioSourceMicName;
+
+    // 13. The hidden test group: the microphone, not a file.
+    ui->radioButtonT3BTest1->setEnabled(true);
+    ui->radioButtonT3BTest1->setChecked(true);
+    ui->radioButtonT3BTest2->setEnabled(true);
+
+    // 14. Capture starts with speech; here the devices are only chosen.
+    passDevicesToAudioInputChoise();
+    const AudioSourceChoice source =
+        AudioSourceChoice::choose(audioSourceType, audioSourceMicName, m_inputDevices, m_outputDevices);
+    m_inputDeviceId = source.inputDeviceId;
+    m_outputDeviceId = source.outputDeviceId;
+    m_inputSoundSource = source.inputSoundSource;
+
+    // 15. In this order; they run side by side on the pool.
+    do_getLanguageList(true);
+    do_GroupLibraryOptionsSelect();
+    do_GroupFindActiveGroupQuery(false, true);
+    do_getUserSig();
+    do_addGroup();
+    queryGroupFindStudentTranLang(0, 0);
+    do_phrase_selectByUserId();
+    slot_timerHearbeat();
+
+    // 16. What the host chose for this class before (a resumed class).
+    bool isShowSpeaker = false;
+    bool isAlreadyUpdateMeetingSpeakerSwitch = false;
+    loadSpeakerStatusFlag(m_groupID, isShowSpeaker, isAlreadyUpdateMeetingSpeakerSwitch);
+    if (isShowSpeaker)
+        showSpeaker(true);
+    m_bSpeakerSwitch = isShowSpeaker;
+    if (isAlreadyUpdateMeetingSpeakerSwitch)
+        updateMeetingSpeakerSwitchRuntimeStatus(true);
+}
+
+void MainWindow::applyClassLanguageLabels()
+{
+    if (!m_bClassStarted || !m_langCode)
+        return;
+    QFont font = Common::getLangFont(1);
+    font.setPixelSize(16);
+    m_srcLangName = m_langCode->getLangName(m_srcLangId, g_languageType);
+    ui->labelT3Y1Top2->setFont(font);
+    ui->labelT3Y1Top2->setText(m_srcLangName);
+    ui->labelT3Y2Top2->setFont(font);
+    ui->labelT3Y2Top2->setText(m_langCode->getLangName(m_tarLangId, g_languageType));
+}
+
+void MainWindow::slot_webClassStartContinue()
+{
+    qWarning().noquote() << "slot_webClassStartContinue, groupID=" + m_groupID;
+    tabChange(ui->tab3, false);
+    ui->pushButtonT3B8->setText(QObject::tr("结 束"));
+    initDeskShowLangSettings(false);
+    initDeskShowLangSettings(true);
+    emit s_setDeskShowAudioInputSelectChanged(m_inputDeviceId, !m_outputDeviceId.isEmpty());
+    const QString url = currentPageUrl();
+    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + url
+                             + ", isReservation=" + QString::number(url.contains("reservation") ? 1 : 0);
+}
+
+void MainWindow::slot_group_addGroup_finish(QByteArray body)
+{
+    GroupAddGroupReply reply;
+    if (readReply({"slot_group_addGroup_finish", "GroupAddGroupReplyUnmarshal"}, body, reply,
+                  &ServiceD::GroupAddGroupReplyUnmarshal)
+        != ReplyStatus::Ok)
+        return;
+    // A late reply of a class that is over must not give the class held now (or none) its member id.
+    if (m_groupID.isEmpty() || (!reply.groupId.isEmpty() && reply.groupId != m_groupID)) {
+        qWarning().noquote() << "slot_group_addGroup_finish for another class, groupId=" + reply.groupId
+                                    + ", m_groupID=" + m_groupID;
+        return;
+    }
+    m_groupMemberId = reply.groupMemberId;
+    QVector<int> ids;
+    if (m_srcLangId > 0)
+        ids.append(m_srcLangId);
+    if (m_tarLangId > 0)
+        ids.append(m_tarLangId);
+    do_setStudentTranToLang(ids);
+    qInfo().noquote() << "slot_group_addGroup_finish result=true, groupId=" + reply.groupId + ", srcLang="
+                             + reply.srcLang + ", groupMemberId=" + reply.groupMemberId;
+}

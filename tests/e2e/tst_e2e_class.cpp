@@ -1,0 +1,256 @@
+// A class through the real window against the double: signed in through the form, the meeting page starts
+// a class (the class view, the requests in their order, the host in the messaging group with its target
+// languages); the account signed in elsewhere is told; the service ending the class is noticed at the next
+// heartbeat; and a class left open on the service is resumed after a fresh sign-in without the page, in
+// English, from its last offset.
+
+#include "apicodes.h"
+#include "clouddouble.h"
+#include "e2edouble.h"
+#include "groupservice.h"
+#include "initresources.h"
+#include "meetingapi.h"
+#include "meetingpage.h"
+#include "meetingtestkit.h"
+#include "modalexec.h"
+#include "pagetestkit.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using A = MainWindowTestAccess;
+
+class TstE2eClass : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<cd::CloudDouble> m_double;
+    cd::MeetingApi *m_api = nullptr;
+    cd::MeetingPage *m_page = nullptr;
+    cd::GroupService *m_group = nullptr;
+    std::unique_ptr<meetingtest::LogCapture> m_log;
+    std::unique_ptr<meetingtest::Environment> m_env;
+    std::unique_ptr<MainWindow> m_w;
+    std::unique_ptr<RecordingRequestSink> m_sink;
+
+    template <typename T>
+    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
+
+    QString pageBase() const { return QString("http://127.0.0.1:%1").arg(m_double->httpPort()); }
+
+    void screenshot(QWidget *widget, const QString &name)
+    {
+        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
+        QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
+    }
+
+    int logIndex(const QString &needle, int from = 0) { return m_log->indexOf(needle, from); }
+
+    QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
+
+    void signIn()
+    {
+        QLineEdit *user = child<QLineEdit>("lineEditT1User");
+        QLineEdit *password = child<QLineEdit>("lineEditT1Passwd");
+        user->clear();
+        password->clear();
+        QTest::keyClicks(user, "demo");
+        QTest::keyClicks(password, "demo");
+        QPushButton *enter = child<QPushButton>("pushButtonT1Enter");
+        QVERIFY(enter->isEnabled());
+        QTest::mouseClick(enter, Qt::LeftButton);
+    }
+
+    // The nine calls of a class start, found by the status report that opens them.
+    int classStartIndex(const QString &groupId)
+    {
+        for (int i = 0; i < m_sink->count(); ++i)
+            if (m_sink->calls().at(i).op == API_Group_StatusReport
+                && m_sink->paramText(i).contains("&group_id=" + groupId + "&"))
+                return i;
+        return -1;
+    }
+
+    void checkClassStartCalls(const QString &groupId)
+    {
+        const int start = classStartIndex(groupId);
+        QVERIFY(start >= 0);
+        QVERIFY(m_sink->count() >= start + 9);
+        QCOMPARE(m_sink->ops().mid(start, 9),
+                 (QVector<int>{API_Group_StatusReport, API_Language_GetLangList, API_GroupLibraryOptionsSelect,
+                               API_Group_FindActiveGroup, API_Group_GetUserSig, API_Group_AddGroup,
+                               API_Group_FindStudentTranLang, API_Phrase_SelectPhraseByUserId,
+                               API_Group_TeacherMonitoringHeartbeat}));
+        QCOMPARE(m_sink->calls().at(start + 1).args, QVariantList{QVariant::fromValue<qint64>(1)});
+        QCOMPARE(m_sink->calls().at(start + 3).args,
+                 (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1), groupId}));
+    }
+
+    // The host's member of the class on the double, once the add-group and audience replies are through.
+    QStringList hostTargetLanguages(const QString &groupId)
+    {
+        const auto state = m_api->classState(groupId);
+        if (!state)
+            return {};
+        for (const cd::ClassMember &m : state->members)
+            if (m.host)
+                return m.tarLangs;
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        varnoltInitResources();
+        m_log = std::make_unique<meetingtest::LogCapture>();
+    }
+    void cleanupTestCase() { m_log.reset(); }
+
+    void init()
+    {
+        m_double = startCaseDouble();
+        QVERIFY(m_double);
+        m_api = m_double->module<cd::MeetingApi>();
+        m_page = m_double->module<cd::MeetingPage>();
+        m_group = m_double->module<cd::GroupService>();
+        QVERIFY(m_api && m_page && m_group);
+        m_log->clear();
+        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
+        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
+        m_w = std::make_unique<MainWindow>();
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        m_sink = std::make_unique<RecordingRequestSink>(A::serviceSink(*m_w));
+        m_w->setRequestSink(m_sink.get());
+    }
+    void cleanup()
+    {
+        ModalExec::setHook(nullptr);
+        m_w.reset();
+        m_sink.reset();
+        m_env.reset();
+        m_double->stop();
+        m_double.reset();
+    }
+
+    // Signed in through the form, the page loaded through the first recovery starts a class: the class
+    // view with "结 束" and the language names, the requests in order, the host in the messaging group with
+    // [source, target]; a sign-in elsewhere is told in a one-button notice; the service ending the class is
+    // found by the next heartbeat's query, which ends the class without saving.
+    void pageStartsAClass()
+    {
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
+        // The page on screen and its bridge up (after the view's own reload of the personalised address).
+        QTRY_VERIFY_WITH_TIMEOUT(A::webLoaded(*m_w), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("reload, m_reloadCount=") >= 0, 20000);
+        const int reload = logIndex("reload, m_reloadCount=");
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("Page loaded successfully, url:", reload) >= 0, 20000);
+        auto bridgeUp = [this] {
+            for (const QJsonObject &e : m_page->events())
+                if (e.value("type").toString() == "bridge")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeUp(), 30000);
+
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
+                                       {"detectLangs", "3"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
+        const QString groupId = A::groupId(*m_w);
+        QVERIFY(!groupId.isEmpty());
+        QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), QString("结 束"));
+        QCOMPARE(child<QLabel>("labelT3Y1Top2")->text(), QString("中文"));
+        QCOMPARE(child<QLabel>("labelT3Y2Top2")->text(), QString("英语"));
+        QCOMPARE(A::currentFromLanguages(*m_w), (QVector<int>{1, 2, 3}));
+        checkClassStartCalls(groupId);
+
+        // On the double: the class with the page's choices, the host in the group, [source, target].
+        QCOMPARE(m_api->classState(groupId)->industryId, QString("18"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(groupId), QStringList{"u1001"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(groupId), (QStringList{"1", "2"}), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_api->classState(groupId)->statusReports.empty(), 20000);
+        const QJsonObject report = m_api->classState(groupId)->statusReports.front();
+        QCOMPARE(report.value("srtSwitch").toString(), QString("1"));
+        QCOMPARE(report.value("meetingSwitch").toString(), QString("0"));
+        QCOMPARE(report.value("detectLang").toString(), QString("1,2,3"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->classState(groupId)->hostLastHeartbeatMs > 0, 20000);
+        screenshot(m_w.get(), "class_view_state0_zh");
+
+        // The account signs in elsewhere: a one-button notice says so.
+        meetingtest::DialogHook hook([this](QDialog *d) {
+            if (QTest::qWaitForWindowExposed(d))
+                screenshot(d, "class_kicked_notice_zh");
+            QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        m_group->kick("u1001");
+        QTRY_COMPARE_WITH_TIMEOUT(hook.seen.size(), 1, 20000);
+        QVERIFY(hook.seen.first().labels.contains("账号已在另一台设备登录"));
+        QCOMPARE(hook.seen.first().visibleButtons, QStringList{"确定"});
+        QCOMPARE(A::groupId(*m_w), groupId);
+
+        // The service ends the class; the heartbeat's tick (the timer's own, without waiting its 10 s) asks,
+        // and the answer ends the class held.
+        httplib::Client control("127.0.0.1", m_double->httpPort());
+        auto ended = control.Post("/_control/meeting/endClass",
+                                  QJsonDocument(QJsonObject{{"groupId", groupId}}).toJson().toStdString(),
+                                  "application/json");
+        QVERIFY(ended && ended->status == 200);
+        QCOMPARE(m_api->classState(groupId)->status, QString("2"));
+        const QString line = "classFinishPre because existActiveGroup=false but m_groupID=" + groupId;
+        QCOMPARE(m_log->matching(line).size(), 0);
+        QVERIFY(QMetaObject::invokeMethod(A::heartbeatTimer(*m_w), "timeout"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(line).size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("classFinishPre, type: 1").isEmpty(), 5000);
+    }
+
+    // A class opened on the service before a fresh client signs in is resumed without the page: the class
+    // view at once, the nine values of the reply, and the last offset of the class start's own query. The
+    // interface is English, chosen on the log-in page.
+    void resumedWithoutThePage()
+    {
+        httplib::Client control("127.0.0.1", m_double->httpPort());
+        auto opened = control.Post("/_control/meeting/class",
+                                   R"({"username":"demo","groupId":"g-resume","srcLang":"2","tarLang":"1",
+                                       "industryId":"7","detectLangs":"2,1,3","audioType":"mic",
+                                       "micName":"VirtualMic","startTime":"2026-01-02 03:04:05",
+                                       "lastOffset":123456789012})",
+                                   "application/json");
+        QVERIFY(opened && opened->status == 200);
+
+        QTest::mouseClick(child<QRadioButton>("radioButtonT1EN"), Qt::LeftButton);
+        QTRY_VERIFY(child<QRadioButton>("radioButtonT1EN")->isChecked());
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), QString("g-resume"), 20000);
+        QCOMPARE(currentTab(), QString("tab3"));
+        QTRY_COMPARE_WITH_TIMEOUT(A::lastOffsetWhenLeave(*m_w), 123456789012ULL, 20000);
+        QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), QString("End"));
+        QCOMPARE(child<QLabel>("labelT3Y1Top2")->text(), QString("English"));
+        QCOMPARE(child<QLabel>("labelT3Y2Top2")->text(), QString("Chinese"));
+        QCOMPARE(A::industryId(*m_w), QString("7"));
+        QCOMPARE(A::currentFromLanguages(*m_w), (QVector<int>{2, 1, 3}));
+        checkClassStartCalls("g-resume");
+        // Never through the page: no personalised address was loaded.
+        for (const cd::PageLoad &l : m_page->loads())
+            QVERIFY2(!l.rawQuery.startsWith("userId="), l.rawQuery.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members("g-resume"), QStringList{"u1001"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages("g-resume"), (QStringList{"2", "1"}), 20000);
+        screenshot(m_w.get(), "class_view_state0_en");
+    }
+};
+
+QTEST_MAIN(TstE2eClass)
+#include "tst_e2e_class.moc"
