@@ -93,16 +93,20 @@ int Config::SetDefaultLanguage(const QString &value)
     return 0;
 }
 
+QString Config::GetConfigPathIn(const QString &appDir)
+{
+    const QString o = overridePath();
+    if (!o.isEmpty())
+        return o;
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (dir.isEmpty())
+        dir = appDir;
+    return dir + "/config.ini";
+}
+
 bool Config::GetHighDpiScalingEnable(const QString &appDir)
 {
-    QString path = overridePath();
-    if (path.isEmpty()) {
-        QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-        if (dir.isEmpty())
-            dir = appDir;
-        path = dir + "/config.ini";
-    }
-    const bool v = readValue(path, "app/highDpiScalingEnable", true).toBool();
+    const bool v = readValue(GetConfigPathIn(appDir), "app/highDpiScalingEnable", true).toBool();
     qDebug() << "Config::GetHighDpiScalingEnable:" << v;
     return v;
 }
@@ -246,7 +250,12 @@ bool Config::GetTestEnable()
 
 bool Config::GetWebEngineDisableGpu()
 {
-    const bool v = readKey("debug/webEngineDisableGpu", false).toBool();
+    return GetWebEngineDisableGpu(QString());
+}
+
+bool Config::GetWebEngineDisableGpu(const QString &appDir)
+{
+    const bool v = readValue(GetConfigPathIn(appDir), "debug/webEngineDisableGpu", false).toBool();
     qDebug() << "Config::GetWebEngineDisableGpu:" << v;
     return v;
 }

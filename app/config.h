@@ -8,6 +8,9 @@ class Config
 {
 public:
     static QString GetConfigPath();
+    // The path for the getters that run before the application object exists: the application's folder
+    // is not known yet, so the caller names the executable's folder (used when the application's is empty).
+    static QString GetConfigPathIn(const QString &appDir);
 
     static QString GetAPIHost();
     static int GetAPITimeout();
@@ -35,6 +38,8 @@ public:
     static int GetLogLevel();
     static bool GetTestEnable();
     static bool GetWebEngineDisableGpu();
+    // Start-up reads it before the application object exists, from the executable's folder.
+    static bool GetWebEngineDisableGpu(const QString &appDir);
     static bool GetWebURLPreLoad();
 
     // For tests and for running several copies from one build: a config.ini elsewhere than beside the

@@ -50,12 +50,13 @@ const void *interruptedPc(const void *uc)
 
 } // namespace
 
-void installCrashReports()
+void installCrashReports(unsigned alarmSeconds)
 {
     rememberDataDir();
     platform::prepareCrashDump();
     platform::prepareSymbolizer();
-    platform::installCrashSignals([](const platform::CrashContext &context) { exceptionFilter(context); });
+    platform::installCrashSignals([](const platform::CrashContext &context) { exceptionFilter(context); },
+                                  alarmSeconds);
 }
 
 void refreshCrashReportPaths()

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,8 @@ constexpr qint64 kCopyPieceBytes = 1 << 20;
 // While raw files cannot be written, at most this many rolls of PCM wait in memory; beyond that the
 // oldest audio is given up so that a broken disk cannot exhaust memory during a long class.
 constexpr int kMaxPendingRolls = 8;
+// Room past the roll size for the chunk that crosses it.
+constexpr qint64 kRollSlackBytes = 64 * 1024;
 } // namespace
 
 MediaBase::MediaBase(bool mute)
@@ -38,7 +42,10 @@ MediaBase::MediaBase(bool mute)
     MB_LOG(Info) << ", MediaBase::MediaBase, m_bMuted:" << m_bMuted;
 }
 
-MediaBase::~MediaBase() = default;
+MediaBase::~MediaBase()
+{
+    waitForRawWrite();
+}
 
 QString MediaBase::recordingsFolder()
 {
@@ -70,11 +77,13 @@ void MediaBase::setToken(QString token)
 
 QVector<QString> MediaBase::getRawFiles()
 {
+    waitForRawWrite();
     return m_rawFiles;
 }
 
 void MediaBase::setRawFiles(QVector<QString> files)
 {
+    waitForRawWrite();
     // The files of an earlier back end of the same class come first: they were recorded earlier.
     files += m_rawFiles;
     m_rawFiles = files;
@@ -108,6 +117,7 @@ void MediaBase::slot_printLog()
 
 void MediaBase::setRawFileRollBytes(qint64 bytes)
 {
+    waitForRawWrite();
     m_rollBytes = bytes > 0 ? bytes : kRawFileRollBytes;
     m_nextRollAt = m_rollBytes;
 }
@@ -117,8 +127,9 @@ qint64 MediaBase::rawFileRollBytes() const
     return m_rollBytes;
 }
 
-qint64 MediaBase::pendingPcmBytes() const
+qint64 MediaBase::pendingPcmBytes()
 {
+    waitForRawWrite();
     return m_pcmData.size();
 }
 
@@ -164,14 +175,27 @@ void MediaBase::testVoiceActivity(const QByteArray &chunk, bool debugLevel)
 
 void MediaBase::recordChunk(const QByteArray &chunk)
 {
+    // A roll's room at once: growing a buffer of megabytes chunk by chunk copies it again and again on the
+    // GUI thread. Reserving does not touch the memory; the pages come as the audio does.
+    if (m_pcmData.isEmpty() && m_pcmData.capacity() < m_rollBytes + kRollSlackBytes)
+        m_pcmData.reserve(static_cast<int>(std::min<qint64>(m_rollBytes + kRollSlackBytes, INT_MAX / 2)));
     m_pcmData.append(chunk);
+    if (m_rawWrite && m_rawWrite->done)
+        finishRawWrite(m_rawWrite, false);
     if (m_pcmData.size() <= m_nextRollAt)
         return;
-    if (CreateRawFile(QString())) {
-        m_pcmData.clear();
-        m_nextRollAt = m_rollBytes;
-        return;
+    // One roll at a time. The previous one is long written when the next is due (a roll is minutes of
+    // audio); only a disk slower than the capture itself makes the GUI thread wait here.
+    if (m_rawWrite) {
+        finishRawWrite(m_rawWrite, true);
+        if (m_pcmData.size() <= m_nextRollAt)
+            return; // it failed: its PCM is back and the next attempt is further on
     }
+    startRawWrite();
+}
+
+void MediaBase::keepAfterFailedRoll()
+{
     // Keep the audio and try again after another roll's worth; give up the oldest only past the cap.
     m_nextRollAt = m_pcmData.size() + m_rollBytes;
     const qint64 cap = m_rollBytes * kMaxPendingRolls;
@@ -185,67 +209,174 @@ void MediaBase::recordChunk(const QByteArray &chunk)
     }
 }
 
+QString MediaBase::rawFileStem() const
+{
+    return recordingsFolder() + "/" + m_groupId + "_" + QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss");
+}
+
 QString MediaBase::uniqueRawFilePath() const
 {
-    const QString stem = recordingsFolder() + "/" + m_groupId + "_" +
-                         QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss");
+    const QString stem = rawFileStem();
     QString path = stem + ".raw";
     for (int n = 2; QFileInfo::exists(path) || m_rawFiles.contains(path); ++n)
         path = stem + "_" + QString::number(n) + ".raw";
     return path;
 }
 
-bool MediaBase::CreateRawFile(QString path)
+std::shared_ptr<MediaBase::RawWrite> MediaBase::newRawWrite(QString path)
 {
-    const bool chosenName = path.isEmpty();
-    if (chosenName && !Common::ensureDirExists(recordingsFolder())) {
-        MB_LOG(Warning) << ", CreateRawFile failed, cannot make folder:" << recordingsFolder()
-                        << ", pending bytes:" << m_pcmData.size();
-        return false;
-    }
+    auto w = std::make_shared<RawWrite>();
+    w->path = std::move(path);
+    w->folder = recordingsFolder();
+    w->stem = rawFileStem();
+    w->taken = m_rawFiles;
+    return w;
+}
 
+namespace {
+MediaBase::RawWriteHook &rawWriteHook()
+{
+    static MediaBase::RawWriteHook hook;
+    return hook;
+}
+} // namespace
+
+void MediaBase::setRawWriteHook(RawWriteHook hook)
+{
+    rawWriteHook() = std::move(hook);
+}
+
+void MediaBase::writeRawFile(RawWrite &w)
+{
+    if (const RawWriteHook &hook = rawWriteHook())
+        hook();
+    const bool chosenName = w.path.isEmpty();
+    if (chosenName && !Common::ensureDirExists(w.folder)) {
+        w.failure = "cannot make folder:" + w.folder;
+        return;
+    }
     QFile file;
     // NewOnly: an existing recording is never truncated. A name taken between the check and the open
     // (another copy of the program, say) just moves on to the next free name.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (chosenName)
-            path = uniqueRawFilePath();
-        file.setFileName(path);
+        if (chosenName) {
+            w.path = w.stem + ".raw";
+            for (int n = 2; QFileInfo::exists(w.path) || w.taken.contains(w.path); ++n)
+                w.path = w.stem + "_" + QString::number(n) + ".raw";
+        }
+        file.setFileName(w.path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             break;
-        if (!chosenName || !QFileInfo::exists(path))
+        if (!chosenName || !QFileInfo::exists(w.path))
             break;
     }
     if (!file.isOpen()) {
-        MB_LOG(Warning) << ", CreateRawFile failed, cannot open:" << path << ", error:" << file.errorString()
-                        << ", pending bytes:" << m_pcmData.size();
-        return false;
+        w.failure = "cannot open:" + w.path + ", error:" + file.errorString();
+        return;
     }
-
     qint64 done = 0;
-    while (done < m_pcmData.size()) {
-        const qint64 n = file.write(m_pcmData.constData() + done, m_pcmData.size() - done);
+    while (done < w.pcm.size()) {
+        const qint64 n = file.write(w.pcm.constData() + done, w.pcm.size() - done);
         if (n <= 0)
             break;
         done += n;
     }
-    const bool ok = done == m_pcmData.size() && file.error() == QFileDevice::NoError;
+    const bool ok = done == w.pcm.size() && file.error() == QFileDevice::NoError;
     const QString error = file.errorString();
     file.close();
     if (!ok) {
         // A partial raw file would be joined into the WAV as if it were whole: take it away.
-        QFile::remove(path);
-        MB_LOG(Warning) << ", CreateRawFile failed, write error:" << error << ", written:" << done << " of "
-                        << m_pcmData.size() << ", rawFileName:" << path;
+        QFile::remove(w.path);
+        w.failure = QString("write error:%1, written:%2 of %3, rawFileName:%4")
+                        .arg(error)
+                        .arg(done)
+                        .arg(w.pcm.size())
+                        .arg(w.path);
+        return;
+    }
+    w.ok = true;
+    if (w.keepBuffer)
+        w.pcm.resize(0); // written: the buffer (its room reserved) comes back for the roll after next
+    else
+        w.pcm = QByteArray();
+}
+
+void MediaBase::startRawWrite()
+{
+    if (m_rawWriter.joinable())
+        m_rawWriter.join(); // the previous writer ended when its result was applied
+    std::shared_ptr<RawWrite> w = newRawWrite(QString());
+    w->keepBuffer = true;
+    // The roll leaves the GUI thread without a copy, and capture goes on in the buffer the last roll
+    // handed back: its pages are in place, so neither this thread nor the writer maps or unmaps megabytes
+    // (which would stall capture on the address space's lock).
+    w->pcm.swap(m_pcmData);
+    m_pcmData.swap(m_spare);
+    m_nextRollAt = m_rollBytes;
+    m_rawWrite = w;
+    m_rawWriter = std::thread([this, w] {
+        writeRawFile(*w);
+        w->done = true;
+        // The object outlives this thread (its destructor waits for it); the call is dropped if the object
+        // goes before the event loop delivers it.
+        QMetaObject::invokeMethod(this, [this, w] { finishRawWrite(w, false); }, Qt::QueuedConnection);
+    });
+}
+
+void MediaBase::finishRawWrite(std::shared_ptr<RawWrite> w, bool wait)
+{
+    if (!w || m_rawWrite != w)
+        return; // applied already
+    if (!w->done) {
+        if (!wait)
+            return;
+        m_rawWriter.join(); // it ends right after its result is in
+    }
+    // A writer that is done may still be on its way out: it is joined at the next roll or wait, never here
+    // on the capture path, where a thread the scheduler has not run yet would hold the GUI thread.
+    m_rawWrite.reset();
+    if (w->ok) {
+        if (m_spare.capacity() == 0)
+            m_spare.swap(w->pcm);
+        m_rawFiles.append(w->path);
+        MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << w->path;
+    } else {
+        const qint64 later = m_pcmData.size();
+        // The failed roll goes back in front of what was captured while it was being written.
+        w->pcm.append(m_pcmData);
+        m_pcmData.swap(w->pcm);
+        MB_LOG(Warning) << ", CreateRawFile failed, " << w->failure << ", pending bytes:" << m_pcmData.size()
+                        << " (" << later << " captured meanwhile)";
+        keepAfterFailedRoll();
+    }
+}
+
+void MediaBase::waitForRawWrite()
+{
+    if (m_rawWrite)
+        finishRawWrite(m_rawWrite, true);
+    if (m_rawWriter.joinable())
+        m_rawWriter.join();
+}
+
+bool MediaBase::CreateRawFile(QString path)
+{
+    waitForRawWrite();
+    std::shared_ptr<RawWrite> w = newRawWrite(path);
+    w->pcm = m_pcmData; // shared, not copied: the pending PCM stays until the owner clears it
+    writeRawFile(*w);
+    if (!w->ok) {
+        MB_LOG(Warning) << ", CreateRawFile failed, " << w->failure << ", pending bytes:" << m_pcmData.size();
         return false;
     }
-    m_rawFiles.append(path);
-    MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << path;
+    m_rawFiles.append(w->path);
+    MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << w->path;
     return true;
 }
 
 void MediaBase::saveLastWavFile()
 {
+    waitForRawWrite();
     MB_LOG(Info) << ", saveLastWavFile, m_pcmData.size():" << m_pcmData.size();
     if (m_pcmData.isEmpty())
         return;
@@ -287,6 +418,7 @@ bool MediaBase::FinishAndRawToWav(QString path)
 {
     QElapsedTimer timer;
     timer.start();
+    waitForRawWrite();
     const int fileCount = m_rawFiles.size();
 
     // The pending PCM becomes the last raw file, so it is safe on disk before the WAV is attempted.
@@ -368,6 +500,7 @@ bool MediaBase::FinishAndRawToWav(QString path)
     }
     m_rawFiles.clear();
     m_pcmData.clear();
+    m_spare = QByteArray(); // the class is over: its buffers go
     m_nextRollAt = m_rollBytes;
     MB_LOG(Info) << ", FinishAndRawToWav:" << timer.elapsed() << " ms, fileCount:" << fileCount;
     return true;
@@ -375,6 +508,7 @@ bool MediaBase::FinishAndRawToWav(QString path)
 
 void MediaBase::Clear()
 {
+    waitForRawWrite();
     MB_LOG(Info) << ", Clear:" << m_rawFiles.size() << " starting...";
     for (int i = 0; i < m_rawFiles.size(); ++i) {
         const QString &raw = m_rawFiles.at(i);

@@ -5,8 +5,13 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 class QTimer;
 
@@ -41,7 +46,10 @@ static_assert(sizeof(WavHeader) == 44, "a WAV header is 44 bytes");
 // Base of the capture back ends. Captured audio is 16 kHz mono signed 16-bit little-endian PCM in
 // QByteArray chunks. The base keeps the raw recording (PCM rolled into raw files, joined into one WAV at
 // the end of a class), the voice-activity state, the log pacing flags and the upload's group id and token.
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread, but for the write of a rolled raw file: 10 MiB would stall the GUI
+// thread for tens of milliseconds, so a writer thread does it, one roll at a time, and the result (the
+// file listed, or the PCM taken back on failure) is applied on the GUI thread in the order of the rolls.
+// Whatever reads or joins the raw files first waits for a write in flight.
 class MediaBase : public QObject
 {
     Q_OBJECT
@@ -83,17 +91,28 @@ public:
     // or -1 when the chunk holds no whole sample.
     static double chunkRms(const QByteArray &chunk);
 
+    // Tests: runs at the start of every raw-file write, on the thread that writes it.
+    using RawWriteHook = std::function<void()>;
+    static void setRawWriteHook(RawWriteHook hook);
+
     // Tests shorten the roll so that a few seconds of audio cross it.
     void setRawFileRollBytes(qint64 bytes);
     qint64 rawFileRollBytes() const;
-    // PCM captured since the last raw file.
-    qint64 pendingPcmBytes() const;
+    // PCM captured since the last raw file (a raw file still being written counts as written once the
+    // write is over: this waits for it).
+    qint64 pendingPcmBytes();
     bool isMuted() const;
     bool hasAudioInput() const;
 
 signals:
     void media_data(QByteArray data);
     void audioInputStateChanged(bool hasInput);
+    // A capture device in use has gone (unplugged, disabled) or failed: nothing more is captured from it,
+    // while the class may look as if speech still ran. source is InputSoundSourceMicrophone or
+    // InputSoundSourceSpeaker, deviceId the id capture was started with ("Default" for the default
+    // endpoint), code the capture layer's result code (26 when the device went away). Once per device and
+    // start.
+    void s_captureDeviceLost(int source, QString deviceId, int code);
 
 public slots:
     void slot_printLog();
@@ -119,6 +138,33 @@ protected:
     bool m_bMuted = false;
 
 private:
+    // One rolled piece of PCM on its way to a raw file.
+    struct RawWrite
+    {
+        QString path;          // the file to write, empty to choose a fresh name
+        QString folder;        // the recordings folder (made when missing, for a fresh name)
+        QString stem;          // folder + "/" + group id + "_" + time, for a fresh name
+        QVector<QString> taken; // names already listed
+        QByteArray pcm;
+        bool keepBuffer = false; // written: hand the emptied buffer back rather than free it
+        // The outcome.
+        bool ok = false;
+        QString failure; // the warning's text after "CreateRawFile failed, "
+        std::atomic<bool> done{false};
+    };
+    // Writes the PCM to a raw file; no member of the object is touched (it runs on the writer thread).
+    static void writeRawFile(RawWrite &w);
+    std::shared_ptr<RawWrite> newRawWrite(QString path);
+    // Hands the pending PCM to the writer thread.
+    void startRawWrite();
+    // Applies the outcome of a write: the file listed, or the PCM put back in front of what came since.
+    // With wait, waits for a write still running; without, returns when it is not over yet.
+    void finishRawWrite(std::shared_ptr<RawWrite> w, bool wait);
+    void waitForRawWrite();
+    // After a failed write: the PCM kept, the next attempt after another roll's worth, the oldest given up
+    // past the cap.
+    void keepAfterFailedRoll();
+    QString rawFileStem() const;
     QString uniqueRawFilePath() const;
     // Appends one file to the open WAV in bounded pieces. False on a read or write error.
     bool appendFileTo(const QString &rawPath, class QFile &wav, qint64 &written, bool &opened);
@@ -127,4 +173,7 @@ private:
     // A failed raw-file write keeps the PCM in memory; the next attempt waits until another roll's worth
     // has arrived, so a broken disk is not retried on every chunk.
     qint64 m_nextRollAt = kRawFileRollBytes;
+    QByteArray m_spare;                   // an emptied roll buffer, its room kept, for the next roll
+    std::shared_ptr<RawWrite> m_rawWrite; // the write in flight, if any
+    std::thread m_rawWriter;
 };

@@ -2,6 +2,7 @@
 
 #include "mediaupload.h"
 
+#include "device_watcher.h"
 #include "error_code.h"
 #include "filter_amix.h"
 #include "filter_aresample.h"
@@ -77,6 +78,7 @@ MediaWas::MediaWas(bool mute)
 MediaWas::~MediaWas()
 {
     MW_LOG(Info) << ", ~MediaWas starting...";
+    stopDeviceWatch();
     releaseCapture(false);
     delete m_mediaUpload;
     m_mediaUpload = nullptr;
@@ -133,6 +135,10 @@ int MediaWas::start(InputSoundSource source, std::string inputDeviceId, std::str
     if (m_bStarted)
         MW_LOG(Warning) << ", MediaWas already started, restart, inputSoundSource:" << int(source)
                         << ", inputDeviceId:" << stdText(inputDeviceId) << ", outputDeviceId:" << stdText(outputDeviceId);
+    stopDeviceWatch();
+    ++m_captureGeneration;
+    m_microphoneLostReported = false;
+    m_speakerLostReported = false;
     releaseCapture(true);
     m_lastPts = 0;
 
@@ -250,6 +256,9 @@ int MediaWas::start(InputSoundSource source, std::string inputDeviceId, std::str
         MW_LOG(Info) << ", _recorder_audio_1 start";
     }
 
+    m_inputIdInUse = m_recorder_microphone ? inputId : std::string();
+    m_outputIdInUse = m_recorder_speaker ? outputId : std::string();
+    startDeviceWatch();
     m_mediaUpload->start(m_groupId, m_token);
     m_bStarted = true;
     MW_LOG(Info) << ", Media::start, inputSoundSource=" << int(source) << ", inputDeviceId=" << stdText(inputDeviceId)
@@ -294,6 +303,9 @@ void MediaWas::on_pcm_0_error(int error, int index)
     // Ends the mixer's microphone input so the computer sound carries on alone.
     if (m_filter_amix)
         m_filter_amix->add_frame(nullptr, 0);
+    const quint64 generation = m_captureGeneration;
+    QMetaObject::invokeMethod(
+        this, [this, generation, error] { onRecorderFailed(generation, true, error); }, Qt::QueuedConnection);
 }
 
 void MediaWas::on_pcm_1_error(int error, int index)
@@ -302,6 +314,66 @@ void MediaWas::on_pcm_1_error(int error, int index)
     m_speakerFailed = true;
     if (m_filter_amix)
         m_filter_amix->add_frame(nullptr, 1);
+    const quint64 generation = m_captureGeneration;
+    QMetaObject::invokeMethod(
+        this, [this, generation, error] { onRecorderFailed(generation, false, error); }, Qt::QueuedConnection);
+}
+
+void MediaWas::startDeviceWatch()
+{
+    auto watcher = std::make_unique<am::device_watcher>();
+    const quint64 generation = m_captureGeneration;
+    const int ret = watcher->start([this, generation](int event, bool isInput, const std::string &id) {
+        if (event != am::device_watcher::DEVICE_REMOVED)
+            return;
+        const QString deviceId = QString::fromStdString(id);
+        QMetaObject::invokeMethod(
+            this, [this, generation, isInput, deviceId] { onDeviceRemoved(generation, isInput, deviceId); },
+            Qt::QueuedConnection);
+    });
+    if (ret != 0) {
+        // Capture still runs; a device that goes is then noticed through its recorder's error only.
+        MW_LOG(Warning) << ", device watcher not started, ret:" << ret;
+        return;
+    }
+    m_deviceWatcher = std::move(watcher);
+}
+
+void MediaWas::stopDeviceWatch()
+{
+    // Joins the watcher's thread: no removal is reported for capture that is over.
+    m_deviceWatcher.reset();
+}
+
+void MediaWas::onDeviceRemoved(quint64 generation, bool isInput, const QString &id)
+{
+    if (generation != m_captureGeneration || !m_bStarted)
+        return;
+    // A "Default" recorder moves on with the server's default; only a chosen device is lost with its going.
+    const std::string &inUse = isInput ? m_inputIdInUse : m_outputIdInUse;
+    if (inUse.empty() || inUse == "Default" || id.toStdString() != inUse)
+        return;
+    MW_LOG(Warning) << ", capture device removed, is_input=" << isInput << ", id=" << id;
+    reportDeviceLost(isInput, am::AE_CO_DEVICE_INVALIDATED);
+}
+
+void MediaWas::onRecorderFailed(quint64 generation, bool isInput, int code)
+{
+    if (generation != m_captureGeneration || !m_bStarted)
+        return;
+    reportDeviceLost(isInput, code);
+}
+
+void MediaWas::reportDeviceLost(bool isInput, int code)
+{
+    bool &reported = isInput ? m_microphoneLostReported : m_speakerLostReported;
+    if (reported)
+        return;
+    reported = true;
+    const QString id = QString::fromStdString(isInput ? m_inputIdInUse : m_outputIdInUse);
+    MW_LOG(Critical) << ", capture device lost, is_input=" << isInput << ", id=" << id << ", code=" << code << " ("
+                     << am::error_text(code) << ")";
+    emit s_captureDeviceLost(isInput ? InputSoundSourceMicrophone : InputSoundSourceSpeaker, id, code);
 }
 
 void MediaWas::on_aresample_data(AVFrame *frame, int index)
@@ -376,6 +448,7 @@ void MediaWas::setMute(bool muted)
 int MediaWas::stop()
 {
     MW_LOG(Info) << ", MediaWas stop starting...";
+    stopDeviceWatch();
     if (m_recorder_speaker) {
         MW_LOG(Info) << ", m_recorder_speaker stop starting...";
         m_recorder_speaker->stop();

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <list>
 #include <string>
 
@@ -18,6 +20,7 @@ namespace am {
 class record_audio;
 class filter_aresample;
 class filter_amix;
+class device_watcher;
 } // namespace am
 
 class MediaUpload;
@@ -63,6 +66,13 @@ private:
 
     // Deletes recorders before filters, so no recorder thread can push into a freed graph.
     void releaseCapture(bool logEach);
+    // Watches the sound server for the devices capture uses going away.
+    void startDeviceWatch();
+    void stopDeviceWatch();
+    // On the GUI thread: a device of this start (generation) went away or its recorder failed.
+    void onDeviceRemoved(quint64 generation, bool isInput, const QString &id);
+    void onRecorderFailed(quint64 generation, bool isInput, int code);
+    void reportDeviceLost(bool isInput, int code);
 
     std::string m_defaultInputId;
     std::string m_defaultInputName;
@@ -79,4 +89,10 @@ private:
     std::list<am::DEVICE_AUDIOS> m_inputDevices;
     std::list<am::DEVICE_AUDIOS> m_outputDevices;
     RecorderFactory m_recorderFactory;
+    std::unique_ptr<am::device_watcher> m_deviceWatcher;
+    std::string m_inputIdInUse;  // the ids the running capture was started on ("Default" for the default)
+    std::string m_outputIdInUse;
+    std::atomic<quint64> m_captureGeneration{0}; // one per start: late reports of an earlier start are ignored
+    bool m_microphoneLostReported = false;
+    bool m_speakerLostReported = false;
 };

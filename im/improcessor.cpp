@@ -1,5 +1,6 @@
 #include "improcessor.h"
 
+#include "common.h"
 #include "logmask.h"
 
 #include <json/json.h>
@@ -85,6 +86,15 @@ void IMProcessor::setDataPath(const QString &dataPath)
     m_dataPath = dataPath;
 }
 
+QString IMProcessor::sdkFolder() const
+{
+    // The SDK's files belong in the data folder; without an explicit one, the application's own.
+    QString base = m_dataPath.isEmpty() ? Common::getAppDataPath() : m_dataPath;
+    while (base.size() > 1 && base.endsWith('/'))
+        base.chop(1);
+    return base + "/imLog";
+}
+
 QString IMProcessor::elemTypeName(int elemType)
 {
     static const char *const names[] = {"kTIMElem_Text",      "kTIMElem_Image",        "kTIMElem_Sound",
@@ -130,7 +140,7 @@ bool IMProcessor::initSDK()
     TIMSetConfig(configText.c_str(), &IMProcessor::setConfigCallback, this);
     TIMSetConfig(configText.c_str(), nullptr, nullptr);
 
-    const QString folder = m_dataPath + "/imLog";
+    const QString folder = sdkFolder();
     Json::Value sdk;
     sdk["sdk_config_log_file_path"] = folder.toStdString();
     sdk["sdk_config_config_file_path"] = folder.toStdString();
@@ -191,8 +201,10 @@ void IMProcessor::login()
         sig = userSig;
     }
     if (sig.isEmpty()) {
-        // The signature reply failed: a log-in without one cannot succeed.
-        requestUserSig("no user signature");
+        // The signature reply failed: a log-in without one cannot succeed. This runs inside the owner's own
+        // call (joinGroup right after the wrapper was made), before the owner can have connected to the
+        // request: deliver it from the event loop instead.
+        requestUserSig("no user signature", true);
         return;
     }
     bLogining = true;
@@ -256,12 +268,22 @@ void IMProcessor::cb_im_joinGroupFailed()
     bJoining = false; // the heartbeat joins again while logged in
 }
 
-void IMProcessor::requestUserSig(const char *why)
+void IMProcessor::requestUserSig(const char *why, bool later)
 {
     QString user, group;
     ids(user, group);
     bNeedUserSig = true;
     qWarning().noquote() << tag() + ", IM " + why + ", asking for a new user signature, userId=" + user;
+    if (later) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, user, group] {
+                if (bNeedUserSig)
+                    emit s_im_userSigRequired(user, group);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     emit s_im_userSigRequired(user, group);
 }
 

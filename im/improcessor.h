@@ -40,8 +40,9 @@ public:
 
     // A fresh signature from the owner, after s_im_userSigRequired. Logs in at once when the SDK is out.
     void setUserSig(const QString &userSig);
-    // The folder the SDK keeps its files under ("/imLog" is appended): the application's data folder.
+    // The folder the SDK keeps its files under ("/imLog" is appended); Common::getAppDataPath() when unset.
     void setDataPath(const QString &dataPath);
+    QString sdkFolder() const;
 
     // Parses one batch as the new-message callback does; public for tests and the parser fuzzer.
     void parseMsg(QString userId, QString groupId, const QString &jsonMsgArray, QString convId, int convType);
@@ -70,7 +71,8 @@ signals:
 private:
     void login();
     void doJoinGroup(const QString &userId, const QString &groupId);
-    void requestUserSig(const char *why);
+    // later: emitted from the event loop rather than at once.
+    void requestUserSig(const char *why, bool later = false);
     QString tag() const;
     void ids(QString &user, QString &group) const;
 

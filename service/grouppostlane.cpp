@@ -41,7 +41,7 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-void runOn(QThreadPool *pool, std::function<void()> fn)
+void runOn(QThreadPool *pool, std::function<void()> fn, int priority = 0)
 {
     class Task : public QRunnable
     {
@@ -50,7 +50,7 @@ void runOn(QThreadPool *pool, std::function<void()> fn)
         void run() override { m_f(); }
         std::function<void()> m_f;
     };
-    pool->start(new Task(std::move(fn)));
+    pool->start(new Task(std::move(fn)), priority);
 }
 
 } // namespace
@@ -103,8 +103,8 @@ void GroupPostLane::submit(quint64 ticket, Job job)
             job.done();
         return;
     }
-    // A newer update of a sentence makes the earlier partials of it stale: those not yet queried are
-    // dropped at once; those already queried are dropped at their turn if a newer one is ready by then.
+    // A newer update of a sentence makes the earlier partials of it stale: their posts are dropped at their
+    // turn if a newer one is ready by then (their queries still run).
     for (auto &e : m_entries) {
         if (e.first >= ticket)
             break;
@@ -126,22 +126,23 @@ void GroupPostLane::startQuery(quint64 ticket, std::unique_lock<std::mutex> &loc
 {
     Entry &e = m_entries[ticket];
     e.state = Entry::Querying;
-    runOn(m_queryPool.get(), [this, ticket] {
-        std::function<void()> query;
-        {
-            std::lock_guard<std::mutex> l(m_mutex);
-            Entry &entry = m_entries[ticket];
-            if (!entry.superseded)
-                query = entry.job.query;
-            else
-                entry.skipped = true;
-        }
-        if (query)
-            query();
-        std::unique_lock<std::mutex> l(m_mutex);
-        m_entries[ticket].state = Entry::Ready;
-        pump(l);
-    });
+    // A backlog of partials' queries must not hold a final back: its post waits for its own query.
+    const int priority = e.job.partial ? 0 : 1;
+    runOn(
+        m_queryPool.get(),
+        [this, ticket] {
+            std::function<void()> query;
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                query = m_entries[ticket].job.query;
+            }
+            if (query)
+                query();
+            std::unique_lock<std::mutex> l(m_mutex);
+            m_entries[ticket].state = Entry::Ready;
+            pump(l);
+        },
+        priority);
     pump(lock);
 }
 
@@ -168,7 +169,7 @@ void GroupPostLane::pump(std::unique_lock<std::mutex> &lock)
         if (it == m_entries.end() || it->second.state == Entry::Reserved || it->second.state == Entry::Querying)
             break;
         Entry &e = it->second;
-        if (e.state == Entry::Released || e.skipped || (e.superseded && newerReady(it->first, e.job.key))) {
+        if (e.state == Entry::Released || (e.superseded && newerReady(it->first, e.job.key))) {
             if (e.job.done)
                 finished.push_back(std::move(e.job.done));
             m_entries.erase(it);
@@ -212,7 +213,7 @@ bool GroupPostLane::newerReady(quint64 ticket, const QString &key) const
         const Entry &e = it->second;
         if (e.state == Entry::Reserved || e.state == Entry::Released || e.job.key != key)
             continue;
-        if ((e.state == Entry::Ready && !e.skipped) || !e.job.partial)
+        if (e.state == Entry::Ready || !e.job.partial)
             return true;
     }
     return false;

@@ -5,11 +5,11 @@
 // at once on the lane's query threads, and its post waits until every earlier ticket has posted, on the
 // lane's single post thread. Neither waits on the main window's pool, so other operations are not held up.
 //
-// A partial recognition is dropped when a newer update of its sentence makes it stale: before its query
-// if the newer one was already submitted, or at its turn to post if the newer one is ready to post or is
-// the sentence's final. The
-// newer one carries the whole text so far; posting stale partials only makes the lane fall behind, and a
-// final is never dropped.
+// Every recognition's language query runs: its reply is what keeps the speech driver's target languages
+// in step with the audience, whatever becomes of the post. Finals' queries go ahead of queued partials'.
+// Only the post of a partial is dropped, at its turn, when a newer update of its sentence is ready to post
+// or is the sentence's final: the newer one carries the whole text so far, posting stale partials only
+// makes the lane fall behind, and a final is never dropped.
 
 #include <QString>
 
@@ -58,7 +58,6 @@ private:
         enum State { Reserved, Querying, Ready, Released } state = Reserved;
         Job job;
         bool superseded = false; // a newer update of the sentence was submitted
-        bool skipped = false;    // its query was not run, so it is not posted either
         qint64 reservedAtMs = 0;
     };
     void startQuery(quint64 ticket, std::unique_lock<std::mutex> &lock);

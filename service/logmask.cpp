@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 
 namespace {
-const char *const kSecretKeys = "access_token|accessToken|Accesstoken|password|token|sign|userSig|user_sig|usersig";
+// A key names a secret when its name holds one of these words, in any case ("uploadToken", "userSig",
+// "Accesstoken", "api_key"...). Matching by pattern rather than by a list of names keeps a new field of a
+// reply out of the log without anyone having to remember to add it here.
+const char *const kSecretKey = "[A-Za-z0-9_.\\-]*(?:token|sig|password|passwd|key)[A-Za-z0-9_.\\-]*";
 
 // Every match of re in text with its capture group masked; the rest of the text unchanged.
 QString maskCaptured(const QString &text, const QRegularExpression &re, int group)
@@ -13,6 +16,8 @@ QString maskCaptured(const QString &text, const QRegularExpression &re, int grou
     auto it = re.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
+        if (m.capturedStart(group) < last)
+            continue;
         out += text.midRef(last, m.capturedStart(group) - last);
         out += LogMask::maskSecret(m.captured(group));
         last = m.capturedEnd(group);
@@ -20,6 +25,17 @@ QString maskCaptured(const QString &text, const QRegularExpression &re, int grou
     out += text.midRef(last);
     return out;
 }
+
+QRegularExpression caseless(const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+} // namespace
+
+bool LogMask::isSecretKey(const QString &key)
+{
+    static const QRegularExpression re = caseless(QString("^%1$").arg(kSecretKey));
+    return re.match(key).hasMatch();
 }
 
 QString LogMask::maskSecret(const QString &secret)
@@ -34,14 +50,21 @@ QString LogMask::maskSecret(const QString &secret)
 
 QString LogMask::maskParams(const QString &text)
 {
-    static const QRegularExpression re(QString("(^|[?&\\s])(%1)=([^&\\s]*)").arg(kSecretKeys));
+    // Form text, a query, or an address inside a longer text (an error message): a value runs to the
+    // next "&", blank or quote.
+    static const QRegularExpression re = caseless(QString("(^|[?&\\s\"'])(%1)=([^&\\s\"']*)").arg(kSecretKey));
     return maskCaptured(text, re, 3);
 }
 
 QString LogMask::maskJson(const QString &text)
 {
-    static const QRegularExpression re(QString("\"(%1)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"").arg(kSecretKeys));
-    return maskCaptured(text, re, 2);
+    // String and number values; also JSON carried inside a JSON string, where the quotes are escaped.
+    static const QRegularExpression plain =
+        caseless(QString("\"(%1)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"").arg(kSecretKey));
+    static const QRegularExpression number = caseless(QString("\"(%1)\"\\s*:\\s*(-?[0-9][0-9.eE+\\-]*)").arg(kSecretKey));
+    static const QRegularExpression escaped =
+        caseless(QString("\\\\\"(%1)\\\\\"\\s*:\\s*\\\\\"((?:[^\"\\\\]|\\\\[^\"])*)\\\\\"").arg(kSecretKey));
+    return maskCaptured(maskCaptured(maskCaptured(text, plain, 2), number, 2), escaped, 2);
 }
 
 QString LogMask::mask(const QString &text)

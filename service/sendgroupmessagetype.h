@@ -14,3 +14,19 @@ enum SendGroupMessageType {
     SendGroupMessageMTTextCompletionPart = 101, // refined translation arrived, source part not yet complete
     SendGroupMessageMTTextCompletionTimeout = 200, // refined translation timed out
 };
+
+#include <QString>
+
+// The decimal text a group message carries in its "type" field.
+inline QString sendGroupMessageTypeText(SendGroupMessageType type)
+{
+    return QString::number(static_cast<int>(type));
+}
+
+// Whether a group message's "type" text names that kind (it must read as that whole integer).
+inline bool isSendGroupMessageType(const QString &text, SendGroupMessageType type)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok && value == static_cast<int>(type);
+}

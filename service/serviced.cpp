@@ -75,14 +75,11 @@ struct EnvelopeRule
     const char *errorName = nullptr;  // the name before " error:" where it differs from name
 };
 
-// "<name> error: <why>, data: <body masked>"; the reply parsers log the texts bare, the group messages
-// in Qt's quoted form.
-void logParseError(const char *name, ParseErrorLog log, bool quoted, const QJsonParseError &err,
-                   const QByteArray &body)
+// "<name> error: "<why>" , data:  "<body masked>"": the fixed words bare, the parser's error text and the
+// body as texts, in double quotes, as the debug stream writes them.
+void logParseError(const char *name, ParseErrorLog log, const QJsonParseError &err, const QByteArray &body)
 {
     QDebug line = log == ParseErrorLog::CriticalWithBody ? qCritical() : qDebug();
-    if (!quoted)
-        line.noquote();
     line << (QByteArray(name) + " error:").constData() << err.errorString();
     if (log != ParseErrorLog::DebugWithoutBody)
         line << ", data: " << bodyText(body);
@@ -97,7 +94,7 @@ std::optional<bool> readEnvelope(const QByteArray &body, const EnvelopeRule &rul
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError) {
-        logParseError(rule.errorName ? rule.errorName : rule.name, rule.parseErrorLog, false, err, body);
+        logParseError(rule.errorName ? rule.errorName : rule.name, rule.parseErrorLog, err, body);
         return false;
     }
     if (!doc.isObject())
@@ -106,7 +103,7 @@ std::optional<bool> readEnvelope(const QByteArray &body, const EnvelopeRule &rul
     const QJsonValue c = obj.value("code");
     if (c.isUndefined()) {
         if (rule.rejecting) {
-            qCritical() << (QString::fromLatin1(rule.name) + " failed, 'code' field not exist, data: ")
+            qCritical() << (QByteArray(rule.name) + " failed, 'code' field not exist, data: ").constData()
                         << bodyText(body);
             return false;
         }
@@ -114,8 +111,8 @@ std::optional<bool> readEnvelope(const QByteArray &body, const EnvelopeRule &rul
         reply.code = roundToInt(c.toDouble());
         reply.ok = reply.code == 200;
         if (rule.rejecting && !reply.ok)
-            qCritical() << (QString::fromLatin1(rule.name) + " failed, 'code' field not 200, code: ") << reply.code
-                        << ", data: " << bodyText(body);
+            qCritical() << (QByteArray(rule.name) + " failed, 'code' field not 200, code: ").constData()
+                        << reply.code << ", data: " << bodyText(body);
     }
     if (total) {
         const QJsonValue t = obj.value("total");
@@ -142,7 +139,7 @@ std::optional<bool> readMessage(const QByteArray &data, const char *name, ParseE
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
     if (err.error != QJsonParseError::NoError) {
-        logParseError(name, log, true, err, data);
+        logParseError(name, log, err, data);
         return false;
     }
     if (!doc.isObject())

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "grouppostlane.h"
 #include "logmask.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 
 #include <QDateTime>
@@ -169,7 +170,7 @@ QString ServiceI::headersText(const QNetworkRequest &request)
     QString text = "Request Headers:";
     for (const QByteArray &name : request.rawHeaderList()) {
         QString value = QString::fromUtf8(request.rawHeader(name));
-        if (name.compare("Accesstoken", Qt::CaseInsensitive) == 0)
+        if (LogMask::isSecretKey(QString::fromUtf8(name)))
             value = LogMask::maskSecret(value);
         text += "| " + QString::fromUtf8(name) + ": " + value;
     }
@@ -349,7 +350,7 @@ QByteArray ServiceI::opGet(const QNetworkRequest &request, int timeoutMs)
         reply->abort();
     } else {
         if (reply->error() != QNetworkReply::NoError)
-            qCritical() << "ServiceI::get Failed: " << reply->errorString() << ", url=" << url
+            qCritical() << "ServiceI::get Failed: " << LogMask::mask(reply->errorString()) << ", url=" << url
                         << ", headers=" << headers;
         result = reply->readAll();
     }
@@ -388,7 +389,7 @@ QByteArray ServiceI::opPost(const QNetworkRequest &request, QByteArray &body, in
         reply->abort();
     } else if (reply->error() != QNetworkReply::NoError) {
         const QByteArray retErr = reply->readAll();
-        qCritical() << "ServiceI::post Failed: " << reply->errorString() << ", retErr:" << LogMask::mask(retErr)
+        qCritical() << "ServiceI::post Failed: " << LogMask::mask(reply->errorString()) << ", retErr:" << LogMask::mask(retErr)
                     << ", url=" << url << ", headers=" << headers << ", body=" << sent;
     } else {
         result = reply->readAll();
@@ -492,8 +493,7 @@ void ServiceI::Group_FindLangAndSend()
     auto st = std::make_shared<State>();
     if (m_arg1.canConvert<GroupSendGroupMessageRequest>())
         st->record = m_arg1.value<GroupSendGroupMessageRequest>();
-    bool isInt = false;
-    st->recognized = st->record.type.toInt(&isInt) == 2 && isInt;
+    st->recognized = isSendGroupMessageType(st->record.type, SendGroupMessageRecognized);
     st->label = st->recognized ? "recognized" : "recognizing";
     st->offset = st->record.offset.toULongLong();
     st->duration = st->record.duration.toULongLong();
@@ -514,7 +514,7 @@ void ServiceI::Group_FindLangAndSend()
             request.setRawHeader("Accesstoken", st->token.toUtf8());
         const QByteArray ret = opGet(request, currentTimeoutMs());
         const QString masked = LogMask::maskParams(st->queryUrl);
-        qDebug() << "Group_FindLangAndSend[" << st->label << "] ret: " << ret << st->keep1 << st->keep2;
+        qDebug() << "Group_FindLangAndSend[" << st->label << "] ret: " << LogMask::mask(ret) << st->keep1 << st->keep2;
         QVector<QString> wanted;
         if (!st->keep1.isEmpty())
             wanted.push_back(st->keep1);
@@ -524,7 +524,7 @@ void ServiceI::Group_FindLangAndSend()
         if (!ServiceD::GroupStudentTranLangReplyUnmarshal(ret, reply)) {
             qCritical() << "Group_FindLangAndSend[" << st->label
                         << "] error, elapsedTime=" << QDateTime::currentMSecsSinceEpoch() - start
-                        << "ms, url=" << masked << ", ret: " << ret;
+                        << "ms, url=" << masked << ", ret: " << LogMask::mask(ret);
         } else if (reply.ok) {
             for (int i = 0; i < reply.data.size(); ++i) {
                 const QString &id = reply.data.at(i);
@@ -546,7 +546,7 @@ void ServiceI::Group_FindLangAndSend()
             st->record.transLanguages = kept;
         } else {
             qCritical() << "Group_FindLangAndSend[" << st->label << "] result=false, msg=" << reply.msg
-                        << ", url=" << masked << ", data=" << ret;
+                        << ", url=" << masked << ", data=" << LogMask::mask(ret);
         }
     };
     job.post = [this, st] {
@@ -561,17 +561,17 @@ void ServiceI::Group_FindLangAndSend()
         if (!st->token.isEmpty())
             request.setRawHeader("Accesstoken", st->token.toUtf8());
         const QByteArray ret = opPost(request, body, currentTimeoutMs());
-        qDebug() << "GroupSendGroupMessageRequest[" << st->label << "] ret: " << ret;
+        qDebug() << "GroupSendGroupMessageRequest[" << st->label << "] ret: " << LogMask::mask(ret);
         CommonReply reply;
         if (!ServiceD::CommonReplyUnmarshal(ret, reply))
             qCritical() << "GroupSendGroupMessageRequest[" << st->label
                         << "] error, elapsedTime=" << QDateTime::currentMSecsSinceEpoch() - start
-                        << "ms, urlSend=" << urlSend << ", reqdataIm:" << LogMask::mask(body) << ", ret2: " << ret;
+                        << "ms, urlSend=" << urlSend << ", reqdataIm:" << LogMask::mask(body) << ", ret2: " << LogMask::mask(ret);
         else if (reply.ok)
             qDebug() << "GroupSendGroupMessageRequest[" << st->label << "] result=success";
         else
             qCritical() << "GroupSendGroupMessageRequest[" << st->label << "] result=false, urlSend=" << urlSend
-                        << ", reqdataIm:" << LogMask::mask(body) << ", msg=" << reply.msg << ", data=" << ret;
+                        << ", reqdataIm:" << LogMask::mask(body) << ", msg=" << reply.msg << ", data=" << LogMask::mask(ret);
     };
     job.done = [this] { delete this; };
 
@@ -604,9 +604,9 @@ void ServiceI::testPost()
     if (reason.isValid())
         qDebug() << "testPost reason=" << reason.toString();
     if (reply->error() != QNetworkReply::NoError)
-        qCritical() << "testPost Failed: " << reply->errorString();
+        qCritical() << "testPost Failed: " << LogMask::mask(reply->errorString());
     else
-        qDebug() << reply->readAll();
+        qDebug() << LogMask::mask(reply->readAll());
     delete reply;
     delete manager;
 }

@@ -674,6 +674,16 @@ SpeechTrans::TranslationHandlerContext SpeechTrans::translationHandlerContext(co
     TranslationHandlerContext ctx;
     ctx.groupId = m_groupId;
     ctx.fromLanguages = fromLanguages;
+    // The same rule as candidateSourceLanguages: the source and target languages are candidates unless
+    // they may not take part in detection.
+    auto addCandidate = [&ctx](const QString &code, const QString &id) {
+        bool ok = false;
+        const int n = id.toInt(&ok);
+        if (!code.isEmpty() && ok && !isExcludedLangId(n) && !ctx.candidateLanguages.contains(code))
+            ctx.candidateLanguages.insert(code, n);
+    };
+    addCandidate(m_srcLang, m_srcLangId);
+    addCandidate(m_tarLang, m_tarLangId);
     // Only the pushed stream is recognised with language detection; the microphone and the WAV file are
     // recognised in the source language alone, so the result's language is that one.
     if (m_sType == SpeechInputSType_MIC || m_sType == SpeechInputSType_FILE) {
@@ -691,9 +701,12 @@ QString SpeechTrans::lookupLangId(const std::string &langCode, const Translation
         return ctx.fixedLangId;
     const QString code = QString::fromStdString(langCode);
     auto it = ctx.fromLanguages.constFind(code);
-    if (it == ctx.fromLanguages.cend())
-        return QString();
-    return QString::number(it.value(), 10);
+    if (it != ctx.fromLanguages.cend())
+        return QString::number(it.value(), 10);
+    it = ctx.candidateLanguages.constFind(code);
+    if (it != ctx.candidateLanguages.cend())
+        return QString::number(it.value(), 10);
+    return QString();
 }
 
 void SpeechTrans::fillMissingTranslations(GroupSendGroupMessageRecognizing &record, bool isFinal)

@@ -160,6 +160,9 @@ public:
     {
         QString groupId;
         QMap<QString, int> fromLanguages; // speech code -> language id
+        // The source and target languages, which are always candidates even when the owner left them out
+        // of fromLanguages: a result in one of them is looked up here when fromLanguages has no entry.
+        QMap<QString, int> candidateLanguages;
         // Set when the recogniser was built without language detection (MIC, FILE): every result is in
         // the source language, whatever code the SDK reports.
         QString fixedLangId;

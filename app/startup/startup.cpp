@@ -11,6 +11,7 @@
 #include "logfile.h"
 #include "mainwindow.h"
 #include "sharedmemoryprobe.h"
+#include "terminationsignals.h"
 #include "translation.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ bool claimSingleInstance(QSharedMemory &shared)
             shared.detach();
             return false;
         }
+        qWarning() << "claimSingleInstance: taking over the segment of a copy that did not end normally";
         shared.detach();
     }
     return shared.create(1, QSharedMemory::ReadWrite);
@@ -77,7 +79,8 @@ int varnoltMain(int argc, char *argv[])
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Ceil);
     }
 
-    const bool gpuDisabled = Config::GetWebEngineDisableGpu();
+    // Like the high-DPI switch, read before the application object exists: from the executable's folder.
+    const bool gpuDisabled = Config::GetWebEngineDisableGpu(appDirPath);
     if (gpuDisabled)
         disableWebEngineGpu();
 
@@ -87,6 +90,14 @@ int varnoltMain(int argc, char *argv[])
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Asked to end (session logout, kill, Ctrl-C): leave the event loop the normal way, so that the windows
+    // close, the log is written out and the single-instance segment is released.
+    platform::TerminationSignals termination;
+    termination.install();
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app, [](int sig) {
+        qWarning() << "Received" << platform::TerminationSignals::signalName(sig) << ", quitting";
+        QCoreApplication::quit();
+    });
     refreshCrashReportPaths();
     varnoltInitResources();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
@@ -142,6 +153,7 @@ int varnoltMain(int argc, char *argv[])
         result = app.exec();
         g_mainWindow = nullptr;
     }
+    flushLogFile();
     shared.detach();
     return result;
 }

@@ -36,10 +36,12 @@ int device_audios::get_default(bool is_input, std::string &id, std::string &name
         pulse::ServerDefaults defaults;
         if ((ret = connect(loop, defaults)) != AE_NO)
             break;
-        const std::string &defName = is_input ? defaults.source : defaults.sink;
         pulse::DeviceInfo d;
-        // A default that names nothing (no device at all, or a stale name) is no default.
-        if (defName.empty() || !pulse::Devices::find(loop, is_input, defName, d)) {
+        // A default that names nothing (no device at all, or a stale name) is no default; nor is a sink's
+        // monitor a microphone, which the server makes the default source when it has no other.
+        const bool found = is_input ? pulse::Devices::defaultCapture(loop, defaults.source, d)
+                                    : !defaults.sink.empty() && pulse::Devices::find(loop, false, defaults.sink, d);
+        if (!found) {
             ret = AE_CO_GETENDPOINT_FAILED;
             break;
         }
@@ -76,7 +78,11 @@ int device_audios::get_devices(bool is_input, std::list<DEVICE_AUDIOS> &devices)
             ret = AE_CO_ENUMENDPOINT_FAILED;
             break;
         }
-        const std::string &defName = is_input ? defaults.source : defaults.sink;
+        std::string defName = is_input ? defaults.source : defaults.sink;
+        pulse::DeviceInfo defaultCapture;
+        if (is_input)
+            defName = pulse::Devices::defaultCapture(loop, defaults.source, defaultCapture) ? defaultCapture.name
+                                                                                          : std::string();
         for (const auto &d : all) {
             if (d.isMonitor) // a sink's monitor is the computer's sound, not a microphone
                 continue;

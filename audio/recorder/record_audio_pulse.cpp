@@ -89,43 +89,12 @@ pa_channel_map map_from_mask(uint64_t mask, int channels)
     return map;
 }
 
-float peak_of(const uint8_t *data, size_t bytes, int fmt)
+// Moves a record stream to another source; the outcome arrives as the stream's moved or state event.
+void pulse_move_quietly(pa_context *c, uint32_t streamIndex, const char *sourceName)
 {
-    float peak = 0.0f;
-    switch (fmt) {
-    case AV_SAMPLE_FMT_FLT: {
-        const float *p = reinterpret_cast<const float *>(data);
-        for (size_t i = 0, n = bytes / 4; i < n; ++i)
-            peak = std::max(peak, std::fabs(p[i]));
-        break;
-    }
-    case AV_SAMPLE_FMT_S16: {
-        const int16_t *p = reinterpret_cast<const int16_t *>(data);
-        int m = 0;
-        for (size_t i = 0, n = bytes / 2; i < n; ++i)
-            m = std::max(m, std::abs(int(p[i])));
-        peak = float(m) / 32768.0f;
-        break;
-    }
-    case AV_SAMPLE_FMT_S32: {
-        const int32_t *p = reinterpret_cast<const int32_t *>(data);
-        int64_t m = 0;
-        for (size_t i = 0, n = bytes / 4; i < n; ++i)
-            m = std::max<int64_t>(m, std::llabs(int64_t(p[i])));
-        peak = float(double(m) / 2147483648.0);
-        break;
-    }
-    case AV_SAMPLE_FMT_U8: {
-        int m = 0;
-        for (size_t i = 0; i < bytes; ++i)
-            m = std::max(m, std::abs(int(data[i]) - 128));
-        peak = float(m) / 128.0f;
-        break;
-    }
-    default:
-        break;
-    }
-    return std::min(peak, 1.0f);
+    pa_operation *op = pa_context_move_source_output_by_name(c, streamIndex, sourceName, nullptr, nullptr);
+    if (op)
+        pa_operation_unref(op);
 }
 
 const char *fmt_name(int fmt)
@@ -179,8 +148,12 @@ int record_audio_pulse::init(const std::string &device_name, const std::string &
         pulse::DeviceInfo source;
         pulse::DeviceInfo sink;
         if (is_input) {
-            const std::string name = _use_default_device ? defaults.source : device_id;
-            if (!pulse::Devices::findLocked(_loop, true, name, source)) {
+            // A capture endpoint is a source that is not a monitor: a sink's monitor is the computer's
+            // sound, which "microphone" must never record (nor "both" mix in twice).
+            const bool found = _use_default_device
+                                   ? pulse::Devices::defaultCaptureLocked(_loop, defaults.source, source)
+                                   : pulse::Devices::findLocked(_loop, true, device_id, source) && !source.isMonitor;
+            if (!found) {
                 ret = AE_CO_GETENDPOINT_FAILED;
                 break;
             }
@@ -192,6 +165,8 @@ int record_audio_pulse::init(const std::string &device_name, const std::string &
                 break;
             }
         }
+        if (is_input)
+            _microphone = source.name;
         {
             std::lock_guard<std::mutex> g(_name_mutex);
             _source_name = source.name;
@@ -211,11 +186,23 @@ int record_audio_pulse::init(const std::string &device_name, const std::string &
         spec.channels = uint8_t(_channel_num);
         pa_channel_map map = map_from_mask(_channel_layout, _channel_num);
         _pa_map = map;
-        _stream = pa_stream_new(_loop.context(), is_input ? "varnolt capture" : "varnolt loopback", &spec, &map);
+        // The stream says what it is for: speech capture (our category 9) or the computer's sound.
+        pa_proplist *props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, is_input ? "varnolt capture" : "varnolt loopback");
+        const int categorySet = is_input ? pa_proplist_sets(props, "varnolt.audio.category", "9") : 0;
+        _stream = pa_stream_new_with_proplist(_loop.context(), is_input ? "varnolt capture" : "varnolt loopback",
+                                              &spec, &map, props);
+        pa_proplist_free(props);
         if (!_stream) {
             reason = _loop.lastError();
             ret = AE_CO_ACTIVE_DEVICE_FAILED;
             break;
+        }
+        if (is_input) {
+            if (categorySet == 0)
+                AM_LOG_INFO("obj=%p, SetClientProperties success, category=%d", (void *)this, kSpeechCategory);
+            else
+                AM_LOG_ERROR("obj=%p, SetClientProperties failed: %d", (void *)this, categorySet);
         }
         pa_stream_set_state_callback(_stream, &record_audio_pulse::on_stream_state, this);
         pa_stream_set_read_callback(_stream, &record_audio_pulse::on_stream_read, this);
@@ -431,8 +418,84 @@ float record_audio_pulse::get_peak_value()
                      int(_is_input), _device_name.c_str());
         return -1.0f;
     }
-    // The loudest sample captured since the last call.
-    return _peak.exchange(0.0f);
+    // The endpoint's own level, as the server measures it on a peak-detecting stream of its source (the
+    // sink's monitor for a render endpoint): it works whether or not capture runs, and every call reads
+    // the level of the moment rather than what was loudest since the last call.
+    {
+        pulse::Locker lock(_loop);
+        if (!_meter && open_meter_locked() != AE_NO) {
+            AM_LOG_ERROR("obj=%p, Cannot get IAudioMeterInformation: %s", (void *)this, _loop.lastError().c_str());
+            return -1.0f;
+        }
+        if (pa_stream_get_state(_meter) != PA_STREAM_READY) {
+            AM_LOG_ERROR("obj=%p, GetPeakValue failed: %s, _is_input=%d, _device_name=%s", (void *)this,
+                         _loop.lastError().c_str(), int(_is_input), _device_name.c_str());
+            return -1.0f;
+        }
+    }
+    // A level older than a few meter periods is gone: the endpoint is silent or suspended.
+    if (av_gettime_relative() - _meter_at.load() > kMeterStaleUs)
+        return 0.0f;
+    return _meter_peak.load();
+}
+
+int record_audio_pulse::open_meter_locked()
+{
+    const std::string sourceName = [this] {
+        std::lock_guard<std::mutex> g(_name_mutex);
+        return _source_name;
+    }();
+    if (sourceName.empty() || !_loop.isConnected())
+        return AE_CO_GETENDPOINT_FAILED;
+    pa_sample_spec spec;
+    spec.format = PA_SAMPLE_FLOAT32NE;
+    spec.rate = kMeterRate;
+    spec.channels = 1;
+    _meter = pa_stream_new(_loop.context(), "varnolt peak meter", &spec, nullptr);
+    if (!_meter)
+        return AE_CO_ACTIVE_DEVICE_FAILED;
+    pa_stream_set_state_callback(_meter, &record_audio_pulse::on_meter_state, this);
+    pa_stream_set_read_callback(_meter, &record_audio_pulse::on_meter_read, this);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+    attr.fragsize = sizeof(float); // one peak per meter period
+    // The meter must not keep an idle device awake; a "Default" recorder's meter moves with its capture.
+    int flags = PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND;
+    if (!_use_default_device)
+        flags |= PA_STREAM_DONT_MOVE;
+    if (pa_stream_connect_record(_meter, sourceName.c_str(), &attr, pa_stream_flags_t(flags)) < 0)
+        return AE_CO_AUDIOCLIENT_INIT_FAILED;
+    pa_stream_state_t st;
+    while ((st = pa_stream_get_state(_meter)) == PA_STREAM_CREATING)
+        _loop.wait();
+    return st == PA_STREAM_READY ? AE_NO : AE_CO_AUDIOCLIENT_INIT_FAILED;
+}
+
+void record_audio_pulse::on_meter_state(pa_stream *, void *self)
+{
+    static_cast<record_audio_pulse *>(self)->_loop.signal();
+}
+
+void record_audio_pulse::on_meter_read(pa_stream *s, size_t, void *self)
+{
+    auto *me = static_cast<record_audio_pulse *>(self);
+    const void *data = nullptr;
+    size_t nbytes = 0;
+    while (pa_stream_readable_size(s) > 0) {
+        if (pa_stream_peek(s, &data, &nbytes) < 0)
+            return;
+        if (nbytes == 0)
+            return;
+        if (data && nbytes >= sizeof(float)) {
+            float v;
+            std::memcpy(&v, static_cast<const uint8_t *>(data) + (nbytes / sizeof(float) - 1) * sizeof(float),
+                        sizeof(float));
+            me->_meter_peak = std::min(1.0f, std::max(0.0f, std::fabs(v)));
+            me->_meter_at = av_gettime_relative();
+        }
+        pa_stream_drop(s);
+    }
 }
 
 int record_audio_pulse::setVolume(float volume)
@@ -450,8 +513,20 @@ int record_audio_pulse::setVolume(float volume)
     return AE_NO;
 }
 
+void record_audio_pulse::set_drain_polls(int polls)
+{
+    _drain_polls = std::max(0, polls);
+}
+
+void record_audio_pulse::set_endpoint_queries_failing(bool failing)
+{
+    _endpoint_queries_failing = failing;
+}
+
 bool record_audio_pulse::query_endpoint(float *volume, bool *mute)
 {
+    if (_endpoint_queries_failing)
+        return false;
     std::string name = current_device();
     if (name.empty())
         return false;
@@ -667,6 +742,7 @@ int record_audio_pulse::do_record()
         return AE_CO_DEVICE_INVALIDATED;
     }
     const size_t frameBytes = size_t(_channel_num) * size_t(av_get_bytes_per_sample(AVSampleFormat(_sample_fmt)));
+    int emptyPolls = 0;
     for (;;) {
         if (!_running)
             return AE_NO;
@@ -679,8 +755,21 @@ int record_audio_pulse::do_record()
             AM_LOG_ERROR("obj=%p, GetNextPacketSize failed: %s, exit", (void *)this, _loop.lastError().c_str());
             return AE_CO_GET_PACKET_FAILED;
         }
-        if (readable == 0)
-            return AE_NO;
+        if (readable == 0) {
+            // Drained. The server wakes this thread for every fragment it sends, so by default the thread goes
+            // back to waiting at once; polling on (as capture loops on other sound systems do) is kept to measure.
+            ++_empty_polls;
+            if (emptyPolls >= _drain_polls)
+                return AE_NO;
+            ++emptyPolls;
+            // The loop thread takes in what the server sends only while it can have the lock.
+            _loop.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            _loop.lock();
+            if (!_stream || pa_stream_get_state(_stream) != PA_STREAM_READY)
+                return AE_CO_DEVICE_INVALIDATED;
+            continue;
+        }
         const void *data = nullptr;
         size_t nbytes = 0;
         if (pa_stream_peek(_stream, &data, &nbytes) < 0) {
@@ -741,12 +830,6 @@ void record_audio_pulse::pre_process_data(const uint8_t *data, uint32_t sample_c
         return;
     }
     const int bytes = (frame->linesize[0] > 0 && frame->linesize[0] < size) ? frame->linesize[0] : size;
-
-    // The level meter sees the endpoint's signal, whatever our own mute says.
-    const float peak = peak_of(data, size_t(bytes), _sample_fmt);
-    float prev = _peak.load();
-    while (peak > prev && !_peak.compare_exchange_weak(prev, peak)) {
-    }
 
     if (_volume <= 0.05f || _is_muted || _muted_by_owner)
         std::memset(frame->data[0], _sample_fmt == AV_SAMPLE_FMT_U8 ? 0x80 : 0, size_t(bytes));
@@ -904,7 +987,7 @@ int record_audio_pulse::stop()
 void record_audio_pulse::release_resources()
 {
     pulse::Locker lock(_loop);
-    for (pa_stream **s : {&_stream, &_render_stream}) {
+    for (pa_stream **s : {&_stream, &_render_stream, &_meter}) {
         if (!*s)
             continue;
         pa_stream_set_state_callback(*s, nullptr, nullptr);
@@ -975,10 +1058,69 @@ void record_audio_pulse::on_stream_moved(pa_stream *s, void *self)
     if (s != me->_stream)
         return;
     const char *name = pa_stream_get_device_name(s);
-    std::lock_guard<std::mutex> g(me->_name_mutex);
-    me->_source_index = pa_stream_get_device_index(s);
-    if (name)
-        me->_source_name = name;
+    {
+        std::lock_guard<std::mutex> g(me->_name_mutex);
+        me->_source_index = pa_stream_get_device_index(s);
+        if (name)
+            me->_source_name = name;
+    }
+    if (me->_meter && name)
+        pulse_move_quietly(me->_loop.context(), pa_stream_get_index(me->_meter), name);
+    // The server moves a "Default" microphone's stream when its device goes or when another source becomes
+    // the default. Moved onto a sink's monitor it would record the computer's sound: it goes back to a
+    // microphone, and is lost when none is left.
+    if (me->_is_input) {
+        pa_operation *op = pa_context_get_source_info_by_index(me->_loop.context(), pa_stream_get_device_index(s),
+            [](pa_context *, const pa_source_info *i, int eol, void *self) {
+                auto *me = static_cast<record_audio_pulse *>(self);
+                if (eol || !i)
+                    return;
+                if (i->monitor_of_sink != PA_INVALID_INDEX)
+                    me->return_to_microphone();
+                else if (i->name)
+                    me->_microphone = i->name;
+            }, me);
+        if (op)
+            pa_operation_unref(op);
+    }
+}
+
+void record_audio_pulse::return_to_microphone()
+{
+    // The microphone it was on when that one is still there, else the first there is.
+    struct Pick
+    {
+        record_audio_pulse *me;
+        std::string previous;
+        std::string first;
+        bool previousThere = false;
+    };
+    auto *pick = new Pick{this, _microphone, std::string(), false};
+    pa_operation *op = pa_context_get_source_info_list(_loop.context(),
+        [](pa_context *c, const pa_source_info *i, int eol, void *userdata) {
+            auto *p = static_cast<Pick *>(userdata);
+            if (eol == 0) {
+                if (i && i->name && i->monitor_of_sink == PA_INVALID_INDEX) {
+                    if (p->first.empty())
+                        p->first = i->name;
+                    p->previousThere = p->previousThere || p->previous == i->name;
+                }
+                return;
+            }
+            record_audio_pulse *me = p->me;
+            const std::string target = p->previousThere ? p->previous : p->first;
+            delete p;
+            if (target.empty() || !me->_stream) {
+                me->mark_lost("moved onto a monitor, no microphone left");
+                return;
+            }
+            AM_LOG_INFO("obj=%p, capture moved onto a monitor, back to the microphone: %s", (void *)me, target.c_str());
+            pulse_move_quietly(c, pa_stream_get_index(me->_stream), target.c_str());
+        }, pick);
+    if (op)
+        pa_operation_unref(op);
+    else
+        delete pick;
 }
 
 void record_audio_pulse::on_subscription(pa_subscription_event_type_t type, uint32_t index)
@@ -1019,10 +1161,12 @@ void record_audio_pulse::follow_default(const std::string &name)
     if (name == current_device() || !_stream)
         return;
     if (_is_input) {
-        AM_LOG_INFO("obj=%p, default device changed, following: %s -> %s", (void *)this, current_device().c_str(),
-                    name.c_str());
-        pa_operation *op = pa_context_move_source_output_by_name(_loop.context(), pa_stream_get_index(_stream),
-                                                                 name.c_str(), nullptr, nullptr);
+        // Only to another microphone: a monitor made the default is the computer's sound.
+        pa_operation *op = pa_context_get_source_info_by_name(_loop.context(), name.c_str(),
+            [](pa_context *, const pa_source_info *i, int eol, void *self) {
+                if (!eol && i)
+                    static_cast<record_audio_pulse *>(self)->follow_default_source(i);
+            }, this);
         if (op)
             pa_operation_unref(op);
         return;
@@ -1034,6 +1178,20 @@ void record_audio_pulse::follow_default(const std::string &name)
         }, this);
     if (op)
         pa_operation_unref(op);
+}
+
+void record_audio_pulse::follow_default_source(const pa_source_info *info)
+{
+    if (!info->name || !_stream || info->name == current_device())
+        return;
+    if (info->monitor_of_sink != PA_INVALID_INDEX) {
+        AM_LOG_INFO("obj=%p, default device changed to a monitor, not followed: %s", (void *)this, info->name);
+        return;
+    }
+    AM_LOG_INFO("obj=%p, default device changed, following: %s -> %s", (void *)this, current_device().c_str(),
+                info->name);
+    _microphone = info->name;
+    pulse_move_quietly(_loop.context(), pa_stream_get_index(_stream), info->name);
 }
 
 void record_audio_pulse::follow_default_sink(const pa_sink_info *info)

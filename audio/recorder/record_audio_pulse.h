@@ -42,13 +42,26 @@ public:
     int queue_peak() const;
     // Dropped frames because the consumer fell behind.
     int64_t dropped_frames() const { return _dropped; }
+    // Tests: the endpoint's volume and mute reads fail, as when the server does not answer in time.
+    void set_endpoint_queries_failing(bool failing);
+    // How many more 1 ms polls a drained capture makes before it waits for the server's next wake-up
+    // (default 0; capture loops on other sound systems make 100). Set before start; for measurements.
+    void set_drain_polls(int polls);
+    // Reads that found nothing to capture, since construction.
+    int64_t empty_polls() const { return _empty_polls; }
 
     static constexpr int kMaxQueueSize = 128;
+    // The category a capture stream declares: speech.
+    static constexpr int kSpeechCategory = 9;
+    // The peak meter: one level per 40 ms; a level older than 200 ms no longer counts.
+    static constexpr uint32_t kMeterRate = 25;
+    static constexpr int64_t kMeterStaleUs = 200000;
 
 private:
     bool init_format(const pa_sample_spec &spec, const pa_channel_map &map);
     int init_render();
     int init_volume_control();
+    int open_meter_locked();
     void record_loop();
     void processing_loop();
     void render_loop();
@@ -63,7 +76,11 @@ private:
     void raise_render();
     void on_server_changed();
     void follow_default(const std::string &name);
+    void follow_default_source(const pa_source_info *info);
+    void return_to_microphone();
     void follow_default_sink(const pa_sink_info *info);
+    static void on_meter_state(pa_stream *s, void *self);
+    static void on_meter_read(pa_stream *s, size_t nbytes, void *self);
     static void on_stream_state(pa_stream *s, void *self);
     static void on_stream_read(pa_stream *s, size_t nbytes, void *self);
     static void on_stream_moved(pa_stream *s, void *self);
@@ -76,11 +93,13 @@ private:
     bool _use_default_device = false;
     pa_stream *_stream = nullptr;
     pa_stream *_render_stream = nullptr;
+    pa_stream *_meter = nullptr; // peak-detecting stream on the source, opened by the first get_peak_value
     pa_sample_format_t _pa_format = PA_SAMPLE_INVALID;
     pa_channel_map _pa_map{};
 
     mutable std::mutex _name_mutex; // the endpoint the streams are on (moved by the loop thread)
     std::string _source_name;
+    std::string _microphone; // input: the last source that is not a monitor it captured (loop lock held)
     std::string _sink_name;
     uint32_t _source_index = PA_INVALID_INDEX;
     uint32_t _sink_index = PA_INVALID_INDEX;
@@ -114,7 +133,11 @@ private:
     std::atomic_bool _is_muted{false};     // the endpoint's own mute, as last seen
     std::atomic_bool _muted_by_owner{false}; // setMute: lasts until setMute(false)
     std::atomic<float> _volume{1.0f};
-    std::atomic<float> _peak{0.0f};
+    std::atomic<float> _meter_peak{0.0f};
+    std::atomic<int64_t> _meter_at{0};
+    std::atomic_bool _endpoint_queries_failing{false};
+    std::atomic<int> _drain_polls{0};
+    std::atomic<int64_t> _empty_polls{0};
 };
 
 } // namespace am

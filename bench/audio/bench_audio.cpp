@@ -1,7 +1,8 @@
 // Costs of the capture path on the GUI thread and of joining a long recording:
 // - one 20 ms chunk (640 bytes) from the filter worker's queued signal through MediaWas::slot_readyRead
 //   (media_data, upload queue, voice test, recording) and SpeechTrans::slot_pushStream (PCM cache and two
-//   push streams), with the upload's 100 ms tick counted in its share of one in five chunks;
+//   push streams), with the upload's 100 ms tick counted in its share of one in five chunks; the 30000
+//   chunks cross the 10 MiB raw-file roll once, and roll_chunk_ns is the chunk that hands it over;
 // - FinishAndRawToWav over one hour of raw audio (115,200,000 bytes in 10 MiB raw files): time and peak
 //   resident memory, beside the same join done wholly in memory for comparison.
 // Run it with a private PulseAudio (scripts/lib.sh start_pulse) so the back end finds its endpoints.
@@ -133,6 +134,9 @@ void BM_chunkOnGuiThread(benchmark::State &state)
     }
 
     std::vector<double> ns, chunkOnly, tickOnly;
+    // The chunk whose recording crosses the raw-file roll (the first one past 10 MiB).
+    const qint64 rollChunk = MediaBase::kRawFileRollBytes / chunk.size() + 1;
+    double rollChunkNs = 0;
     ns.reserve(1 << 20);
     qint64 n = 0;
     for (auto _ : state) {
@@ -144,6 +148,8 @@ void BM_chunkOnGuiThread(benchmark::State &state)
             backEnd->mediaUpload()->processDataQueue(); // the 100 ms tick, one in five chunks
         const auto t2 = std::chrono::steady_clock::now();
         ns.push_back(std::chrono::duration<double, std::nano>(t2 - t0).count());
+        if (n == rollChunk)
+            rollChunkNs = ns.back();
         chunkOnly.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
         if (n % 5 == 0)
             tickOnly.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
@@ -153,6 +159,9 @@ void BM_chunkOnGuiThread(benchmark::State &state)
             state.ResumeTiming();
         }
     }
+    state.counters["roll_chunk_ns"] = rollChunkNs;
+    // Which chunk was the slowest: the roll's (rollChunk), or one anywhere (the machine's scheduling).
+    state.counters["max_at_chunk"] = double(std::max_element(ns.begin(), ns.end()) - ns.begin() + 1);
     percentiles(state, ns);
     benchutil::reportMedianP99(state, chunkOnly, "ns", "slots_");
     benchutil::reportMedianP99(state, tickOnly, "ns", "tick_");

@@ -1,12 +1,15 @@
-// Recognition posts (operation 21001) at 10 recognitions a second against a double that answers after a
-// fixed delay: how far the main window's pool queue grows, how far the class's post lane falls behind, and
-// the time from a recognition to its post reaching the service. "parallel" runs each request whole on the
-// pool, as requests did before the lane, for comparison.
+// Recognition posts (operation 21001) against a double that answers after a fixed delay: how far the main
+// window's pool queue grows, how far the class's post lane falls behind, and the time from a recognition to
+// its post reaching the service. Two rates:
+// - burst: 10 recognitions a second for 5 s, sentences of nine partials and a final; "parallel" runs each
+//   request whole on the pool, as requests did before the lane, for comparison;
+// - speech: what a speaker produces, 3 partials a second and a final every 4 s, for 60 s.
 
 #include "../benchutil.h"
 #include "clouddouble.h"
 #include "grouppostlane.h"
 #include "meetingapi.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 #include "servicei.h"
 
@@ -40,11 +43,37 @@ public:
     ServiceI *m_s;
 };
 
-void run(benchmark::State &state, bool lane)
+struct Recognition
+{
+    int atMs;
+    int sentence;
+    bool final;
+};
+
+// 10 a second for 5 s; each sentence nine partials and then its final.
+std::vector<Recognition> burstSchedule()
+{
+    std::vector<Recognition> out;
+    for (int i = 0; i < 50; ++i)
+        out.push_back({100 * i, i / 10, i % 10 == 9});
+    return out;
+}
+
+// 3 partials a second and a final every 4 s, for 60 s.
+std::vector<Recognition> speechSchedule()
+{
+    std::vector<Recognition> out;
+    for (int k = 0; k < 15; ++k) {
+        for (int j = 0; j < 12; ++j)
+            out.push_back({4000 * k + 1000 * j / 3, k, false});
+        out.push_back({4000 * k + 3990, k, true});
+    }
+    return out;
+}
+
+void run(benchmark::State &state, bool lane, const std::vector<Recognition> &schedule)
 {
     const int delayMs = static_cast<int>(state.range(0));
-    const int seconds = 5;
-    const int perSecond = 10;
     cd::CloudDouble d;
     auto api = std::make_unique<cd::MeetingApi>();
     cd::MeetingApi *m = api.get();
@@ -69,21 +98,23 @@ void run(benchmark::State &state, bool lane)
         int maxQueue = 0;
         int maxLane = 0;
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < seconds * perSecond; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 / perSecond * i));
-            // Sentences of ten updates: nine partials, then the final.
-            const int sentence = i / 10;
-            const bool final = i % 10 == 9;
+        for (int i = 0; i < int(schedule.size()); ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(schedule[size_t(i)].atMs));
+            const int sentence = schedule[size_t(i)].sentence;
+            const bool final = schedule[size_t(i)].final;
+            const int inSentence = i - int(std::find_if(schedule.begin(), schedule.end(),
+                                                        [sentence](const Recognition &r) { return r.sentence == sentence; })
+                                           - schedule.begin());
             GroupSendGroupMessageRequest r;
             r.groupId = group;
             r.userId = "u1001";
             r.sessionId = "s";
             r.srcLang = "1";
             r.srcContent = QString("r%1").arg(i);
-            r.type = final ? "2" : "1";
+            r.type = sendGroupMessageTypeText(final ? SendGroupMessageRecognized : SendGroupMessageRecognizing);
             r.offset = QString::number(sentence * 10000000LL);
             r.srcOffset = r.offset;
-            r.duration = QString::number((i % 10 + 1) * 1000000LL);
+            r.duration = QString::number((inSentence + 1) * 1000000LL);
             r.transLanguages = {{"2", "x"}, {"3", "y"}};
             auto *s = new ServiceI(d.httpBase(), lane ? API_Group_FindLangAndSend : 0, params, QByteArray());
             s->setArg1(QVariant::fromValue(r));
@@ -123,7 +154,7 @@ void run(benchmark::State &state, bool lane)
         for (const auto &post : m->journal("/v1/group/sendMsg")) {
             const QString id = post.json.value("src_content").toString();
             latency.push_back(static_cast<double>(post.receivedAtMs - createdAt[id]));
-            if (post.json.value("type").toInt() == 2) {
+            if (post.json.value("type").toInt() == SendGroupMessageRecognized) {
                 ++finals;
                 finalLatency.push_back(latency.back());
             }
@@ -132,7 +163,7 @@ void run(benchmark::State &state, bool lane)
                 ++inversions;
             lastOffsetPosted = std::max(lastOffsetPosted, off);
         }
-        state.counters["recognitions"] = seconds * perSecond;
+        state.counters["recognitions"] = double(schedule.size());
         state.counters["posted"] = static_cast<double>(latency.size());
         state.counters["finals_posted"] = finals;
         state.counters["out_of_order"] = inversions;
@@ -143,19 +174,24 @@ void run(benchmark::State &state, bool lane)
         state.counters["post_ms_p99"] = benchutil::percentile(latency, 0.99);
         state.counters["post_ms_max"] = benchutil::percentile(latency, 1.0);
         state.counters["final_ms_p50"] = benchutil::percentile(finalLatency, 0.5);
+        state.counters["final_ms_p99"] = benchutil::percentile(finalLatency, 0.99);
         state.counters["final_ms_max"] = benchutil::percentile(finalLatency, 1.0);
+        state.counters["final_max_in_replies"] = benchutil::percentile(finalLatency, 1.0) / delayMs;
+        state.counters["queries"] = double(m->journal("/v1/group/findStudentTranToLang").size());
         m->clearJournal();
     }
     d.stop();
 }
 
-void BM_FindLangAndSend_Lane(benchmark::State &state) { run(state, true); }
-void BM_FindLangAndSend_Parallel(benchmark::State &state) { run(state, false); }
+void BM_FindLangAndSend_Lane(benchmark::State &state) { run(state, true, burstSchedule()); }
+void BM_FindLangAndSend_Parallel(benchmark::State &state) { run(state, false, burstSchedule()); }
+void BM_FindLangAndSend_Lane_Speech(benchmark::State &state) { run(state, true, speechSchedule()); }
 
 } // namespace
 
 BENCHMARK(BM_FindLangAndSend_Lane)->Arg(300)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindLangAndSend_Parallel)->Arg(300)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindLangAndSend_Lane_Speech)->Arg(300)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

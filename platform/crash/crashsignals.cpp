@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::atomic<CrashCallback> s_callback{nullptr};
 std::atomic<long> s_handlerThread{0};
 unsigned s_timeoutSeconds = 20;
+std::atomic<int> s_crashSignal{0};
+std::atomic<int> s_reportChild{0};
 
 void resetToDefault(int sig)
 {
@@ -24,6 +27,26 @@ void resetToDefault(int sig)
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
+}
+
+// The report took too long: end it as the crash itself would have ended the process.
+void onReportTimeout(int)
+{
+    if (const int child = s_reportChild.load())
+        kill(child, SIGKILL);
+    const int sig = s_crashSignal.load();
+    for (int s : kSignals)
+        resetToDefault(s);
+    if (sig != 0) {
+        // This thread may be the crashing one, inside the crash handler, where the signal is blocked.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        raise(sig);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+    resetToDefault(SIGALRM);
+    raise(SIGALRM);
 }
 
 void onFatalSignal(int sig, siginfo_t *info, void *ucontext)
@@ -43,6 +66,14 @@ void onFatalSignal(int sig, siginfo_t *info, void *ucontext)
             pause();
     }
     // The handlers stay in place while the report is written, so that other threads' crashes wait above.
+    s_crashSignal = sig;
+    {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof(sa));
+        sa.sa_handler = onReportTimeout;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGALRM, &sa, nullptr);
+    }
     alarm(s_timeoutSeconds);
 
     if (CrashCallback cb = s_callback.load()) {
@@ -63,6 +94,11 @@ void onFatalSignal(int sig, siginfo_t *info, void *ucontext)
 }
 
 } // namespace
+
+void setCrashReportChild(int pid)
+{
+    s_reportChild = pid;
+}
 
 bool ensureAlternateSignalStack()
 {

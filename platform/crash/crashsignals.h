@@ -18,8 +18,13 @@ using CrashCallback = void (*)(const CrashContext &context);
 // stack overflow still gets its report). The callback runs once on the crashing thread; afterwards the
 // signal is raised again with the default action, so the process ends as the signal says (exit status,
 // core file). A second crash while the callback runs ends the process at once. A watchdog alarm ends a
-// callback that hangs (for example inside a corrupted heap) after timeoutSeconds.
+// callback that hangs (inside a corrupted heap, or waiting for a child process that never answers) after
+// timeoutSeconds: the child is killed and the process ends by the crash's own signal all the same.
 bool installCrashSignals(CrashCallback callback, unsigned timeoutSeconds = 20);
+
+// A child process the report is waiting for (the symboliser), or 0 when there is none: the watchdog alarm
+// kills it along with the report. Async-signal-safe.
+void setCrashReportChild(int pid);
 
 // Gives the calling thread its own alternate signal stack; threads made after start-up that may overflow
 // their stack call it. The thread that installs the handlers has one already.

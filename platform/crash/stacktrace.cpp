@@ -1,5 +1,7 @@
 #include "stacktrace.h"
 
+#include "crashsignals.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,8 @@ std::string runAddr2line(const std::string &module, const std::vector<uintptr_t>
         close(fds[1]);
         return std::string();
     }
+    if (pid > 0)
+        setCrashReportChild(static_cast<int>(pid));
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
         const int devnull = open("/dev/null", O_WRONLY);
@@ -112,6 +116,7 @@ std::string runAddr2line(const std::string &module, const std::vector<uintptr_t>
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    setCrashReportChild(0);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "displayinfo.h"
 
+#include <QByteArray>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -72,12 +74,45 @@ bool primaryDisplayResolution(int &width, int &height)
     return ok;
 }
 
+int dpiFromXServer(const QByteArray &resources, int widthPx, int heightPx, int widthMm, int heightMm)
+{
+    // "Xft.dpi:\t120" among the resource lines; a fractional value is rounded.
+    for (const QByteArray &line : resources.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon < 0 || line.left(colon).trimmed() != "Xft.dpi")
+            continue;
+        bool ok = false;
+        const double v = line.mid(colon + 1).trimmed().toDouble(&ok);
+        if (ok && v > 0 && v < 10000)
+            return static_cast<int>(std::lround(v));
+    }
+    if (widthPx > 0 && heightPx > 0 && widthMm > 0 && heightMm > 0) {
+        const double x = 25.4 * widthPx / widthMm;
+        const double y = 25.4 * heightPx / heightMm;
+        return static_cast<int>(std::lround((x + y) / 2));
+    }
+    return 96;
+}
+
 int dpiForWindow(const QWindow *window)
 {
     const QScreen *screen = window ? window->screen() : nullptr;
     if (!screen)
         return 96;
-    return static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Qt's logical DPI is already divided by its own scale factor once high-DPI scaling is on, and its
+        // rounding of that factor makes the product with the device pixel ratio no better: ask the server.
+        if (Display *dpy = XOpenDisplay(nullptr)) {
+            const int s = DefaultScreen(dpy);
+            const char *res = XResourceManagerString(dpy);
+            const int dpi = dpiFromXServer(QByteArray(res ? res : ""), DisplayWidth(dpy, s), DisplayHeight(dpy, s),
+                                           DisplayWidthMM(dpy, s), DisplayHeightMM(dpy, s));
+            XCloseDisplay(dpy);
+            return dpi;
+        }
+    }
+    // Other platforms (offscreen): the logical DPI before Qt's scaling.
+    return static_cast<int>(std::lround(screen->logicalDotsPerInch() * window->devicePixelRatio()));
 }
 
 } // namespace platform

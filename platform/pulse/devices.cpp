@@ -99,16 +99,46 @@ bool Devices::defaults(Mainloop &m, ServerDefaults &out)
     return defaultsLocked(m, out);
 }
 
-bool Devices::list(Mainloop &m, bool input, std::vector<DeviceInfo> &out)
+bool Devices::listLocked(Mainloop &m, bool input, std::vector<DeviceInfo> &out)
 {
     out.clear();
-    Locker l(m);
     if (!m.isConnected())
         return false;
     ListState st{&m, &out};
     pa_operation *op = input ? pa_context_get_source_info_list(m.context(), onDevice<pa_source_info>, &st)
                              : pa_context_get_sink_info_list(m.context(), onDevice<pa_sink_info>, &st);
     return m.waitOperation(op);
+}
+
+bool Devices::list(Mainloop &m, bool input, std::vector<DeviceInfo> &out)
+{
+    Locker l(m);
+    return listLocked(m, input, out);
+}
+
+bool Devices::defaultCaptureLocked(Mainloop &m, const std::string &serverDefault, DeviceInfo &out)
+{
+    DeviceInfo d;
+    if (findLocked(m, true, serverDefault, d) && !d.isMonitor) {
+        out = d;
+        return true;
+    }
+    std::vector<DeviceInfo> all;
+    if (!listLocked(m, true, all))
+        return false;
+    for (const auto &s : all) {
+        if (!s.isMonitor && !s.name.empty()) {
+            out = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Devices::defaultCapture(Mainloop &m, const std::string &serverDefault, DeviceInfo &out)
+{
+    Locker l(m);
+    return defaultCaptureLocked(m, serverDefault, out);
 }
 
 bool Devices::findLocked(Mainloop &m, bool input, const std::string &name, DeviceInfo &out)

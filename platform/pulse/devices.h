@@ -41,9 +41,16 @@ public:
     static bool setVolume(Mainloop &m, bool input, const std::string &name, double volume);
     static bool setMute(Mainloop &m, bool input, const std::string &name, bool mute);
 
+    // The default capture endpoint: a source that is not a monitor. The server's default source when it is
+    // one; when the server's default is a sink's monitor (a machine without a microphone), the first
+    // source that is not a monitor; false when there is none.
+    static bool defaultCapture(Mainloop &m, const std::string &serverDefault, DeviceInfo &out);
+
     // Same, for callers that already hold the lock.
     static bool defaultsLocked(Mainloop &m, ServerDefaults &out);
     static bool findLocked(Mainloop &m, bool input, const std::string &name, DeviceInfo &out);
+    static bool listLocked(Mainloop &m, bool input, std::vector<DeviceInfo> &out);
+    static bool defaultCaptureLocked(Mainloop &m, const std::string &serverDefault, DeviceInfo &out);
 };
 
 } // namespace pulse

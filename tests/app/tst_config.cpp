@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -220,14 +221,29 @@ private slots:
         QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/config.ini"));
     }
 
+    // The fuzzer's seeds hold the shipped template as it is, so that they follow it when keys are added.
+    void fuzzSeedsHoldTheTemplate()
+    {
+        const QDir seeds(VARNOLT_CONFIG_SEEDS);
+        QVERIFY(seeds.entryList({"*.ini"}, QDir::Files).size() >= 4);
+        QFile tpl(VARNOLT_CONFIG_TEMPLATE);
+        QFile seed(seeds.filePath("template.ini"));
+        QVERIFY(tpl.open(QIODevice::ReadOnly) && seed.open(QIODevice::ReadOnly));
+        QCOMPARE(seed.readAll(), tpl.readAll());
+    }
+
     // Before the application object exists the folder argument names the file (checked in a child
     // process that never makes one).
     void highDpiBeforeApplication_data()
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("false in that folder") << QByteArray("[app]\nhighDpiScalingEnable=false\n") << QByteArray("false");
-        QTest::newRow("absent key") << QByteArray("[app]\nversion=1\n") << QByteArray("true");
+        QTest::newRow("false in that folder") << QByteArray("[app]\nhighDpiScalingEnable=false\n")
+                                              << QByteArray("false gpu-on");
+        QTest::newRow("absent keys") << QByteArray("[app]\nversion=1\n") << QByteArray("true gpu-on");
+        // The web engine's GPU switch is read at the same moment, from the same file.
+        QTest::newRow("GPU off in that folder") << QByteArray("[debug]\nwebEngineDisableGpu=true\n")
+                                                << QByteArray("true gpu-off");
     }
     void highDpiBeforeApplication()
     {
@@ -275,7 +291,9 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--highdpi-child") == 0) {
         const bool v = Config::GetHighDpiScalingEnable(QString::fromLocal8Bit(argv[2]));
-        fputs(v ? "true\n" : "false\n", stdout);
+        const bool gpuOff = Config::GetWebEngineDisableGpu(QString::fromLocal8Bit(argv[2]));
+        fputs(v ? "true" : "false", stdout);
+        fputs(gpuOff ? " gpu-off\n" : " gpu-on\n", stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);

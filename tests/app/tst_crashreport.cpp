@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -63,9 +64,10 @@ __attribute__((noinline)) void crashInThreads()
 __attribute__((noinline)) int crashChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    installCrashReports();
     const QByteArray how = argc > 2 ? QByteArray(argv[2]) : QByteArray("segv");
-    if (how == "segv")
+    // "hang": the symboliser the report waits for never answers; the alarm is short so the test is too.
+    installCrashReports(how == "hang" ? 1 : 20);
+    if (how == "segv" || how == "hang")
         crashOnPurpose();
     else if (how == "abort")
         std::abort();
@@ -94,11 +96,13 @@ private:
         QStringList traces;
     };
 
-    Result runChild(const QString &how, const QString &dataHome)
+    Result runChild(const QString &how, const QString &dataHome, const QString &pathFirst = QString())
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", dataHome);
+        if (!pathFirst.isEmpty())
+            env.insert("PATH", pathFirst + ":" + env.value("PATH"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--crash-child", how});
         Result r;
@@ -192,6 +196,44 @@ private slots:
         QVERIFY2(found, qPrintable(trace));
         if (how != "overflow" && how != "threads") // no main() on those stacks
             QVERIFY2(trace.contains(QRegularExpression("\\] main at .*tst_crashreport\\.cpp:\\d+\n")), qPrintable(trace));
+    }
+
+    // The report waits for a child process (the symboliser) that never answers: the watchdog alarm still
+    // ends the run, by the crash's own signal, and the child does not outlive it.
+    void reportHangingInAChildStillEnds()
+    {
+        QTemporaryDir home;
+        QTemporaryDir bin;
+        const QString pidFile = bin.filePath("child.pid");
+        QFile fake(bin.filePath("addr2line"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write(QString("#!/bin/sh\necho $$ > %1\nexec sleep 600\n").arg(pidFile).toUtf8());
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QElapsedTimer t;
+        t.start();
+        const Result r = runChild("hang", home.path(), bin.path());
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(r.status, QProcess::CrashExit);
+        QCOMPARE(r.exitCode, SIGSEGV);
+        QCOMPARE(r.dumps.size(), 1); // written before the symboliser was asked
+        // The hung child was taken down with the report.
+        QTRY_VERIFY(QFile::exists(pidFile));
+        QFile p(pidFile);
+        QVERIFY(p.open(QIODevice::ReadOnly));
+        const pid_t childPid = static_cast<pid_t>(p.readAll().trimmed().toInt());
+        QVERIFY(childPid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(childPid, 0) != 0 || isZombie(childPid), 5000);
+    }
+
+    static bool isZombie(pid_t pid)
+    {
+        QFile f(QString("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray stat = f.readAll();
+        const int close = stat.lastIndexOf(')');
+        return close > 0 && stat.mid(close + 2, 1) == "Z";
     }
 
     // A data folder that cannot hold the files: the failures are reported, the process still ends.

@@ -245,8 +245,13 @@ private slots:
     void volumeMuteAndPeak();
     void lowVolumeAndOwnMuteGiveSilence();
     void startStopEdges();
+    void drainWaitsForTheServerAtTheFirstEmptyRead();
     void watcherReportsAddedAndRemoved();
+    void noMicrophoneMeansNoCapture();
     void defaultFollowsServer();
+    void peakIsTheEndpointsCurrentLevel_data();
+    void peakIsTheEndpointsCurrentLevel();
+    void failedEndpointReadKeepsTheLastState();
     void ffmpegPulseInput_data();
     void ffmpegPulseInput();
     void microphonePermission();
@@ -610,19 +615,87 @@ void TstAmRecorder::volumeMuteAndPeak()
     QCOMPARE(r->getVolume(), 0.0f);
     QCOMPARE(r->setVolume(1.0f), 0);
 
-    if (!input) {
-        // The peak follows what plays into the endpoint.
+}
+
+void TstAmRecorder::peakIsTheEndpointsCurrentLevel_data()
+{
+    QTest::addColumn<bool>("input");
+    // The input picker reads a speaker's level without starting its recorder, a microphone's with it started.
+    QTest::newRow("render endpoint, not started") << false;
+    QTest::newRow("capture endpoint, started") << true;
+}
+
+void TstAmRecorder::peakIsTheEndpointsCurrentLevel()
+{
+    QFETCH(bool, input);
+    TestSink &sink = *this->sink("am_vol");
+    TestMic *mic = input ? this->mic("am_volmic") : nullptr;
+    const QString device = input ? mic->name : sink.name;
+    const QString playTo = input ? mic->feed.name : sink.name;
+    auto r = makeRecorder();
+    QCOMPARE(r->init("am_vol", device.toStdString(), input), 0);
+    if (input)
         QCOMPARE(r->start(), 0);
-        TonePlayer tone(sink.name, 0.5);
-        float p = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((p = std::max(p, r->get_peak_value())) > 0.45f, 5000);
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(40);
-            p = std::max(p, r->get_peak_value());
+    {
+        TonePlayer tone(playTo, 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(r->get_peak_value() > 0.45f, 5000);
+        // Read again at once, and again: the level of the moment each time, not what was loudest since the
+        // previous call (which would read near nothing right after a read). One read in three may catch
+        // the player falling behind on a loaded machine.
+        QStringList reads;
+        int level = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float p = r->get_peak_value();
+            reads << QString::number(p);
+            level += (p > 0.45f && p < 0.55f) ? 1 : 0;
         }
-        QVERIFY2(p > 0.45f && p < 0.55f, qPrintable(QString::number(p)));
-        r->stop();
+        QVERIFY2(level >= 2, qPrintable(reads.join(", ")));
     }
+    // When the sound stops the level falls; it is not held.
+    QTRY_VERIFY_WITH_TIMEOUT(r->get_peak_value() < 0.01f, 3000);
+    if (input)
+        r->stop();
+}
+
+void TstAmRecorder::failedEndpointReadKeepsTheLastState()
+{
+    // While the endpoint's volume and mute cannot be read, capture keeps the state it last saw: a server
+    // that does not answer must not silence (nor unmute) the sound.
+    TestSink &sink = *this->sink("am_vol");
+    pactl({"set-sink-volume", sink.name, "100%"});
+    pactl({"set-sink-mute", sink.name, "0"});
+    Collector c; // outlives the recorder, whose threads call it until it stops
+    std::unique_ptr<record_audio_pulse> r(new record_audio_pulse());
+    c.attach(r.get());
+    QCOMPARE(r->init("am_vol", sink.name.toStdString(), false), 0);
+    QCOMPARE(r->start(), 0);
+    TonePlayer tone(sink.name, 0.5, 8);
+    QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.4f, 3000);
+    r->set_endpoint_queries_failing(true);
+    QCOMPARE(r->getVolume(), 0.0f); // what a failed read answers
+    const int64_t failingSince = av_gettime_relative();
+    const int from = c.count();
+    auto lastCall = [&c] {
+        const auto f = c.snapshot();
+        return f.empty() ? int64_t(0) : f.back().calledAt;
+    };
+    // Past the once-a-second check of the endpoint's state, twice.
+    QTRY_VERIFY_WITH_TIMEOUT(lastCall() - failingSince > 2200000, 4000);
+    // The frames long enough to hold a whole period of the 1 kHz tone still carry it. (A loaded machine
+    // may let the player fall behind now and then; a capture silenced by the failed reads carries it in none.)
+    int judged = 0;
+    int carrying = 0;
+    const auto frames = c.snapshot();
+    for (size_t i = size_t(from); i < frames.size(); ++i) {
+        if (frames[i].calledAt - failingSince > 1100000 && frames[i].samples >= 96) {
+            ++judged;
+            carrying += frames[i].peak > 0.4f ? 1 : 0;
+        }
+    }
+    QVERIFY(judged > 10);
+    QVERIFY2(carrying * 2 > judged, qPrintable(QString("%1 of %2 frames carry the tone").arg(carrying).arg(judged)));
+    r->set_endpoint_queries_failing(false);
+    r->stop();
 }
 
 void TstAmRecorder::lowVolumeAndOwnMuteGiveSilence()
@@ -696,6 +769,23 @@ void TstAmRecorder::startStopEdges()
     verifyMonotonic(c.snapshot());
 }
 
+void TstAmRecorder::drainWaitsForTheServerAtTheFirstEmptyRead()
+{
+    // The server wakes the capture thread for every fragment: a drained thread goes back to waiting rather
+    // than polling in 1 ms sleeps, which costs about three times the CPU for no earlier delivery
+    // (bench_amdrain). So it reads nothing about once per fragment, not a hundred times.
+    Collector c;
+    std::unique_ptr<record_audio_pulse> r(new record_audio_pulse());
+    c.attach(r.get());
+    QCOMPARE(r->init("am_speech", mic("am_speech")->name.toStdString(), true), 0);
+    const int64_t before = r->empty_polls();
+    QCOMPARE(r->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(c.count() >= 50, 5000);
+    QCOMPARE(r->stop(), 0);
+    const int64_t empty = r->empty_polls() - before;
+    QVERIFY2(empty <= c.count() + 5, qPrintable(QString("%1 empty reads for %2 frames").arg(empty).arg(c.count())));
+}
+
 namespace {
 struct WatchLog
 {
@@ -732,48 +822,104 @@ void TstAmRecorder::watcherReportsAddedAndRemoved()
     w.stop();
 }
 
+namespace {
+// A sound server of the test's own, so that its defaults and devices can change without disturbing tests
+// that share the common one: two null sinks "one" (48 kHz, the default) and "two" (44.1 kHz), and no
+// source but their monitors. PULSE_SERVER points at it while the object lives.
+class PrivateServer
+{
+public:
+    PrivateServer()
+    {
+        const QString runtime = m_dir.path();
+        QFile pa(runtime + "/test.pa");
+        if (!pa.open(QIODevice::WriteOnly))
+            return;
+        pa.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n"
+                         "load-module module-null-sink sink_name=one rate=48000 channels=2\n"
+                         "load-module module-null-sink sink_name=two rate=44100 channels=2\n"
+                         "set-default-sink one\n").arg(runtime).toUtf8());
+        pa.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("HOME", runtime);
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n", "-F",
+                                      runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
+        if (!m_daemon.waitForStarted(3000))
+            return;
+        m_oldServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", ("unix:" + runtime + "/native").toUtf8());
+        for (int i = 0; i < 50 && !m_up; ++i) {
+            pactl({"info"}, &m_up);
+            if (!m_up)
+                QTest::qWait(50);
+        }
+    }
+    ~PrivateServer()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        qputenv("PULSE_SERVER", m_oldServer);
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+    }
+    bool started() const { return m_daemon.state() != QProcess::NotRunning; }
+    bool up() const { return m_up; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QByteArray m_oldServer;
+    bool m_up = false;
+};
+} // namespace
+
+void TstAmRecorder::noMicrophoneMeansNoCapture()
+{
+    // A machine with speakers and no microphone: its server makes a monitor the default source. A monitor
+    // is the computer's sound, so there is no capture endpoint at all.
+    PrivateServer server;
+    if (!server.started())
+        QSKIP("cannot start a private sound server");
+    QVERIFY(server.up());
+    std::string id = "untouched", name = "untouched";
+    QCOMPARE(device_audios::get_default_capture(id, name), 9);
+    std::list<DEVICE_AUDIOS> capture;
+    QCOMPARE(device_audios::get_capture_devices(capture), 9);
+    QVERIFY(capture.empty());
+    auto def = makeRecorder();
+    QCOMPARE(def->init("Default", "Default", true), 9);
+    auto monitor = makeRecorder();
+    QCOMPARE(monitor->init("one.monitor", "one.monitor", true), 9);
+    // The computer's sound itself is still there, as a render endpoint.
+    auto loop = makeRecorder();
+    QCOMPARE(loop->init("one", "one", false), 0);
+
+    // A microphone plugged in becomes the default capture endpoint even while a monitor is the server's
+    // default source.
+    pactl({"set-default-source", "two.monitor"});
+    const QString mic = pactl({"load-module", "module-remap-source", "source_name=late_mic", "master=two.monitor"});
+    QVERIFY(!mic.isEmpty());
+    QCOMPARE(device_audios::get_default_capture(id, name), 0);
+    QCOMPARE(QString::fromStdString(id), QString("late_mic"));
+    QCOMPARE(device_audios::get_capture_devices(capture), 0);
+    QCOMPARE(int(capture.size()), 2);
+    QCOMPARE(QString::fromStdString(capture.back().id), QString("late_mic"));
+    QVERIFY(capture.back().is_default);
+    auto in = makeRecorder();
+    QCOMPARE(in->init("Default", "Default", true), 0);
+    QCOMPARE(QString::fromStdString(static_cast<record_audio_pulse *>(in.get())->current_device()), QString("late_mic"));
+}
+
 void TstAmRecorder::defaultFollowsServer()
 {
     // Changing the server's default would disturb tests sharing the server: use one of our own.
-    QTemporaryDir dir;
-    const QString runtime = dir.path();
-    QFile pa(runtime + "/test.pa");
-    QVERIFY(pa.open(QIODevice::WriteOnly));
-    pa.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n"
-                     "load-module module-null-sink sink_name=one rate=48000 channels=2\n"
-                     "load-module module-null-sink sink_name=two rate=44100 channels=2\n"
-                     "set-default-sink one\n").arg(runtime).toUtf8());
-    pa.close();
-    QProcess daemon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("HOME", runtime);
-    daemon.setProcessEnvironment(env);
-    daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n", "-F",
-                                runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
-    if (!daemon.waitForStarted(3000))
+    PrivateServer server;
+    if (!server.started())
         QSKIP("cannot start a private sound server");
-    const QByteArray oldServer = qgetenv("PULSE_SERVER");
-    const QByteArray server = ("unix:" + runtime + "/native").toUtf8();
-    qputenv("PULSE_SERVER", server);
-    bool up = false;
-    for (int i = 0; i < 50 && !up; ++i) {
-        pactl({"info"}, &up);
-        if (!up)
-            QTest::qWait(50);
-    }
-    struct Restore {
-        QByteArray old;
-        QProcess *d;
-        ~Restore()
-        {
-            qputenv("PULSE_SERVER", old);
-            d->terminate();
-            if (!d->waitForFinished(3000))
-                d->kill();
-        }
-    } restore{oldServer, &daemon};
-    QVERIFY(up);
+    QVERIFY(server.up());
 
     // Both sinks are fresh: hold their latency down from the start so neither waits for a long block.
     std::vector<std::unique_ptr<record_audio>> keepers;
@@ -801,32 +947,63 @@ void TstAmRecorder::defaultFollowsServer()
     QTRY_VERIFY_WITH_TIMEOUT(c.count() > before + 5, 3000);
     QVERIFY(c.errorsSnapshot().empty());
     // The keep-alive stream moved along with the capture: "two" now has its keeper's and ours.
-    auto inputsOn = [](const QString &sinkName) {
+    // The streams on a device: kind "sink" counts its inputs, "source" its outputs.
+    auto streamsOn = [](const QString &kind, const QString &name) {
         QString index;
-        for (const QString &line : pactl({"list", "short", "sinks"}).split('\n'))
-            if (line.section('\t', 1, 1) == sinkName)
+        for (const QString &line : pactl({"list", "short", kind + "s"}).split('\n'))
+            if (line.section('\t', 1, 1) == name)
                 index = line.section('\t', 0, 0);
+        const QString streams = kind == "sink" ? "sink-inputs" : "source-outputs";
         int n = 0;
-        for (const QString &line : pactl({"list", "short", "sink-inputs"}).split('\n'))
+        for (const QString &line : pactl({"list", "short", streams}).split('\n'))
             n += (!index.isEmpty() && line.section('\t', 1, 1) == index) ? 1 : 0;
         return n;
     };
+    auto inputsOn = [&streamsOn](const QString &sinkName) { return streamsOn("sink", sinkName); };
+    auto sourceOutputsOn = [&streamsOn](const QString &sourceName) { return streamsOn("source", sourceName); };
     QTRY_COMPARE_WITH_TIMEOUT(inputsOn("two"), 2, 2000);
     QCOMPARE(inputsOn("one"), 1);
     QCOMPARE(r->stop(), 0);
     verifyMonotonic(c.snapshot());
 
-    // A "Default" microphone follows the default source the same way.
-    pactl({"set-default-source", "one.monitor"});
-    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 in one.monitor"), 3000);
+    // A "Default" microphone follows the default source the same way, from microphone to microphone, but
+    // never onto a monitor.
+    for (const char *mic : {"mic_one", "mic_two"})
+        QVERIFY(!pactl({"load-module", "module-remap-source", QString("source_name=") + mic,
+                        QString("master=") + (QString(mic) == "mic_one" ? "one" : "two") + ".monitor"})
+                     .isEmpty());
+    pactl({"set-default-source", "mic_one"});
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 in mic_one"), 3000);
+    Collector ci;
     auto in = makeRecorder();
     auto *pin = static_cast<record_audio_pulse *>(in.get());
+    ci.attach(in.get());
     QCOMPARE(in->init("Default", "Default", true), 0);
-    QCOMPARE(QString::fromStdString(pin->current_device()), QString("one.monitor"));
+    QCOMPARE(QString::fromStdString(pin->current_device()), QString("mic_one"));
     QCOMPARE(in->start(), 0);
+    pactl({"set-default-source", "mic_two"});
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(pin->current_device()), QString("mic_two"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("2 in mic_two"), 3000);
+    // The server moves the stream to a new default itself; onto a monitor it comes back to the microphone.
     pactl({"set-default-source", "two.monitor"});
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(pin->current_device()), QString("two.monitor"), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(log.has("2 in two.monitor"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(sourceOutputsOn("mic_two"), 1, 3000);
+    QCOMPARE(QString::fromStdString(pin->current_device()), QString("mic_two"));
+    const int beforeMonitor = ci.count();
+    QTRY_VERIFY_WITH_TIMEOUT(ci.count() > beforeMonitor + 5, 3000); // still capturing
+    QVERIFY(ci.errorsSnapshot().empty());
+    // Its microphone goes: on to the other one; the last one goes: the microphone is lost, rather than the
+    // stream left on a monitor.
+    auto unloadSource = [](const QString &name) {
+        pactl({"unload-module", pactl({"list", "short", "modules"}).split('\n').filter("source_name=" + name)
+                                    .value(0).section('\t', 0, 0)});
+    };
+    unloadSource("mic_two");
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(pin->current_device()), QString("mic_one"), 3000);
+    QVERIFY(ci.errorsSnapshot().empty());
+    unloadSource("mic_one");
+    QTRY_COMPARE_WITH_TIMEOUT(int(ci.errorsSnapshot().size()), 1, 3000);
+    QCOMPARE(ci.errorsSnapshot().front(), 26);
     QCOMPARE(in->stop(), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "record_audio.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -261,6 +262,50 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(wav.size(), captured.size());
         QVERIFY(wav == captured);
+    }
+
+    // A microphone chosen by id and unplugged mid-class: the owner hears of it (once), whether the recorder
+    // reports the loss itself or only the device watcher sees the device go.
+    void unpluggedMicrophoneIsReported_data()
+    {
+        QTest::addColumn<bool>("realRecorder");
+        QTest::newRow("recorder reports the loss") << true;
+        QTest::newRow("recorder that never reports") << false;
+    }
+    void unpluggedMicrophoneIsReported()
+    {
+        QFETCH(bool, realRecorder);
+        if (!havePulse())
+            QSKIP("needs the private PulseAudio of scripts/test");
+        const QString micName = QString("cp_lostmic_%1").arg(QCoreApplication::applicationPid());
+        QProcess load;
+        load.start("pactl", {"load-module", "module-remap-source", "source_name=" + micName, "master=micfeed.monitor",
+                             "source_properties=device.description=LostMic"});
+        QVERIFY(load.waitForFinished(5000) && load.exitCode() == 0);
+        const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        auto unload = [&module] {
+            if (!module.isEmpty())
+                QProcess::execute("pactl", {"unload-module", module});
+        };
+        MediaWas w(false);
+        w.setGroupId("glost");
+        w.setToken(m_token);
+        if (!realRecorder)
+            w.setRecorderFactory(fakeFactory(FakePlan{}));
+        QSignalSpy data(&w, &MediaBase::media_data);
+        QSignalSpy lost(&w, &MediaBase::s_captureDeviceLost);
+        QCOMPARE(w.start(InputSoundSourceMicrophone, micName.toStdString(), ""), 0);
+        if (realRecorder)
+            QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 3200, 5000);
+        QVERIFY(lost.isEmpty());
+        unload();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+        QCOMPARE(lost.at(0).at(0).toInt(), int(InputSoundSourceMicrophone));
+        QCOMPARE(lost.at(0).at(1).toString(), micName);
+        QCOMPARE(lost.at(0).at(2).toInt(), int(am::AE_CO_DEVICE_INVALIDATED));
+        QTest::qWait(200); // the recorder's own report and the watcher's make one signal
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(w.stop(), 0);
     }
 
     void mixedCaptureCarriesBothSources()

@@ -9,10 +9,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -240,6 +244,45 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CreateRawFile failed, cannot open"));
         QVERIFY(!b.CreateRawFile(taken.first()));
         QCOMPARE(readAll(taken.first()), QByteArray("precious"));
+    }
+
+    // The roll's write (10 MiB in a class) runs on a thread of its own: capture goes on meanwhile on the
+    // GUI thread, and the files still come out whole and in order.
+    void rollIsWrittenOffTheGuiThread()
+    {
+        FakeBackend b(false);
+        b.setGroupId("offthread");
+        b.setRawFileRollBytes(2000);
+        QSemaphore release;
+        std::atomic<QThread *> writer{nullptr};
+        MediaBase::setRawWriteHook([&] {
+            writer = QThread::currentThread();
+            release.tryAcquire(1, 10000);
+        });
+        QByteArray all;
+        QSignalSpy data(&b, &MediaBase::media_data);
+        for (int i = 0; i < 5; ++i) { // 3200 bytes: the first roll is handed over and held
+            const QByteArray c = randomPcm(640, quint32(500 + i));
+            all += c;
+            b.feed(c);
+        }
+        QTRY_VERIFY(writer.load() != nullptr);
+        QVERIFY(writer.load() != QThread::currentThread());
+        QCOMPARE(data.count(), 5); // the GUI thread went on while the write was held
+        release.release(10);
+        for (int i = 0; i < 6; ++i) { // past the next roll: it follows the first one
+            const QByteArray c = randomPcm(640, quint32(600 + i));
+            all += c;
+            b.feed(c);
+        }
+        const QVector<QString> raws = b.getRawFiles();
+        MediaBase::setRawWriteHook(nullptr);
+        QCOMPARE(raws.size(), 2);
+        QVERIFY(readAll(raws[0]) + readAll(raws[1]) == all.left(readAll(raws[0]).size() + readAll(raws[1]).size()));
+        QVERIFY(b.FinishAndRawToWav(QString()));
+        bool ok = false;
+        QVERIFY(wavPcm(recordings() + "/offthread.wav", &ok) == all);
+        QVERIFY(ok);
     }
 
     void unwritableRawFileKeepsThePcm()

@@ -288,8 +288,16 @@ private slots:
             QCOMPARE(int(probe.closeCode()), 1008);
             QCOMPARE(probe.closeReason(), reason);
         }
-        QTRY_VERIFY(m_service->connections().size() >= 2);
-        const auto conns = m_service->connections();
+        // This row's connections only: a retry of the previous row's client may still land after init.
+        auto ours = [this, &token, &group] {
+            std::vector<cd::UploadService::Connection> out;
+            for (const auto &c : m_service->connections())
+                if (c.token == token && c.groupId == group)
+                    out.push_back(c);
+            return out;
+        };
+        QTRY_VERIFY(ours().size() >= 2);
+        const auto conns = ours();
         QVERIFY(!conns[0].accepted);
         QCOMPARE(conns[0].refusedReason, reason);
         if (scriptRefusal) {

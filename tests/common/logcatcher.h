@@ -2,17 +2,20 @@
 
 // A log catcher for the tests of every layer.
 
+#include <QByteArray>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects every log line of the process while it exists.
+// Collects every log line of the process while it exists; with skipSources, not the lines written by
+// source files whose path holds that text (the cloud double's own, say).
 class LogCatcher
 {
 public:
-    LogCatcher()
+    explicit LogCatcher(const QByteArray &skipSources = QByteArray())
+        : m_skipSources(skipSources)
     {
         s_current = this;
         m_prev = qInstallMessageHandler(&LogCatcher::handler);
@@ -52,15 +55,18 @@ public:
     }
 
 private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
     {
         if (LogCatcher *c = s_current) {
+            if (!c->m_skipSources.isEmpty() && context.file && QByteArray(context.file).contains(c->m_skipSources))
+                return;
             QMutexLocker l(&c->m_m);
             c->m_lines << msg;
             c->m_byType[type] << msg;
         }
     }
     static inline LogCatcher *s_current = nullptr;
+    QByteArray m_skipSources;
     QtMessageHandler m_prev = nullptr;
     QMutex m_m;
     QStringList m_lines;

@@ -37,7 +37,8 @@ private:
                     .toUtf8());
     }
 
-    QProcess *startClient()
+    // program: the executable to run; without a config override it reads the config.ini beside itself.
+    QProcess *startClient(const QString &program = QString::fromUtf8(VARNOLT_BIN), bool configOverride = true)
     {
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,11 +49,14 @@ private:
         env.insert("XDG_RUNTIME_DIR", m_tmp.filePath("runtime"));
         // The single-instance key file lives in the temporary folder: this test's own.
         env.insert("TMPDIR", m_tmp.filePath("tmp"));
-        env.insert("VARNOLT_CONFIG", m_tmp.filePath("config.ini"));
+        if (configOverride)
+            env.insert("VARNOLT_CONFIG", m_tmp.filePath("config.ini"));
+        else
+            env.remove("VARNOLT_CONFIG");
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QString::fromUtf8(VARNOLT_BIN), QStringList());
+        p->start(program, QStringList());
         if (p->waitForStarted(5000))
             registerChild(p->processId());
         m_running << p;
@@ -68,7 +72,7 @@ private:
 private slots:
     void initTestCase()
     {
-        startWatchdog(150);
+        startWatchdog(170);
         QVERIFY(makeClientFolders(m_tmp));
         // Our own X server, with a display big enough for the high-DPI switch.
         m_display = startOwnXvfb(m_xvfb, "1920x1440x24");
@@ -134,6 +138,7 @@ private slots:
         QProcess *third = startClient();
         QVERIFY(third->waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(third->processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("taking over the segment of a copy that did not end normally"), 8000);
 
         // And it holds the instance properly.
         QProcess *fourth = startClient();
@@ -180,6 +185,81 @@ private slots:
         QCOMPARE(client->exitCode(), 0);
         QCOMPARE(QFile::exists(logFile()), fileExpected);
         QVERIFY(!readLog().contains("appDirPath:"));
+    }
+
+    // The web engine's GPU switch is read before the application object exists, from the config.ini beside
+    // the program (found from the program's own path), not from a file at the root.
+    void gpuSwitchFromTheConfigBesideTheProgram_data()
+    {
+        QTest::addColumn<bool>("disable");
+        QTest::newRow("disabled") << true;
+        QTest::newRow("enabled") << false;
+    }
+    void gpuSwitchFromTheConfigBesideTheProgram()
+    {
+        QFETCH(bool, disable);
+        const QString appDir = m_tmp.filePath("app");
+        const QString program = appDir + "/varnolt";
+        if (!QFile::exists(program)) {
+            QVERIFY(QDir().mkpath(appDir));
+            QVERIFY(QFile::copy(QString::fromUtf8(VARNOLT_BIN), program));
+        }
+        QFile f(appDir + "/config.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QString("[debug]\nlog=true\nlogLevel=1\nwebEngineDisableGpu=%1\n").arg(disable ? "true" : "false").toUtf8());
+        f.close();
+        QDir(dataHome() + "/Varnolt/log").removeRecursively();
+        XProbe x(m_display);
+        QProcess *client = startClient(program, false);
+        QVERIFY(client->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
+        x.requestClose(x.viewableWindowsOf(client->processId()).first());
+        QVERIFY(client->waitForFinished(15000));
+        QCOMPARE(client->exitCode(), 0);
+        const QString log = readLog();
+        QVERIFY2(log.contains("appDirPath: \"" + appDir + "\""), qPrintable(log));
+        QVERIFY2(log.contains(disable ? "WebEngine GPU disabled." : "WebEngine GPU enabled."), qPrintable(log));
+        QVERIFY(!log.contains(disable ? "WebEngine GPU enabled." : "WebEngine GPU disabled."));
+    }
+
+    // Asked to end by a signal (logout, kill, Ctrl-C, a closed terminal), the program ends the normal way:
+    // exit code 0 within seconds, its last lines on disk, its single-instance segment released.
+    void terminationSignalEndsNormally_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+    }
+    void terminationSignalEndsNormally()
+    {
+        QFETCH(int, sig);
+        QFETCH(QString, name);
+        writeConfig(1, true);
+        QDir(dataHome() + "/Varnolt/log").removeRecursively();
+        XProbe x(m_display);
+        QProcess *client = startClient();
+        QVERIFY(client->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
+        ::kill(static_cast<pid_t>(client->processId()), sig);
+        QVERIFY2(client->waitForFinished(5000), "did not end within 5 s");
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+        // Read at once: the lines written last are on disk, not lost in a buffer.
+        const QString log = readLog();
+        QVERIFY2(log.contains("Received " + name + " , quitting"), qPrintable(log));
+        QVERIFY2(log.trimmed().endsWith("~MainWindow end"), qPrintable(log.right(300)));
+        // Nothing left behind for the next copy to clear.
+        QSharedMemory shared("Varnolt_client_2020");
+        QVERIFY(!shared.attach());
+        QProcess *next = startClient();
+        QVERIFY(next->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(next->processId()).isEmpty(), 20000);
+        x.requestClose(x.viewableWindowsOf(next->processId()).first());
+        QVERIFY(next->waitForFinished(15000));
+        QCOMPARE(next->exitCode(), 0);
+        QVERIFY(!readLog().contains("taking over the segment"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QSize>
 
 #include <X11/Xatom.h>
@@ -166,11 +167,15 @@ private:
     Display *m_dpy = nullptr;
 };
 
-// Starts an X server of our own with one screen of the given size ("1920x1080x24") and returns its display
-// name (":N"); empty when it did not start or did not report its display within 10 s.
-QByteArray startOwnXvfb(QProcess &xvfb, const QString &screen)
+// Starts an X server of our own with one screen of the given size ("1920x1080x24") and, when dpi is not 0,
+// that resolution; returns its display name (":N"); empty when it did not start or did not report its
+// display within 10 s.
+QByteArray startOwnXvfb(QProcess &xvfb, const QString &screen, int dpi = 0)
 {
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    QStringList args{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    if (dpi > 0)
+        args << "-dpi" << QString::number(dpi);
+    xvfb.start("Xvfb", args);
     if (!xvfb.waitForStarted(5000))
         return QByteArray();
     registerChild(xvfb.processId());
@@ -193,6 +198,20 @@ bool makeClientFolders(const QTemporaryDir &tmp)
             return false;
     }
     return QFile::setPermissions(tmp.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Loads resource text into the server as xrdb does (the root window's RESOURCE_MANAGER), e.g.
+// "Xft.dpi:\t144\n". The server keeps it while it runs (started with -noreset).
+inline bool setXResources(const QByteArray &display, const QByteArray &text)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return false;
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(text.constData()), text.size());
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return true;
 }
 
 void stopOwnXvfb(QProcess &xvfb)

@@ -7,6 +7,7 @@
 #include "improcessor.h"
 #include "improcessorfactory.h"
 #include "meetingapi.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 #include "servicei.h"
 
@@ -48,7 +49,7 @@ public:
         pool.start(call);
     }
 
-    void post(const QString &groupId, const QString &type, const QString &text)
+    void post(const QString &groupId, SendGroupMessageType type, const QString &text)
     {
         GroupStudentTranLangRequest q;
         q.accessToken = accessToken;
@@ -61,7 +62,7 @@ public:
         m.groupId = groupId;
         m.srcLang = "1";
         m.srcContent = text;
-        m.type = type;
+        m.type = sendGroupMessageTypeText(type);
         m.offset = "1000000000";
         m.duration = "25000000";
         m.timestamp = "1";
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(sigs[0] != sigs[1]);
 
         // A final posted through the service client comes back with the service's translations.
-        owner.post(groupId, "2", "good morning");
+        owner.post(groupId, SendGroupMessageRecognized, "good morning");
         QTRY_VERIFY_WITH_TIMEOUT(m_meeting->journal("/v1/group/sendMsg").size() == 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(owner.texts.size() >= 3, 5000); // echo, machine, refined (demo is refined)
         QList<int> types;
@@ -263,6 +264,12 @@ private slots:
         QVERIFY(created);
         auto *im = qobject_cast<IMProcessor *>(created);
         QVERIFY(im->isWaitingForUserSig()); // asks for a signature instead of logging in without one
+        // The owner connects once the factory has returned, and still hears the request at once rather than
+        // at the next heartbeat.
+        QSignalSpy ask(im, &IMProcessor::s_im_userSigRequired);
+        QTRY_COMPARE(ask.count(), 1);
+        QCOMPARE(ask.at(0).at(0).toString(), QString("u1"));
+        QCOMPARE(ask.at(0).at(1).toString(), QString("g1"));
         im->uninit();
         delete im;
         QCOMPARE(IMProcessorFactory::createFromUserSigReply("{}", &owner, QString(), "u1", "g1", m_data.path()),

@@ -2,6 +2,7 @@
 // join and quit paths, with every callback fired by the test.
 
 #include "fakeimsdk.h"
+#include "common.h"
 #include "improcessor.h"
 
 #include <QSignalSpy>
@@ -331,6 +332,24 @@ private slots:
         QCOMPARE(f.setConfigCalls, 2);
         QVERIFY(f.lastInitJson.find("\"sdk_config_log_file_path\" : \"/data/Varnolt/imLog\"") != std::string::npos);
         QVERIFY(f.recv && f.network && f.kicked && f.sigExpired && f.log && f.update);
+        p.uninit();
+    }
+
+    // Without setDataPath the SDK's folder is the application's data folder, not "/imLog" at the root.
+    void sdkFolderDefaultsToTheDataFolder()
+    {
+        auto &f = fakeImSdk();
+        IMProcessor p(nullptr, "1400000001", kSig);
+        QString data = Common::getAppDataPath();
+        while (data.endsWith('/'))
+            data.chop(1);
+        QVERIFY(data.size() > 1);
+        QCOMPARE(p.sdkFolder(), data + "/imLog");
+        f.initResult = 0;
+        QVERIFY(p.init());
+        QVERIFY2(f.lastInitJson.find("\"sdk_config_log_file_path\" : \"" + (data + "/imLog").toStdString() + "\"")
+                     != std::string::npos,
+                 f.lastInitJson.c_str());
         p.uninit();
     }
 

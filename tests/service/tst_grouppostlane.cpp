@@ -81,6 +81,27 @@ private slots:
         QCOMPARE(m_done, 5); // every request is freed, posted or not
     }
 
+    // Queries are never skipped (their replies keep the speech driver's targets in step), and a final's
+    // query goes ahead of partials' queries waiting for a thread.
+    void everyUpdateIsQueriedOnlyStalePostsAreDropped()
+    {
+        GroupPostLane::setQueryThreads(1);
+        GroupPostLane &lane = GroupPostLane::forGroup("lane-query-all");
+        GroupPostLane::setQueryThreads(8);
+        const quint64 head = lane.reserve();
+        const quint64 p1 = lane.reserve();
+        const quint64 p2 = lane.reserve();
+        const quint64 fin = lane.reserve();
+        lane.submit(head, job("head", "h", false, 80)); // holds the only query thread
+        lane.submit(p1, job("p1", "s", true));
+        lane.submit(p2, job("p2", "s", true));
+        lane.submit(fin, job("final", "s", false));
+        QVERIFY(GroupPostLane::waitForAllIdle(3000));
+        QCOMPARE(m_queried, QStringList({"head", "final", "p1", "p2"}));
+        QCOMPARE(m_posted, QStringList({"head", "final"}));
+        QCOMPARE(m_done, 4);
+    }
+
     void aPartialIsNotPostedWhileItsFinalIsOnTheWay()
     {
         GroupPostLane &lane = GroupPostLane::forGroup("lane-final");

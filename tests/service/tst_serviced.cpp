@@ -2,6 +2,7 @@
 
 #include "logmask.h"
 #include "servicei.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 
 #include <QCryptographicHash>
@@ -79,6 +80,31 @@ QJsonObject json(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
+
+// Every message of the parsers while a capture is open, as the log handler receives it.
+QStringList *s_captured = nullptr;
+QtMessageHandler s_previousHandler = nullptr;
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (s_captured)
+        s_captured->append(message);
+    else if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+struct MessageCapture
+{
+    QStringList lines;
+    MessageCapture()
+    {
+        s_captured = &lines;
+        s_previousHandler = qInstallMessageHandler(captureMessage);
+    }
+    ~MessageCapture()
+    {
+        qInstallMessageHandler(s_previousHandler);
+        s_captured = nullptr;
+    }
+};
 
 } // namespace
 
@@ -347,6 +373,23 @@ private slots:
                                     << QString("ZYXWVUTSRQPONMLK");
         QTest::newRow("json user sig") << QString("{\"data\":{\"sign\":\"0123456789abcdef0123\"}}")
                                        << QString("0123456789abcdef0123");
+        // Keys are matched by what their names hold, in any case, not by a list of known names.
+        QTest::newRow("json upload token") << QString("{\"data\":{\"uploadToken\":\"UPLOADTOKEN-0123456\"}}")
+                                           << QString("UPLOADTOKEN-0123456");
+        QTest::newRow("json api key, any case") << QString("{\"API_KEY\" : \"k3y-0123456789abcd\"}")
+                                                << QString("k3y-0123456789abcd");
+        QTest::newRow("json number") << QString("{\"userSig\":987654321987}") << QString("987654321987");
+        QTest::newRow("json inside a json string")
+            << QString("{\"content\":\"{\\\"access_token\\\":\\\"NESTED0123456789\\\"}\"}")
+            << QString("NESTED0123456789");
+        QTest::newRow("form passwd") << QString("user=a&Passwd=correcthorse&x=1") << QString("correcthorse");
+        QTest::newRow("address inside an error text")
+            << QString("Error transferring http://127.0.0.1:9/v1/x?access_token=TOKENTOKEN1234&timeStamp=1&nonce=2"
+                       "&sign=0123456789abcdef - server replied: Not Found")
+            << QString("TOKENTOKEN1234");
+        QTest::newRow("signature inside an error text")
+            << QString("Error transferring http://h/p?timeStamp=1&nonce=2&sign=0123456789abcdef - server replied")
+            << QString("0123456789abcdef");
     }
     void logMask()
     {
@@ -356,6 +399,82 @@ private slots:
         QVERIFY2(!out.contains(secret), qPrintable(out));
         QVERIFY(out.contains("***"));
         QVERIFY(out.contains(secret.left(2)));
+    }
+
+    // What is not a secret stays readable.
+    void logMaskKeepsOtherValues()
+    {
+        const QString in = "{\"code\":200,\"msg\":\"ok\",\"data\":{\"name\":\"Teacher\",\"username\":\"demo\"}}";
+        QCOMPARE(LogMask::mask(in), in);
+        QCOMPARE(LogMask::mask(QString("user_id=u1&group_id=g2&nonce=7")), QString("user_id=u1&group_id=g2&nonce=7"));
+        QVERIFY(LogMask::isSecretKey("Accesstoken"));
+        QVERIFY(LogMask::isSecretKey("uploadToken"));
+        QVERIFY(LogMask::isSecretKey("PASSWD"));
+        QVERIFY(!LogMask::isSecretKey("username"));
+        QVERIFY(!LogMask::isSecretKey("nonce"));
+    }
+
+    // The parsers' failure lines as the debug stream writes them: the fixed words bare, a space between
+    // items, the parser's error text and the body in double quotes.
+    void failureLineForms_data()
+    {
+        QTest::addColumn<int>("parser");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("code not 200") << int(PSpeechToken) << QByteArray("{\"code\":401}")
+                                      << QString("UserSpeechTokenReplyUnmarshal failed, 'code' field not 200, code:  401 "
+                                                 ", data:  \"{\\\"code\\\":401}\"");
+        QTest::newRow("code missing") << int(PLogin) << QByteArray("{\"msg\":\"x\"}")
+                                      << QString("AccountLoginReplyUnmarshal failed, 'code' field not exist, data:  "
+                                                 "\"{\\\"msg\\\":\\\"x\\\"}\"");
+        QTest::newRow("not json") << int(PLogin) << QByteArray("{oops") << QString("<parse error>");
+        QTest::newRow("not json, group message") << int(PCount) << QByteArray("{oops") << QString("<parse error>");
+    }
+    void failureLineForms()
+    {
+        QFETCH(int, parser);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        const char *name = parser == PCount ? "GroupSendGroupMessageRequestUnmarshal" : "AccountLoginReplyUnmarshal";
+        if (expected == "<parse error>") {
+            QJsonParseError err{};
+            QJsonDocument::fromJson(body, &err);
+            expected = QString("%1 error: \"%2\" , data:  \"%3\"").arg(name, err.errorString(), QString::fromUtf8(body));
+        }
+        MessageCapture capture;
+        if (parser == PCount) {
+            GroupSendGroupMessageRequest r;
+            QVERIFY(!ServiceD::GroupSendGroupMessageRequestUnmarshal(body, r));
+        } else {
+            bool ok = false;
+            int code = 0;
+            runParser(parser, body, ok, code);
+        }
+        QCOMPARE(capture.lines, QStringList{expected});
+    }
+
+    // A group message's "type" names its kind as a whole integer.
+    void messageTypeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("recognized");
+        QTest::addColumn<bool>("recognizing");
+        QTest::newRow("2") << QString("2") << true << false;
+        QTest::newRow("1") << QString("1") << false << true;
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("not a number") << QString("2x") << false << false;
+        QTest::newRow("fraction") << QString("2.0") << false << false;
+        QTest::newRow("post-edit") << QString("6") << false << false;
+    }
+    void messageTypeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, recognized);
+        QFETCH(bool, recognizing);
+        QCOMPARE(isSendGroupMessageType(text, SendGroupMessageRecognized), recognized);
+        QCOMPARE(isSendGroupMessageType(text, SendGroupMessageRecognizing), recognizing);
+        QCOMPARE(sendGroupMessageTypeText(SendGroupMessagePostEdited), QString("6"));
+        QCOMPARE(sendGroupMessageTypeText(SendGroupMessageMTTextCompletionTimeout), QString("200"));
     }
 
     // ------------------------------------------------------------ reply envelope, every parser
@@ -601,7 +720,7 @@ private slots:
         r.sessionId = "s";
         r.srcLang = "x";
         r.srcContent = "hi";
-        r.type = "2";
+        r.type = sendGroupMessageTypeText(SendGroupMessageRecognized);
         r.offset = "5000000000";
         r.srcOffset = "7";
         r.duration = "10";

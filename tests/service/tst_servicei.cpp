@@ -3,6 +3,7 @@
 
 #include "clouddouble.h"
 #include "meetingapi.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
 #include "servicei.h"
 #include "grouppostlane.h"
@@ -26,7 +27,8 @@
 namespace {
 
 QMutex s_logMutex;
-QStringList s_log;
+QStringList s_log;    // this test function's lines
+QStringList s_allLog; // every line of the run, whatever its level
 QtMessageHandler s_previous = nullptr;
 
 void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
@@ -34,6 +36,7 @@ void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &ms
     {
         QMutexLocker lock(&s_logMutex);
         s_log << msg;
+        s_allLog << msg;
     }
     if (type != QtDebugMsg && s_previous && qEnvironmentVariableIsSet("VARNOLT_TEST_VERBOSE"))
         s_previous(type, ctx, msg);
@@ -570,7 +573,7 @@ private slots:
             d.drop = true;
             QTest::newRow(m + "dropped") << get << d << QByteArray() << false;
             cd::ScriptedReply slow;
-            slow.delayMs = 1200;
+            slow.delayMs = 3000; // far past the 400 ms time-out, so that who closes the connection shows
             QTest::newRow(m + "time-out") << get << slow << QByteArray() << false;
             cd::ScriptedReply e;
             e.body = QByteArray();
@@ -632,6 +635,10 @@ private slots:
         if (script.delayMs > 0) {
             QVERIFY2(t.elapsed() < 1100, "the time-out did not end the call");
             QCOMPARE(logLines("netManager timeout...").size(), 1);
+            // The timed-out request is given up on the wire too: the double sees its connection close
+            // while it is still holding the answer back, not when it finally answers.
+            QTRY_COMPARE_WITH_TIMEOUT(m_double->openHttpConnections(), 0, 1500);
+            QVERIFY2(t.elapsed() < script.delayMs - 200, "the connection stayed open until the double answered");
         }
     }
 
@@ -665,7 +672,7 @@ private slots:
 
     // ------------------------------------------------------------ 21001
 
-    static GroupSendGroupMessageRequest recognition(const QString &group, int n, const QString &type,
+    static GroupSendGroupMessageRequest recognition(const QString &group, int n, SendGroupMessageType type,
                                                     const QString &session = "s1")
     {
         GroupSendGroupMessageRequest r;
@@ -674,7 +681,7 @@ private slots:
         r.sessionId = session;
         r.srcLang = "1";
         r.srcContent = QString("text %1").arg(n);
-        r.type = type;
+        r.type = sendGroupMessageTypeText(type);
         r.offset = QString::number(10000000ULL * n);
         r.srcOffset = r.offset;
         r.duration = "5000000";
@@ -701,7 +708,7 @@ private slots:
         m_api->setAudience(group, "viewer1", {"3", "4"});
         m_api->setAudience(group, "viewer2", {"4", "2"});
         Receiver r;
-        ServiceI *s = findAndSend(tok, group, recognition(group, 3, "2"));
+        ServiceI *s = findAndSend(tok, group, recognition(group, 3, SendGroupMessageRecognized));
         connect(s, &ServiceI::groupFindStudentTranLangFinish, &r, &Receiver::onFind, Qt::QueuedConnection);
         m_pool.start(s);
         QVERIFY(m_api->waitForRequests("/v1/group/sendMsg", 1, 3000));
@@ -747,7 +754,7 @@ private slots:
         m_api->setAudience(group, "viewer1", {"3"});
         m_api->script("/v1/group/findStudentTranToLang", script);
         Receiver r;
-        ServiceI *s = findAndSend(tok, group, recognition(group, 1, "1"));
+        ServiceI *s = findAndSend(tok, group, recognition(group, 1, SendGroupMessageRecognizing));
         connect(s, &ServiceI::groupFindStudentTranLangFinish, &r, &Receiver::onFind, Qt::QueuedConnection);
         m_pool.start(s);
         QVERIFY(m_api->waitForRequests("/v1/group/sendMsg", 1, 3000));
@@ -768,7 +775,7 @@ private slots:
         m_api->setDelay("/v1/group/sendMsg", 0, 20);
         const int n = 30;
         for (int i = 0; i < n; ++i)
-            m_pool.start(findAndSend(tok, group, recognition(group, i, "2", QString("s%1").arg(i))));
+            m_pool.start(findAndSend(tok, group, recognition(group, i, SendGroupMessageRecognized, QString("s%1").arg(i))));
         QVERIFY(m_api->waitForRequests("/v1/group/sendMsg", n, 10000));
         QVERIFY(GroupPostLane::waitForAllIdle(5000));
         const auto posts = m_api->journal("/v1/group/sendMsg");
@@ -785,21 +792,31 @@ private slots:
         cd::ScriptedReply slow;
         slow.delayMs = 300;
         m_api->script("/v1/group/sendMsg", slow);
-        m_pool.start(findAndSend(tok, group, recognition(group, 0, "2", "first")));
+        Receiver r;
+        auto start = [&](const GroupSendGroupMessageRequest &rec) {
+            ServiceI *s = findAndSend(tok, group, rec);
+            connect(s, SIGNAL(groupFindStudentTranLangFinish(QByteArray, qulonglong, qulonglong, bool, QString)), &r,
+                    SLOT(onFind(QByteArray, qulonglong, qulonglong, bool, QString)), Qt::QueuedConnection);
+            m_pool.start(s);
+        };
+        start(recognition(group, 0, SendGroupMessageRecognized, "first"));
         QVERIFY(m_api->waitForRequests("/v1/group/sendMsg", 1, 3000));
         for (int i = 0; i < 5; ++i) {
-            GroupSendGroupMessageRequest p = recognition(group, 1, "1", "s");
+            GroupSendGroupMessageRequest p = recognition(group, 1, SendGroupMessageRecognizing, "s");
             p.srcContent = QString("partial %1").arg(i);
-            m_pool.start(findAndSend(tok, group, p));
+            start(p);
         }
-        GroupSendGroupMessageRequest fin = recognition(group, 1, "2", "s");
+        GroupSendGroupMessageRequest fin = recognition(group, 1, SendGroupMessageRecognized, "s");
         fin.srcContent = "final";
-        m_pool.start(findAndSend(tok, group, fin));
+        start(fin);
         QVERIFY(GroupPostLane::waitForAllIdle(5000));
         const auto posts = m_api->journal("/v1/group/sendMsg");
         QVERIFY(posts.size() >= 2);
         QCOMPARE(posts.back().json.value("src_content").toString(), QString("final"));
         QVERIFY(posts.size() < 7); // stale partials were dropped, not posted late
+        // ... but every one of them asked for the audience's languages and handed the answer on.
+        QTRY_COMPARE(r.findLang.size(), 7);
+        QCOMPARE(int(m_api->journal("/v1/group/findStudentTranToLang").size()), 7);
     }
 
     void slowPostsDoNotHoldOtherOperations()
@@ -810,7 +827,7 @@ private slots:
         const QString group = m_api->startClass("demo", "g21-busy", "1");
         m_api->setDelay("/v1/group/sendMsg", 700, 700);
         for (int i = 0; i < 3; ++i)
-            small.start(findAndSend(tok, group, recognition(group, i, "2", QString("b%1").arg(i))));
+            small.start(findAndSend(tok, group, recognition(group, i, SendGroupMessageRecognized, QString("b%1").arg(i))));
         QByteArray params;
         ServiceD::GroupTeacherMonitoringHeartbeatRequestMarshal({tok, group, "u1001", "1.0.0", "", ""}, params);
         Receiver r;
@@ -837,10 +854,46 @@ private slots:
         });
         const QString tok = m_api->signIn("demo");
         const QString group = m_api->startClass("demo", "g21-hub", "1");
-        m_pool.start(findAndSend(tok, group, recognition(group, 1, "2")));
+        m_pool.start(findAndSend(tok, group, recognition(group, 1, SendGroupMessageRecognized)));
         QVERIFY(m_api->waitForRequests("/v1/group/sendMsg", 1, 3000));
         QTRY_COMPARE(seen.load(), 1);
         QVERIFY(GroupPostLane::waitForAllIdle(3000));
+    }
+
+    // Last, so that it sees every line of the run: the failure tables, the log-in and the posts above, and a
+    // log-in and a failing signed GET of its own. No secret the double issued (tokens, user signatures,
+    // upload tokens), no password and no request signature appears in clear in any line, at any level.
+    void noSecretInAnyLogLine()
+    {
+        AccountLoginRequest req;
+        req.username = "plain";
+        req.password = "plain pass&=+%";
+        QByteArray params;
+        ServiceD::AccountLoginRequestMarshal(req, params);
+        const QByteArray login = callOnce(API_UserInfo_Login, params, SIGNAL(userInfoLoginFinish(QByteArray)));
+        QVERIFY2(login.contains("uploadToken"), login.constData());
+        AccountLoginReply reply;
+        QVERIFY(ServiceD::AccountLoginReplyUnmarshal(login, reply) && reply.ok);
+
+        cd::ScriptedReply notFound;
+        notFound.status = 404;
+        notFound.body = QByteArray("<html>not found</html>");
+        m_api->script("/v1/group/getActiveGroup", notFound);
+        ServiceD::GroupActiveGroupSelectRequestMarshal({"u1002", reply.accessToken}, params);
+        callOnce(API_Group_FindActiveGroup, params, SIGNAL(groupFindActiveGroupFinish(QByteArray, qulonglong, qulonglong)));
+        QVERIFY(!logLines("ServiceI::get Failed:").isEmpty());
+
+        QStringList secrets = m_double->credentials().values();
+        for (const auto &r : m_api->journal())
+            if (!r.param("sign").isEmpty())
+                secrets << r.param("sign");
+        secrets << "plain pass" << "pass%26";
+        QVERIFY(secrets.size() > 5);
+        QMutexLocker lock(&s_logMutex);
+        QVERIFY(s_allLog.size() > 100);
+        for (const QString &line : qAsConst(s_allLog))
+            for (const QString &secret : qAsConst(secrets))
+                QVERIFY2(!line.contains(secret), qPrintable(secret + " in: " + line));
     }
 };
 

@@ -471,6 +471,9 @@ private slots:
         QTest::newRow("final, no match, still emitted") << 2 << "" << true << "en-US" << 0 << 1 << "2" << "NOMATCH[STREAM]";
         QTest::newRow("final, not translated") << 2 << "" << true << "en-US" << 3 << 1 << "2" << "RECOGNIZED[STREAM]: Text=";
         QTest::newRow("final, unknown language") << 2 << "" << true << "fr-FR" << 7 << 0 << "" << "Recognized[STREAM] not found langID for lang:";
+        // The source language is a candidate whatever the map says: its results are kept.
+        QTest::newRow("final, source language left out of the map") << 2 << "" << true << "zh-CN" << 7 << 1 << "1" << "Recognized[STREAM], lang [zh-CN]";
+        QTest::newRow("partial, source language left out of the map") << 2 << "" << false << "zh-CN" << 8 << 1 << "1" << "Recognizing[STREAM], lang [zh-CN]";
         QTest::newRow("partial, unknown language") << 2 << "" << false << "" << 8 << 0 << "" << "Recognizing[STREAM] not found langID";
         QTest::newRow("partial, partials off") << 2 << "recognizingEnable=false\n" << false << "en-US" << 8 << 0 << "" << "Recognizing[STREAM], lang [en-US]";
         QTest::newRow("final, partials off") << 2 << "recognizingEnable=false\n" << true << "en-US" << 7 << 1 << "2" << "Recognized[STREAM]";

@@ -11,8 +11,10 @@
 #include <QDataStream>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,6 +429,61 @@ private slots:
         }
         exitAndWait(owner, guard);
         QVERIFY(owner.cancels.isEmpty());
+    }
+
+    // A whole session, set-up, token refresh and rebuild included, at every level: no line of the client
+    // (the speech driver and our SDK layer) holds the subscription key or a token in clear.
+    void secretsNeverReachTheLogInClear_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("token session with diarisation") << true;
+        QTest::newRow("key session") << false;
+    }
+    void secretsNeverReachTheLogInClear()
+    {
+        QFETCH(bool, withToken);
+        LogCatcher log("clouddouble"); // the client's own lines, whatever their level
+        const QString token = withToken ? m_double->credentials().issue(cd::Credentials::SpeechToken, "user-9") : QString();
+        Owner owner;
+        SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, "eastus", token, withToken, owner);
+        const QString key = st->key();
+        QVERIFY(key.size() >= 16);
+        QPointer<SpeechTrans> guard(st);
+        // A failure below must not leave the driver running for the pool to wait on forever.
+        auto ending = qScopeGuard([&] {
+            if (guard)
+                emit owner.s_speechRunCmd(SpeechRunCmd_Exit);
+        });
+        m_pool.start(st);
+        QTRY_VERIFY_WITH_TIMEOUT(started("translation") && (!withToken || started("transcription")), 10000);
+
+        const QString fresh = withToken ? m_double->credentials().issue(cd::Credentials::SpeechToken, "user-9")
+                                        : QString("unused-fresh-token-0123456789");
+        st->setSpeechToken(fresh);
+        emit owner.s_speechRunCmd(SpeechRunCmd_UpdateSpeechToken);
+        if (withToken) {
+            const int tr = sessionsOf("translation").first();
+            QTRY_VERIFY_WITH_TIMEOUT(!entries(tr, "token").isEmpty(), 10000);
+        }
+        st->setFromLanguages({{"zh-CN", 1}, {"en-US", 2}, {"ja-JP", 3}});
+        emit owner.s_speechRunCmd(SpeechRunCmd_UpdateFromLanguages);
+        QTRY_VERIFY_WITH_TIMEOUT(started("translation", 2), 10000);
+        if (withToken) {
+            m_speech->setScript({line(3200, 40000, "secret check", "ja-JP", {}, "Guest-1", "translation")});
+            push(st, 64000);
+            QTRY_VERIFY_WITH_TIMEOUT(!owner.finals().isEmpty(), 10000);
+        }
+        exitAndWait(owner, guard);
+
+        const QStringList lines = log.lines();
+        QVERIFY(lines.size() > 20);
+        QVERIFY(!log.matching(", m_key:").isEmpty()); // the key's line is there, masked
+        QStringList secrets{key, fresh};
+        if (withToken)
+            secrets << token;
+        for (const QString &line : lines)
+            for (const QString &secret : secrets)
+                QVERIFY2(!line.contains(secret), qPrintable(secret + " in: " + line));
     }
 
     void keySessionSkipsTokenUpdate()

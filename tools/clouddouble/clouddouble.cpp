@@ -203,6 +203,30 @@ int CloudDouble::httpPort() const
     return m_httpPort;
 }
 
+int CloudDouble::openHttpConnections() const
+{
+    // /proc/net/tcp{,6}: "sl local_address rem_address st ...", addresses as HEXIP:HEXPORT, state 01 is
+    // ESTABLISHED. Our end of a connection is the one whose local port is ours.
+    int n = 0;
+    for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(path));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine(); // header
+        while (!f.atEnd()) {
+            const QList<QByteArray> cols = f.readLine().simplified().split(' ');
+            if (cols.size() < 4)
+                continue;
+            const QByteArray local = cols.at(1);
+            bool ok = false;
+            const int port = local.mid(local.lastIndexOf(':') + 1).toInt(&ok, 16);
+            if (ok && port == m_httpPort && cols.at(3) == "01")
+                ++n;
+        }
+    }
+    return n;
+}
+
 int CloudDouble::wsPort() const
 {
     return m_wsPort;

@@ -76,6 +76,9 @@ public:
     int httpPort() const;
     int wsPort() const;
     QString httpBase() const; // http://host:port
+    // Connections the HTTP side holds open with a client right now (the kernel's view of the port: a
+    // connection the client has closed no longer counts, even while its request is still being answered).
+    int openHttpConnections() const;
     QString wsBase() const;   // ws://host:port
 
     const Options &options() const;

@@ -53,4 +53,13 @@ void Credentials::expire(Kind kind, const QString &subject)
             kv.second.revoked = true;
 }
 
+QStringList Credentials::values() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList out;
+    for (const auto &kv : m_entries)
+        out << kv.first;
+    return out;
+}
+
 } // namespace cd

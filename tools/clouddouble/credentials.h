@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <mutex>
@@ -23,6 +24,8 @@ public:
     void expire(Kind kind, const QString &subject = QString());
     // A value the test chooses, e.g. a fixed token from the fixtures.
     void add(Kind kind, const QString &value, const QString &subject, qint64 ttlMs = 0);
+    // Every value issued or added so far, revoked and expired ones included (tests search logs for them).
+    QStringList values() const;
 
 private:
     struct Entry

@@ -1,4 +1,7 @@
 // config.ini as someone may have edited it: every getter must return without crashing.
+// Seeds: corpus/configini/ (the shipped template and edited variants). Run with a scratch folder first, so
+// that new inputs do not land in the tree:
+//   build-fuzz/bin/fuzz_configini -max_total_time=60 /tmp/configini tests/fuzz/app/corpus/configini
 #include "config.h"
 
 #include <QFile>
@@ -26,12 +29,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Config::GetAPIHost();
     Config::GetAPITimeout();
+    Config::GetAPIWebsocketURL();
+    Config::GetDefaultLanguage();
+    Config::GetHighDpiScalingEnable(QString());
     Config::GetKeySource();
-    Config::GetLogLevel();
-    Config::GetLogEnable();
-    Config::GetVersion();
+    Config::GetRecognizingEnable();
+    Config::GetReservationWebURL();
+    Config::GetSegmentationStrategy();
+    Config::GetSpeechMaxReConnectNum();
+    Config::GetSpeechMediaSource();
+    Config::GetSpeechPhraseWeight();
+    Config::GetSpeechProfanityOption();
+    Config::GetSpeechTarLangsIncrementEnable();
+    Config::GetSpeechWasMediaEnable();
+    Config::GetStuWebCodeURL();
     Config::GetUnSupportDetectLangs();
     Config::IsUnSupportDetectLang(57);
-    Config::GetHighDpiScalingEnable(QString());
+    Config::IsUnSupportDetectLang(0);
+    Config::GetVersion();
+    Config::GetWebURL();
+    Config::GetClearHttpCache();
+    Config::GetLogEnable();
+    Config::GetLogLevel();
+    Config::GetTestEnable();
+    Config::GetWebEngineDisableGpu(QString());
+    Config::GetWebURLPreLoad();
     return 0;
 }
