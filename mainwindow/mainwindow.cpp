@@ -13,6 +13,11 @@
 #include "placeholdercolor.h"
 #include "recordingcleanup.h"
 #include "sentencestore.h"
+#include "recognitionroad.h"
+#include "speechdriver.h"
+#include "speechfactories.h"
+#include "speechruncmd.h"
+#include "speechsession.h"
 #include "timsdk.h"
 #include "transcriptmerger.h"
 
@@ -152,6 +157,8 @@ MainWindow::MainWindow(QWidget *parent)
     do_getLogConfig();
     // The sentence store and the merge rules; the list's removal notice reaches the store.
     initSentenceModel();
+    // The speech session and the road of its recognitions, over the store and the requests.
+    initSpeechSession();
 
     // 30-31
     initMainWindow();
@@ -162,6 +169,13 @@ MainWindow::~MainWindow()
 {
     qInfo() << "~MainWindow start...";
     m_heartbeatTimer->stop();
+    // A running speech driver holds a worker of the pool, which waits for it when it is deleted: the exit
+    // goes to the driver at once, since no event loop will deliver a queued command any more.
+    if (m_speechTrans) {
+        QMetaObject::invokeMethod(m_speechTrans->driverObject(), "slot_setRunCmd", Qt::DirectConnection,
+                                  Q_ARG(int, SpeechRunCmd_Exit));
+        m_speechTrans = nullptr;
+    }
     delete m_langCode;
     m_langCode = nullptr;
     m_jsFunc.destroy();

@@ -10,7 +10,9 @@
 #include "runtimestatus.h"
 #include "statusreportqueue.h"
 #include "ownedobject.h"
+#include "replyrecords.h"
 #include "sendgroupmessagetype.h"
+#include "speechsessionhost.h"
 #include "transcriptcontext.h"
 #include "transcriptrowsink.h"
 #include "transsentenceitem.h"
@@ -20,6 +22,7 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -53,7 +56,11 @@ class QTimer;
 class QuitGroupChoise;
 class QuotaPromptDialog;
 class SentenceStore;
-class SpeechTrans;
+class CaptureFactory;
+class RecognitionRoad;
+class SpeechDriver;
+class SpeechDriverFactory;
+class SpeechSession;
 class TranscriptMerger;
 struct GroupSpeechDiarizationData;
 class ToastInfoDialog;
@@ -75,12 +82,15 @@ extern bool logoutFlag;
 // wires. Its code is split by feature over mainwindow_*.cpp.
 //
 // For the sentence model it is the class (languages, switches, speech state), the transcript list, the
-// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp).
+// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp). For the speech
+// session and the recognition road it is the host: the class they read and the window they act on
+// (mainwindow_speech.cpp, mainwindow_recognition.cpp).
 class MainWindow : public QMainWindow,
                    public TranscriptContext,
                    public TranscriptRowSink,
                    public LiveTextSink,
-                   public OverlayFeedSink
+                   public OverlayFeedSink,
+                   public SpeechSessionHost
 {
     Q_OBJECT
     // Tests reach the members that later parts of the program fill (owned windows, class state).
@@ -106,7 +116,7 @@ public:
     void onTabChanged(int index);
 
     // --- run-state layout and button styles (mainwindow_styles.cpp)
-    void setToolButtonsStyle(int type, bool active);
+    void setToolButtonsStyle(int type, bool active) override;
     void addLoginLineEditIcons();
     void setupLineEditIcon(QLineEdit *edit, const QString &icon2x, const QString &icon1x);
     void setupPasswdLineEditIcons(QLineEdit *edit, const QString &leading2x, const QString &leading1x,
@@ -174,13 +184,13 @@ public:
 
     // --- runtime status and meeting switches (mainwindow_runtimestatus.cpp): each reports the record
     // when the rules say it changed; the reports go one at a time, in order.
-    void updateMeetingSwitchRuntimeStatus(int meetingSwitch);
-    void updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag);
+    void updateMeetingSwitchRuntimeStatus(int meetingSwitch) override;
+    void updateMeetingSwitchAndSrtSwitchRuntimeStatus(int switchFlag) override;
     void updateSrtSwitchRuntimeStatus(int srtSwitch);
     void updateOptimizerSwitchRuntimeStatus(int optimizerSwitch);
     void updateFromLanguagesRuntimeStatus(const QVector<int> &fromLanguages);
     void updateMeetingDetectLang(const QString &detectLangs);
-    void updateMeetingAudioTypeAndChannel(const QString &audioType, const QString &audioChannel);
+    void updateMeetingAudioTypeAndChannel(const QString &audioType, const QString &audioChannel) override;
     void updateMeetingSpeakerSwitchRuntimeStatus(bool meetingSpeakerSwitch);
 
     // --- meeting-service requests (mainwindow_requests.cpp): one builder per operation over one sink
@@ -188,7 +198,7 @@ public:
     void setRequestSink(RequestSink *sink);
     MeetingRequests &requests();
     // The window's state that requests draw on, as it is now.
-    RequestContext requestContext() const;
+    RequestContext requestContext() const override;
     void queryGroupFindStudentTranLang(quint64 offset, quint64 duration);
 
     // --- per-user store (mainwindow_settings.cpp)
@@ -248,6 +258,37 @@ public:
     void setDeskMultiTarText(const QVariant &sentence) override;
     void setDeskMultiTarTextFull(const QVariant &sentence) override;
 
+    // --- speech session (mainwindow_speech.cpp)
+    // Tests and benchmarks: where speech drivers and capture back ends come from (nullptr restores the
+    // real ones, SpeechTrans on the pool and MediaWas or Media).
+    void setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory *captures);
+    SpeechSession &speechSession() { return *m_speechSession; }
+    // A "MEETING_SWITCH" value from the class: 1 starts or resumes speech unless it runs, 0 pauses it
+    // while it runs.
+    void applyMeetingSwitch(int value);
+    // The class has ended: no restart or prompt of its speech may act any more.
+    void speechClassEnded();
+    // The microphone button's images by voice on the input (unless muted).
+    void onAudioInputStateChanged(bool hasInput) override;
+    // SpeechSessionHost
+    QObject *speechReceiver() override { return this; }
+    void emitSpeechRunCmd(int cmd) override;
+    QString speechGroupId() const override { return m_groupID; }
+    const UserInfo &speechUserInfo() const override { return m_userInfo; }
+    QString srcLangSpeechCode() const override { return m_srcLangSpeechCode; }
+    QString tarLangSpeechCode() const override { return m_tarLangSpeechCode; }
+    const MyLangCode *langTable() const override { return m_langCode; }
+    bool isTestWavChecked() const override;
+    bool isSyncPauseInput() const override { return m_bSyncPauseInput; }
+    const std::list<am::DEVICE_AUDIOS> &inputDevices() const override { return m_inputDevices; }
+    const std::list<am::DEVICE_AUDIOS> &outputDevices() const override { return m_outputDevices; }
+    bool findSpeakerMapping(const QString &speakerId, SpeakerVoiceprintMatch &mapping) const override;
+    bool findSpeakerRename(const QString &speakerId, QString &name) const override;
+    void setTestRadioButtonsEnabled(bool enabled) override;
+    void setDeskShowAudioInputSelectChanged(const QString &inputDeviceId, bool outputDeviceChecked) override;
+    void showSpeechReconnectPrompt() override;
+    void closeSpeechReconnectPrompt() override;
+
 signals:
     void s_speechRunCmd(int cmd);
     void s_setDeskMultiTarText(QVariant info);
@@ -260,12 +301,12 @@ signals:
     void s_setDeskShowAudioInputSelectChanged(QString deviceId, bool outputDeviceChecked);
 
 public slots:
-    void adjustLayoutBySpeechRunStat();
+    void adjustLayoutBySpeechRunStat() override;
     void setTopLogo(int lang, bool iszembrinLogoEnabled);
     void setMute(bool muted = false);
     // Where every change of a sentence ends: the host's own and another member's.
     void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false);
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false) override;
     void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
                                              qulonglong duration);
     void adjustTransBtnStyleSheet(bool bAccurateTransMode);
@@ -319,10 +360,7 @@ public slots:
     void slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height);
     void slot_deskshow2_hideAudioInputChoise(bool isFullScreen);
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
-    void slot_deskshow2_syncPauseInput();
 
-    // speech and the meeting's switches, filled by their parts (mainwindow_pending.cpp until then)
-    void slot_speechProcess();
 
     // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
     void slot_libraryConfigChanged(QString hotWordsLibraryItems, QString sensitiveWordsLibraryItems,
@@ -335,6 +373,24 @@ public slots:
     void slot_im_userSigRequired(QString userId, QString groupId);
     // The account signed in on another device: the user is told.
     void slot_im_kickedOffline(QString userId, QString groupId);
+
+    // speech session (mainwindow_speech.cpp)
+    void slot_speechProcess();
+    void slot_speechTsCancel(int reason, int errorcode);
+    void slot_speechReconeect();
+    void slot_speechNode();
+    void slot_speechReconnect(bool ok);
+    void slot_updatedFromLanguages();
+    void slot_audioInputSelectChanged(QString deviceId, bool outputDeviceChecked);
+    void slot_tsclear(bool ok);
+    // The subtitle windows show paused whenever speech does not run, when their pause follows speech.
+    void slot_deskshow2_syncPauseInput() override;
+
+    // recognition road (mainwindow_recognition.cpp)
+    void slot_recognizing(QString groupId, QVariant payload);
+    void slot_phrase_selectByUserId_finish(QByteArray data);
+    // speaker-attributed results, filled by the speaker part (mainwindow_pending.cpp until then)
+    void slot_speechDiarization(QString groupId, QVariant payload);
 
 private slots:
     // log-in tab (mainwindow_login.cpp)
@@ -389,9 +445,15 @@ private slots:
 
     // replies of parts not built yet (mainwindow_pending.cpp until then)
     void slot_APPVersion_finish(QByteArray body);
-    void slot_phrase_selectByUserId_finish(QByteArray body);
+
+    // the audience's languages, the reply of every recognition's request (mainwindow_recognition.cpp)
     void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
                                                QString url);
+
+    // start and pause, and the clear button (mainwindow_speech.cpp)
+    void on_toolButtonT3B1_clicked();
+    void on_pushButtonT3Y1Start_clicked();
+    void on_toolButtonT3B9_clicked();
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
@@ -431,6 +493,7 @@ private:
     // Sends the runtime status as it is now.
     void reportRuntimeStatus();
     StatusReportQueue &statusReportQueue();
+    void initSpeechSession();
 
     Ui::MainWindow *ui = nullptr;
     QElapsedTimer m_constructionTimer;
@@ -468,9 +531,16 @@ private:
     bool m_bNonModelDialogCreated = false; // createNonModelDialog has run
     IMProcessor *m_imProcessor = nullptr;
     MediaBase *m_media = nullptr;
-    SpeechTrans *m_speechTrans = nullptr; // deleted by the pool when its run ends
+    SpeechDriver *m_speechTrans = nullptr; // deletes itself when its run ends
     std::unique_ptr<SentenceStore> m_sentenceStore;
     std::unique_ptr<TranscriptMerger> m_transcriptMerger;
+    std::unique_ptr<SpeechDriverFactory> m_ownSpeechDrivers; // SpeechTrans on m_threadPool
+    std::unique_ptr<CaptureFactory> m_ownCaptures;           // MediaWas or Media
+    SpeechDriverFactory *m_speechDrivers = nullptr;          // in use
+    CaptureFactory *m_captures = nullptr;                    // in use
+    std::unique_ptr<SpeechSession> m_speechSession;
+    std::unique_ptr<RecognitionRoad> m_recognitionRoad;
+    QPointer<ConfirmDialog> m_speechReconnectPrompt; // open while the user is asked to restart speech
 
     // --- account, page and per-user state
     QString m_localMac;
@@ -507,6 +577,13 @@ private:
     bool m_bMuted = false;
     quint64 m_offsetCurrent = 0;
     quint64 m_offsetLast = 0;
+    int m_speechReconeectNum = 0;       // automatic speech restarts since the last recognised text
+    QVector<QString> m_speechTarLangs;  // text codes last handed to the speech driver
+    QVector<QString> m_phrases;         // the class's phrase list
+    QVector<QString> m_rawFiles;        // raw recordings of this class, carried between capture back ends
+    // Speaker attribution: diarisation label -> enrolled speaker, and speaker id -> name given by an update.
+    QMap<QString, SpeakerVoiceprintMatch> m_speakerVoiceprintMap;
+    QMap<QString, QString> m_speakerRenameMap;
     bool m_bShowLangCh2 = false; // the transcript's third column (second target language) is shown
     bool m_bShowSpeaker = false; // the transcript's speaker column is shown
     QVector<LibraryInfo> m_termLibraries;

@@ -22,6 +22,8 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 
 void MainWindow::classFinish(bool toPage)
 {
+    // A restart or prompt of this class's speech must not act after it.
+    speechClassEnded();
     qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
     hideAndClearOverlays();
 }
@@ -52,14 +54,6 @@ void MainWindow::slot_APPVersion_finish(QByteArray body)
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
 }
 
-void MainWindow::slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration,
-                                                       bool isRecognized, QString url)
-{
-    qDebug() << "slot_group_findStudentTranLang_finish data: " << LogMask::mask(body) << ", offset:" << offset
-             << ", duration:" << duration << ", isRecognized:" << isRecognized << ", url:" << url
-             << ", the audience's languages are not part of this build yet";
-}
-
 void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
 {
     qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
@@ -76,16 +70,10 @@ void MainWindow::slot_hideQuitGroupChoise()
     qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
 }
 
-void MainWindow::slot_speechProcess()
+void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
 {
-    qInfo() << "slot_speechProcess, m_speechRunStat:" << m_speechRunStat
-            << ", the speech session is not part of this build yet";
-}
-
-void MainWindow::slot_phrase_selectByUserId_finish(QByteArray body)
-{
-    qInfo() << "slot_phrase_selectByUserId_finish data: " << LogMask::mask(body)
-            << ", the phrases do not reach the speech driver in this build yet";
+    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
+             << ", speaker attribution is not part of this build yet";
 }
 
 void MainWindow::passDevicesToAudioInputChoise()

@@ -3,6 +3,7 @@
 #include "groupsendgroupmessagerecognizing.h"
 #include "groupspeechdiarizationdata.h"
 #include "pcmcache.h"
+#include "speechdriver.h"
 #include "pcmpushtarget.h"
 #include "speechinputstype.h"
 #include "speechresultdata.h"
@@ -53,7 +54,7 @@ class AudioConfig;
 // Voiceprint PCM: a transcriber counts offsets from its own stream's first byte; the diarisation handlers
 // cut at that stream's start position in the PCM cache, which differs from the driver's first byte after a
 // rebuild or when audio arrived before set-up.
-class SpeechTrans : public QObject, public QRunnable
+class SpeechTrans : public QObject, public QRunnable, public SpeechDriver
 {
     Q_OBJECT
 public:
@@ -71,16 +72,18 @@ public:
                 bool enableDiarization = false);
     ~SpeechTrans() override;
 
+    QObject *driverObject() override { return this; }
+
     // Configuration, before start (no lock).
-    void setGroupId(QString groupId);
+    void setGroupId(QString groupId) override;
     void setSrcLang(QString srcId, QString src, QString srcTextLanguageCode, QString tarId, QString tar,
-                    QString tarTextLanguageCode);
-    void setWavFilePath(QString path);
+                    QString tarTextLanguageCode) override;
+    void setWavFilePath(QString path) override;
     // Configuration at any time (under the lock); applied by the matching command.
-    void setTargetLanguages(QMap<QString, int> targets);
-    void setPhrases(QVector<QString> phrases);
-    void setFromLanguages(QMap<QString, int> fromLanguages);
-    void setSpeechToken(QString token);
+    void setTargetLanguages(QMap<QString, int> targets) override;
+    void setPhrases(QVector<QString> phrases) override;
+    void setFromLanguages(QMap<QString, int> fromLanguages) override;
+    void setSpeechToken(QString token) override;
 
     QVector<QString> getPhrases();
     QString getSpeechToken();

@@ -256,6 +256,19 @@ void MeetingRequests::findStudentTranLang(const RequestContext &ctx, quint64 off
              {QVariant::fromValue<quint64>(offset), QVariant::fromValue<quint64>(duration)});
 }
 
+void MeetingRequests::findLangAndSend(const RequestContext &ctx, const GroupSendGroupMessageRequest &sentence)
+{
+    GroupStudentTranLangRequest req;
+    req.accessToken = ctx.accessToken;
+    req.groupId = ctx.groupId;
+    QByteArray params;
+    ServiceD::GroupStudentTranLangRequestMarshal(req, params);
+    dispatch(API_Group_FindLangAndSend, params, "API_Group_FindLangAndSend[ing] req:" + text(params), Level::Debug,
+             "groupFindStudentTranLangFinish(QByteArray,qulonglong,qulonglong,bool,QString)",
+             "slot_group_findStudentTranLang_finish(QByteArray,quint64,quint64,bool,QString)",
+             {QVariant::fromValue(sentence), QString::number(ctx.srcLangId), QString::number(ctx.tarLangId)});
+}
+
 void MeetingRequests::groupStatusReport(const RequestContext &ctx, int meetingSwitch, int optimizerSwitch,
                                         int srtSwitch, const QVector<int> &fromLanguages)
 {

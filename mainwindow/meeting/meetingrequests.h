@@ -4,6 +4,7 @@
 // the window's current state, writes its log line (secrets masked), names the values handed back with the
 // reply and the reply slot, and hands the call to the request sink. Widget-free; GUI thread.
 
+#include "groupmessagerecords.h"
 #include "requestrecords.h"
 #include "requestsink.h"
 
@@ -59,6 +60,11 @@ public:
     // Sends nothing (critical log) without a member id; returns whether it sent.
     bool setStudentTranToLang(const RequestContext &ctx, const QVector<int> &ids);
     void findStudentTranLang(const RequestContext &ctx, quint64 offset, quint64 duration);
+    // One recognition on its way to the class: the audience's languages are asked for (their reply reaches
+    // slot_group_findStudentTranLang_finish with the sentence's offset and duration), then the sentence is
+    // posted with the translations the audience chose. The class's source and target (ctx) are never
+    // filtered out. The service client's post lane keeps the posts in the order of these calls.
+    void findLangAndSend(const RequestContext &ctx, const GroupSendGroupMessageRequest &sentence);
     void groupStatusReport(const RequestContext &ctx, int meetingSwitch, int optimizerSwitch, int srtSwitch,
                            const QVector<int> &fromLanguages);
     void groupUpdateMeetingInfo(const RequestContext &ctx, const QString &detectLangs, const QString &audioType,

@@ -28,6 +28,13 @@
     </message>
 </context>
 <context>
+    <name>DeskShow2Full</name>
+    <message>
+        <source>麦克风声音</source>
+        <translation>Microphone Audio</translation>
+    </message>
+</context>
+<context>
     <name>DeskShow2SettingDialog</name>
     <message>
         <source>字幕样式设置</source>
@@ -60,6 +67,10 @@
     <message>
         <source>位置：%1, %2  大小：%3 × %4</source>
         <translation>Position: %1, %2  Size: %3 × %4</translation>
+    </message>
+    <message>
+        <source>显示快速翻译</source>
+        <translation>Show quick translations</translation>
     </message>
 </context>
 <context>
@@ -351,6 +362,27 @@ Please do not select it again.</translation>
     <message>
         <source>网络异常，请稍后再试</source>
         <translation>Network error. Please try later</translation>
+    </message>
+    <message>
+        <source>语音采集已中断，请重新开始</source>
+        <translation>Speech acquisition has been paused. Please restart.</translation>
+    </message>
+    <message>
+        <source>重新开始</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>当前所有字幕中的历史记录将全部清空。
+确认清屏吗?</source>
+        <translation>The history of the meeting in all subtitles will be cleared. Are you sure you want to clear it now?</translation>
+    </message>
+    <message>
+        <source> 清屏 </source>
+        <translation>Clear Now</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "common.h"
 #include "confirmdialog.h"
 #include "deskshow2.h"
+#include "deskshow2full.h"
 #include "deskshow2settingdialog.h"
 #include "dynamictextedit3.h"
 #include "languageitemdata.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -97,7 +99,7 @@ QWidget *confirm(QWidget *main, const QString &desc, const QString &enter, const
     return dialog;
 }
 
-DeskShow2SettingInfo overlaySetting(bool english)
+DeskShow2SettingInfo overlaySetting(bool english, bool isFull = false)
 {
     // The service's language list, whose names the panes' headers show.
     g_langList.clear();
@@ -107,7 +109,7 @@ DeskShow2SettingInfo overlaySetting(bool english)
         item.langHome = id == 1 ? QString::fromUtf8("中文") : QString("English");
         g_langList.append(item);
     }
-    DeskShow2SettingInfo setting = Common::getDefaultSettingInfo(false);
+    DeskShow2SettingInfo setting = Common::getDefaultSettingInfo(isFull);
     for (int id : {1, 2}) {
         OneLangSettingInfo lang;
         lang.langId = id;
@@ -117,6 +119,43 @@ DeskShow2SettingInfo overlaySetting(bool english)
         setting.langSetting.langs.append(lang);
     }
     return setting;
+}
+
+// A subtitle window (the compact strip along the bottom of the screen, or the full-screen one over it) with
+// two languages with headers, the audio input as the main window reports it, and one sentence and its
+// machine translation typed out by the panes at their own pace.
+template <typename Window>
+QWidget *subtitleWindow(QWidget *main, bool en)
+{
+    auto *window = new Window;
+    window->setMainWindow(main);
+    window->setSetting(overlaySetting(en, std::is_same<Window, DeskShow2Full>::value));
+    window->slot_deskshow2_audioInputSelectChanged("mic", true);
+    window->show();
+    SentenceInfo sentence;
+    sentence.userId = "host";
+    sentence.srcLangId = "1";
+    sentence.offset = "1000";
+    sentence.duration = "20000000";
+    sentence.type = 2;
+    sentence.tarContentMap = {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
+                              {"2", "Hello everyone, welcome to today's class."}};
+    window->slot_multiTarText(QVariant::fromValue(sentence));
+    sentence.type = 3;
+    window->slot_multiTarText(QVariant::fromValue(sentence));
+    const auto edits = window->template findChildren<DynamicTextEdit3 *>();
+    const bool typed = QTest::qWaitFor([&] {
+        for (DynamicTextEdit3 *edit : edits) {
+            const QString text = edit->documentText();
+            if (edit->langId() > 0
+                && (edit->isTyping() || (!text.contains(QString::fromUtf8("。")) && !text.contains("class."))))
+                return false;
+        }
+        return true;
+    }, 8000);
+    if (!typed)
+        qWarning() << "subtitleWindow, the panes did not type the sentence out in time";
+    return window;
 }
 
 const std::vector<Entry> &entries()
@@ -177,37 +216,8 @@ const std::vector<Entry> &entries()
              prompt->show();
              return static_cast<QWidget *>(prompt);
          }},
-        {"deskshow2", [](QWidget *main, bool en) {
-             // The compact subtitle window along the bottom of the screen, two languages with headers, the
-             // audio input as the main window reports it.
-             auto *window = new DeskShow2;
-             window->setMainWindow(main);
-             window->setSetting(overlaySetting(en));
-             window->slot_deskshow2_audioInputSelectChanged("mic", true);
-             window->show();
-             // One sentence and its machine translation, typed out by the panes at their own pace.
-             SentenceInfo sentence;
-             sentence.userId = "host";
-             sentence.srcLangId = "1";
-             sentence.offset = "1000";
-             sentence.duration = "20000000";
-             sentence.type = 2;
-             sentence.tarContentMap = {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
-                                       {"2", "Hello everyone, welcome to today's class."}};
-             window->slot_multiTarText(QVariant::fromValue(sentence));
-             sentence.type = 3;
-             window->slot_multiTarText(QVariant::fromValue(sentence));
-             const auto edits = window->findChildren<DynamicTextEdit3 *>();
-             QTest::qWaitFor([&] {
-                 for (DynamicTextEdit3 *edit : edits) {
-                     if (edit->langId() > 0 && (edit->isTyping() || !edit->documentText().contains(QString::fromUtf8("。"))
-                                                                       && !edit->documentText().contains("class.")))
-                         return false;
-                 }
-                 return true;
-             }, 8000);
-             return static_cast<QWidget *>(window);
-         }},
+        {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
+        {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
         {"deskshow2settingdialog", [](QWidget *main, bool en) {
              auto *dialog = new DeskShow2SettingDialog(main);
              DeskShow2SettingInfo setting = overlaySetting(en);

@@ -9,6 +9,7 @@
 #include "jsfunc.h"
 #include "mainwindow.h"
 #include "quitgroupchoise.h"
+#include "speechsessionstate.h"
 #include "toastinfodialog.h"
 
 #include <QDebug>
@@ -117,6 +118,20 @@ struct MainWindowTestAccess
     static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
     static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
     static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
+    // The speech session's members, as the session sees them.
+    static SpeechSessionState speechState(MainWindow &w)
+    {
+        return {w.m_speechRunStat,     w.m_speechTrans,     w.m_media,           w.m_bMuted,
+                w.m_bT3Y1Started,      w.m_speechReconeectNum, w.m_offsetCurrent, w.m_offsetLast,
+                w.m_currentFromLanguages, w.m_speechTarLangs, w.m_phrases,       w.m_rawFiles,
+                w.m_inputDeviceId,     w.m_outputDeviceId,  w.m_inputSoundSource};
+    }
+    static QString &srcLangSpeechCode(MainWindow &w) { return w.m_srcLangSpeechCode; }
+    static QString &tarLangSpeechCode(MainWindow &w) { return w.m_tarLangSpeechCode; }
+    static QMap<QString, SpeakerVoiceprintMatch> &speakerVoiceprintMap(MainWindow &w) { return w.m_speakerVoiceprintMap; }
+    static QMap<QString, QString> &speakerRenameMap(MainWindow &w) { return w.m_speakerRenameMap; }
+    static std::list<am::DEVICE_AUDIOS> &outputDevicesList(MainWindow &w) { return w.m_outputDevices; }
+
 
     // Class start, runtime status and messaging.
     static quint64 &lastOffsetWhenLeave(MainWindow &w) { return w.m_lastOffsetWhenLeave; }

@@ -2,9 +2,10 @@
 // switch, the resume's nine values from the active-class reply, when that reply ends the class held, and
 // the audio source chosen on the device lists.
 
+#include "../common/audiodevice.h"
+#include "../common/logcatcher.h"
 #include "audiosourcechoice.h"
 #include "classstartrules.h"
-#include "../common/logcatcher.h"
 #include "serviced.h"
 
 #include <QtTest>
@@ -16,26 +17,17 @@ Q_DECLARE_METATYPE(ClassStartRules::Ending)
 
 namespace {
 
-am::DEVICE_AUDIOS device(const char *id, const char *name, bool isDefault)
-{
-    am::DEVICE_AUDIOS d;
-    d.id = id;
-    d.name = name;
-    d.is_default = isDefault;
-    return d;
-}
-
 // What the sound server lists: the synthetic "Default" entry first (flagged default, as it is), then the
 // endpoints. The microphone's name is not ASCII, so that the byte-for-byte match of its UTF-8 counts.
 std::list<am::DEVICE_AUDIOS> captureDevices()
 {
-    return {device("Default", "Default", true), device("usb", "USB Mikrofon ü", false),
-            device("mic", "VirtualMic", true)};
+    return {audioDevice("Default", "Default", true), audioDevice("usb", "USB Mikrofon ü", false),
+            audioDevice("mic", "VirtualMic", true)};
 }
 
 std::list<am::DEVICE_AUDIOS> renderDevices()
 {
-    return {device("Default", "Default", true), device("hdmi", "HDMI", false), device("speakers", "Speakers", true)};
+    return {audioDevice("Default", "Default", true), audioDevice("hdmi", "HDMI", false), audioDevice("speakers", "Speakers", true)};
 }
 
 ClassStartParams params(const QString &groupId, const QString &srcLang)

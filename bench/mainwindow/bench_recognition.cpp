@@ -1,0 +1,232 @@
+// GUI-thread cost of one recognition of the host late in a long class: slot_recognizing through the
+// sentence store, the merge rules, the real transcript list and live text boxes, and the request built and
+// handed to a sink (which keeps only the last one). Before the timing 10,000 sentences (two partials and a
+// final each) have gone through the same road, so the list is at its trimmed size and the stores at their
+// caps. The language table holds 100 languages and, as outside increment mode, every one is a target: each
+// recognition carries 100 quick translations. Partials and finals are timed apart; the log goes to the
+// rotating file at the production level. Run under a display:
+//   xvfb-run -a build/bin/bench_recognition
+// Counters: median_us and p99_us per recognition (target p99 <= 5 ms, a third of a 16.7 ms frame).
+
+#include "../benchutil.h"
+#include "config.h"
+#include "groupsendgroupmessagerecognizing.h"
+#include "initresources.h"
+#include "fontsubstitution.h"
+#include "languageitemdata.h"
+#include "logfile.h"
+#include "mainwindow.h"
+#include "mainwindowtestaccess.h"
+#include "mylangcode.h"
+#include "requestsink.h"
+#include "sentencestore.h"
+#include "speechsessionstate.h"
+#include "transsentencelist.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+using A = MainWindowTestAccess;
+
+namespace {
+
+constexpr int kWarmSentences = 10000;
+constexpr int kLanguages = 100;
+constexpr quint64 kSpacing = 30000000; // 3 s between sentence starts
+
+// Takes every call; keeps the last so the request is really built and handed on.
+class KeepLastSink : public RequestSink
+{
+public:
+    void send(const ServiceCall &call) override
+    {
+        ++count;
+        last = call;
+    }
+    int count = 0;
+    ServiceCall last;
+};
+
+QString textCodeOf(int id)
+{
+    if (id == 1)
+        return "zh-Hans";
+    if (id == 2)
+        return "en";
+    return QString("x%1").arg(id);
+}
+
+QVector<LanguageItemData> hundredLanguages()
+{
+    QVector<LanguageItemData> list;
+    for (int id = 1; id <= kLanguages; ++id) {
+        LanguageItemData l;
+        l.languageId = id;
+        l.langNameZh = QString("语言%1").arg(id);
+        l.langNameEn = QString("Language %1").arg(id);
+        l.langHome = l.langNameEn;
+        l.speechLanguageCode = id == 1 ? "zh-CN" : id == 2 ? "en-US" : QString("s%1").arg(id);
+        l.textLanguageCode = textCodeOf(id);
+        list << l;
+    }
+    return list;
+}
+
+struct ClassWindow
+{
+    QTemporaryDir data;
+    std::unique_ptr<MainWindow> window;
+    KeepLastSink sink;
+    int next = 0;
+
+    ClassWindow()
+    {
+        qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
+        QFile f(data.filePath("config.ini"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("[app]\ndefaultLanguage=1\n[debug]\nlog=true\nweburlpreload=false\n");
+        f.close();
+        Config::setPathOverride(data.filePath("config.ini"));
+        setLogLevel(1);
+        qInstallMessageHandler(outputMessage);
+
+        window = std::make_unique<MainWindow>();
+        MainWindow &w = *window;
+        w.setRequestSink(&sink);
+        w.show();
+        w.tabChange(w.findChild<QWidget *>("tab2"), true);
+        A::langCode(w)->loadLangOnline(hundredLanguages());
+        A::userInfo(w).id = "u1";
+        A::userInfo(w).accessToken = "token";
+        A::groupId(w) = "g1";
+        A::srcLangId(w) = 1;
+        A::tarLangId(w) = 2;
+        A::classStarted(w) = true;
+        // Speech as a running session leaves it; the driver's own thread plays no part in the road.
+        SpeechSessionState speech = A::speechState(w);
+        speech.m_speechRunStat = 1;
+        speech.m_bT3Y1Started = true;
+        w.tabChange(w.findChild<QWidget *>("tab3"), false);
+        w.adjustLayoutBySpeechRunStat();
+        QCoreApplication::processEvents();
+
+        // BENCH_WARM_SENTENCES shortens the warm-up for profiling runs (the caps are reached after 1,000).
+        const int warm = qEnvironmentVariableIsSet("BENCH_WARM_SENTENCES")
+                             ? qEnvironmentVariableIntValue("BENCH_WARM_SENTENCES")
+                             : kWarmSentences;
+        for (int i = 0; i < warm; ++i) {
+            sentence(false, 1);
+            sentence(false, 2);
+            sentence(true, 3);
+            ++next;
+            if (i % 20 == 0)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+    ~ClassWindow()
+    {
+        window.reset();
+        qInstallMessageHandler(nullptr);
+        Config::setPathOverride(QString());
+    }
+
+    void sentence(bool final, int stage) { window->slot_recognizing("g1", recognition(final, stage)); }
+
+    // Stage 1 and 2 are partials of the current sentence, 3 its final; each a little longer. Built as the
+    // driver builds it, on its own thread: not part of the window's cost.
+    QVariant recognition(bool final, int stage) const
+    {
+        GroupSendGroupMessageRecognizing r;
+        r.createTime = 1800000000000LL + next;
+        r.sessionId = "session";
+        r.srcLang = "1";
+        const QString base = QString("第%1句话，今天我们讲语音识别和同声传译").arg(next);
+        r.srcContent = base.left(6 * stage + 4) + (final ? "。" : "");
+        r.offset = QString::number(quint64(next) * kSpacing);
+        r.duration = QString::number(quint64(stage) * 8000000);
+        r.isRecognized = final;
+        for (int id = 1; id <= kLanguages; ++id)
+            r.translations.insert(textCodeOf(id), QString("Sentence %1 in language %2, stage %3").arg(next).arg(id).arg(stage));
+        return QVariant::fromValue(r);
+    }
+};
+
+std::unique_ptr<ClassWindow> s_class;
+
+ClassWindow &classWindow()
+{
+    if (!s_class)
+        s_class = std::make_unique<ClassWindow>();
+    return *s_class;
+}
+
+// One sentence per iteration: its two partials and its final, each timed on its own; the list's deferred
+// work runs between sentences, as the event loop would run it.
+void timeSentences(benchmark::State &state, bool finals)
+{
+    ClassWindow &c = classWindow();
+    const auto *list = c.window->findChild<TransSentenceList *>("listWidget");
+    const SentenceStore &store = c.window->sentenceStore();
+    if (store.recognitionStore().size() != SentenceStore::kMaxEntries || list->count() > 140) {
+        state.SkipWithError("the class did not reach its caps");
+        return;
+    }
+    std::vector<double> samples;
+    for (auto _ : state) {
+        for (int stage = 1; stage <= 3; ++stage) {
+            const bool final = stage == 3;
+            const QVariant payload = c.recognition(final, stage);
+            QElapsedTimer t;
+            t.start();
+            c.window->slot_recognizing("g1", payload);
+            const double us = t.nsecsElapsed() / 1000.0;
+            if (final == finals) {
+                samples.push_back(us);
+                state.SetIterationTime(us / 1e6);
+            }
+        }
+        ++c.next;
+        QCoreApplication::processEvents();
+    }
+    benchutil::reportMedianP99(state, samples, "us");
+    state.counters["rows"] = list->count();
+    state.counters["stored"] = store.recognitionStore().size();
+    state.counters["requests"] = c.sink.count;
+}
+
+void BM_RecognitionPartial(benchmark::State &state)
+{
+    timeSentences(state, false);
+}
+
+void BM_RecognitionFinal(benchmark::State &state)
+{
+    timeSentences(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_RecognitionPartial)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognitionFinal)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    varnoltInitResources();
+    platform::installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    s_class.reset();
+    return 0;
+}
