@@ -190,3 +190,14 @@ void MainWindow::hideAndClearOverlays()
     closeForClassEnd<DeskShow2Full>(m_deskshow2Full);
     closeForClassEnd<DeskShow2>(m_deskshow2);
 }
+
+bool MainWindow::reloadLangInOwnedWindows()
+{
+    // Both windows drop the languages the service no longer offers; either one changing is a change.
+    bool changed = false;
+    if (m_deskshow2.exists())
+        changed = m_deskshow2->reloadLang(m_langList);
+    if (m_deskshow2Full.exists())
+        changed = m_deskshow2Full->reloadLang(m_langList) || changed;
+    return changed;
+}

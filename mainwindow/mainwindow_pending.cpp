@@ -28,12 +28,6 @@ void MainWindow::classFinish(bool toPage)
     hideAndClearOverlays();
 }
 
-bool MainWindow::reloadLangInOwnedWindows()
-{
-    qInfo() << "reloadLangInOwnedWindows, the subtitle windows do not take the language list in this build yet";
-    return false;
-}
-
 void MainWindow::reloadLangInPickers()
 {
     qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";

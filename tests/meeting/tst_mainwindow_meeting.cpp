@@ -4,6 +4,8 @@
 // log-out.
 
 #include "apicodes.h"
+#include "deskshow2.h"
+#include "deskshow2full.h"
 #include "initresources.h"
 #include "windowfixture.h"
 #include "usersettingsstore.h"
@@ -322,6 +324,37 @@ private slots:
         QVERIFY(m_sink.paramText(before).contains("detect_lang=1,2&"));
         QVERIFY(m_sink.paramText(before + 1).contains("detect_lang=1,2&"));
         QVERIFY(m_sink.paramText(before + 2).contains("tar_lang=1,2&"));
+    }
+
+    // Languages the service no longer offers leave both subtitle windows' settings; the others keep theirs.
+    void reloadPrunesSubtitleWindows()
+    {
+        signIn();
+        w().createNonModelDialog();
+        auto withLangs = [](DeskShow2SettingInfo s, const QVector<int> &ids) {
+            s.langSetting.langs.clear();
+            for (int id : ids) {
+                OneLangSettingInfo one;
+                one.langId = id;
+                s.langSetting.langs.append(one);
+            }
+            return s;
+        };
+        auto shown = [](const DeskShow2SettingInfo &s) {
+            QVector<int> ids;
+            for (const OneLangSettingInfo &one : s.langSetting.langs)
+                ids.append(one.langId);
+            return ids;
+        };
+        DeskShow2 *compact = A::deskShow2(w());
+        DeskShow2Full *full = A::deskShow2Full(w());
+        QVERIFY(compact && full);
+        compact->setSetting(withLangs(compact->getSetting(), {1, 7, 2}));
+        full->setSetting(withLangs(full->getSetting(), {7, 3}));
+        QVERIFY(QMetaObject::invokeMethod(&w(), "slot_language_getlist_finish", Q_ARG(QByteArray, langList({1, 2, 3})),
+                                          Q_ARG(qint64, 1)));
+        QCOMPARE(shown(compact->getSetting()), (QVector<int>{1, 2}));
+        QCOMPARE(shown(full->getSetting()), (QVector<int>{3}));
     }
 
     void detectLanguages()
