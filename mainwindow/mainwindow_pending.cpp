@@ -37,12 +37,6 @@ void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
     qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
 }
 
-void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
-{
-    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
-             << ", speaker attribution is not part of this build yet";
-}
-
 void MainWindow::passDevicesToAudioInputChoise()
 {
     qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";

@@ -138,6 +138,7 @@ private slots:
         {
             std::mutex m;
             std::vector<QJsonObject> reports;
+            std::vector<QJsonObject> posted;
         };
         auto seen = std::make_shared<Seen>();
         std::vector<QJsonObject> &reports = seen->reports;
@@ -146,6 +147,11 @@ private slots:
             std::lock_guard<std::mutex> l(seen->m);
             if (g == "gL")
                 seen->reports.push_back(rep);
+        });
+        m_double->hub().onGroupMessagePosted([seen](const QString &g, const QJsonObject &msg, const QString &) {
+            std::lock_guard<std::mutex> l(seen->m);
+            if (g == "gL")
+                seen->posted.push_back(msg);
         });
         const QString t = m_api->signIn("demo");
         const QByteArray tq = "access_token=" + t.toUtf8() + "&";
@@ -161,6 +167,13 @@ private slots:
                          R"({"group_id":"gL","offset":20000000,"duration":5000000,"nonce":"1","sign":"x"})",
                          "application/json");
         QCOMPARE(obj(r).value("code").toInt(), 200);
+        {
+            // The group service learns the class's languages with the posted message (the host's member
+            // has none here, the viewer wants 3 and 4).
+            std::lock_guard<std::mutex> l(m);
+            QCOMPARE(int(seen->posted.size()), 1);
+            QCOMPARE(seen->posted[0].value(cd::kClassLangsKey).toArray(), QJsonArray({"3", "4"}));
+        }
         r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
         QCOMPARE(obj(r).value("data").toObject().value("id").toString(), QString("gL"));
         QCOMPARE(obj(r).value("data").toObject().value("lastOffset").toDouble(), 25000000.0);

@@ -813,6 +813,14 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             if (c->messages.size() > kMessageLimit)
                 c->messages.erase(c->messages.begin());
             posted = r.json;
+            // The service translates into every language of the class (the host's target included, which
+            // the client leaves out of its post): the group service learns them with the posted message.
+            QJsonArray classLangs;
+            for (const ClassMember &m : c->members)
+                for (const QString &lang : m.tarLangs)
+                    if (!classLangs.contains(lang))
+                        classLangs.append(lang);
+            posted.insert(kClassLangsKey, classLangs);
         }
     }
     for (const auto &rep : reports)
