@@ -24,11 +24,24 @@ load-module module-remap-source source_name=mic master=micfeed.monitor source_pr
 set-default-sink speakers
 set-default-source mic
 PA
+  # Never idles out, never ends on a client's request, and takes no real-time priority or CPU limit: on a
+  # loaded machine the daemon must neither be killed for its CPU use nor starve the tests.
   XDG_RUNTIME_DIR=$PA_RT HOME=$PA_RT pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 \
-    --disallow-exit --disallow-module-loading=no -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
+    --disallow-exit --disallow-module-loading=no --realtime=no --high-priority=no --no-cpu-limit \
+    -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
     || { echo "pulseaudio failed to start"; cat "$PA_RT/pulse.log" 2>/dev/null; return 1; }
   export PULSE_SERVER="unix:$PA_RT/native"
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  # No test starts before the server answers; under load that can take a while, so wait up to a minute.
+  local ready=0
+  for _ in $(seq 600); do
+    if pactl info >/dev/null 2>&1; then ready=1; break; fi
+    sleep 0.1
+  done
+  if [ "$ready" != 1 ]; then
+    echo "pulseaudio does not answer on $PULSE_SERVER"
+    cat "$PA_RT/pulse.log" 2>/dev/null
+    return 1
+  fi
   pactl set-sink-volume speakers 100% >/dev/null 2>&1 || true
   pactl set-sink-mute speakers 0 >/dev/null 2>&1 || true
 }
@@ -36,9 +49,17 @@ PA
 stop_pulse() {
   if [ -n "${PA_RT:-}" ] && [ -d "$PA_RT" ]; then
     local pidfile
+    local pid=""
     pidfile=$(ls "$PA_RT"/pulse/pid "$PA_RT"/*/pid 2>/dev/null | head -n 1)
-    if [ -n "$pidfile" ]; then kill -TERM "$(cat "$pidfile")" 2>/dev/null || true; fi
+    if [ -n "$pidfile" ]; then pid=$(cat "$pidfile" 2>/dev/null || true); fi
+    if [ -n "$pid" ]; then kill -TERM "$pid" 2>/dev/null || true; fi
     pkill -TERM -f "pulseaudio.*$PA_RT" 2>/dev/null || true
+    # Gone before its folder is: a daemon that ignores the request is ended outright.
+    for _ in $(seq 50); do
+      pgrep -f "pulseaudio.*$PA_RT" >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+    pkill -KILL -f "pulseaudio.*$PA_RT" 2>/dev/null || true
     rm -rf "$PA_RT"
   fi
 }

@@ -11,6 +11,7 @@
 #include "statusreportqueue.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -135,6 +136,43 @@ private slots:
         QVERIFY(receiver.heartbeats.first().isEmpty());
         QCOMPARE(static_cast<int>(m_api->journal("/v1/user/heartbeat").size()), 1);
     }
+    // The owner goes away (the main window closing): the call in flight is aborted long before the service
+    // would answer, the call still queued on the pool never goes out, and later calls are dropped with a
+    // log line. Nothing of the sink's is left running on the pool.
+    void shutdownEndsCallsInFlightAndQueued()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        Receiver receiver;
+        ServiceRequestSink sink(&pool);
+        MeetingRequests requests(&receiver, &sink);
+        RequestContext ctx;
+        ctx.accessToken = m_api->signIn("demo");
+        ctx.userId = "u1001";
+        cd::ScriptedReply slow;
+        slow.delayMs = 6000;
+        m_api->script("/v1/user/heartbeat", slow);
+        m_api->clearJournal();
+        requests.heartbeat(ctx, "1.0.0");
+        requests.heartbeat(ctx, "1.0.0"); // waits for the pool's only worker
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_api->journal("/v1/user/heartbeat").size()), 1, 10000);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ServiceI::get cancelled, url="));
+        QVERIFY(sink.shutdown(3000));
+        QCOMPARE(pool.activeThreadCount(), 0);
+        // The aborted call finishes as a failed one; the queued one sent and answered nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.heartbeats.size(), 1, 5000);
+        QVERIFY(receiver.heartbeats.first().isEmpty());
+        QCOMPARE(int(m_api->journal("/v1/user/heartbeat").size()), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ServiceRequestSink::send after shutdown, dropped"));
+        requests.heartbeat(ctx, "1.0.0");
+        QVERIFY(pool.waitForDone(5000));
+        QTest::qWait(50);
+        QCOMPARE(receiver.heartbeats.size(), 1);
+        QCOMPARE(int(m_api->journal("/v1/user/heartbeat").size()), 1);
+    }
+
     void statusReportsReachTheServiceInOrder()
     {
         const QString group = m_api->startClass("demo", "g-order", "1");
