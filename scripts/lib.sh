@@ -24,10 +24,12 @@ load-module module-remap-source source_name=mic master=micfeed.monitor source_pr
 set-default-sink speakers
 set-default-source mic
 PA
+  # No shared memory: with clients coming and going quickly the server's memfd import can trip an
+  # assertion and abort (pulseaudio issue 824); copying over the socket costs nothing at these rates.
   # Never idles out, never ends on a client's request, and takes no real-time priority or CPU limit: on a
   # loaded machine the daemon must neither be killed for its CPU use nor starve the tests.
   XDG_RUNTIME_DIR=$PA_RT HOME=$PA_RT pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 \
-    --disallow-exit --disallow-module-loading=no --realtime=no --high-priority=no --no-cpu-limit \
+    --disable-shm=yes --disallow-exit --disallow-module-loading=no --realtime=no --high-priority=no --no-cpu-limit \
     -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
     || { echo "pulseaudio failed to start"; cat "$PA_RT/pulse.log" 2>/dev/null; return 1; }
   export PULSE_SERVER="unix:$PA_RT/native"
@@ -52,6 +54,11 @@ stop_pulse() {
     local pid=""
     pidfile=$(ls "$PA_RT"/pulse/pid "$PA_RT"/*/pid 2>/dev/null | head -n 1)
     if [ -n "$pidfile" ]; then pid=$(cat "$pidfile" 2>/dev/null || true); fi
+    # A server that ended before it was asked to explains a run of "Connection refused": say why.
+    if ! pgrep -f "pulseaudio.*$PA_RT" >/dev/null 2>&1; then
+      echo "The private PulseAudio ended during the run; the end of its log:"
+      tail -n 30 "$PA_RT/pulse.log" 2>/dev/null || true
+    fi
     if [ -n "$pid" ]; then kill -TERM "$pid" 2>/dev/null || true; fi
     pkill -TERM -f "pulseaudio.*$PA_RT" 2>/dev/null || true
     # Gone before its folder is: a daemon that ignores the request is ended outright.
