@@ -1,6 +1,7 @@
 #include "devicedirectory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <type_traits>
@@ -12,7 +13,8 @@ namespace {
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
 // How long reads wait for a server that refused the first connection: one that is still starting listens
 // within this, while a machine with no server at all pays it only once.
-constexpr auto kStartingServerGrace = std::chrono::seconds(2);
+constexpr int kStartingServerGraceMs = 3000;
+std::atomic<int> s_startingServerGraceMs{kStartingServerGraceMs};
 constexpr uint64_t kFirstRetryUs = 100 * 1000;
 constexpr uint64_t kLastRetryUs = 2000 * 1000;
 // Readings overtaken by another announcement are read again rather than shown, but not forever.
@@ -31,6 +33,11 @@ DeviceDirectory *self(void *p)
 }
 
 } // namespace
+
+void DeviceDirectory::setStartingServerGraceMs(int ms)
+{
+    s_startingServerGraceMs = ms > 0 ? ms : kStartingServerGraceMs;
+}
 
 DeviceDirectory &DeviceDirectory::instance()
 {
@@ -185,7 +192,7 @@ void DeviceDirectory::restartLocked(const std::string &server)
         m_server = server;
         m_link = Link::Connecting;
         m_everReady = false;
-        m_connectDeadline = std::chrono::steady_clock::now() + kStartingServerGrace;
+        m_connectDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_startingServerGraceMs.load());
         m_current.reset();
     }
     if (m_retry)

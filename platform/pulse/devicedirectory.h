@@ -37,11 +37,14 @@ struct DeviceSnapshot
 // A read blocks only to connect: on first use, and when PULSE_SERVER names another server than the one
 // connected to (as tests do); it waits up to 5 s for a server that does not answer. A server that refuses
 // that first connection may still be starting: it is retried every 100 ms, and reads wait for it until
-// 2 s after the first one began.
+// 3 s after the first one began.
 class DeviceDirectory
 {
 public:
     static DeviceDirectory &instance();
+    // Tests: how long reads wait for a server that refused the first connection (0 restores 3 s). Taken at
+    // the next change of server.
+    static void setStartingServerGraceMs(int ms);
     ~DeviceDirectory();
     DeviceDirectory(const DeviceDirectory &) = delete;
     DeviceDirectory &operator=(const DeviceDirectory &) = delete;
