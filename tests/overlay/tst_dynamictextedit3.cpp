@@ -1438,6 +1438,29 @@ private slots:
     // ---------------------------------------------------------------------------------------------------
     // Clock
 
+    // A clock that steps back (a replaced one; the steady clock never does) shifts the waits with it: the
+    // sentences shown before the step update again, and the ones waiting show on time.
+    void clockSteppedBackAnHourStallsNothing()
+    {
+        Pane p(1);
+        p.add(1, 1, "one two", 2);
+        p.showNext();
+        QCOMPARE(p.doc(), QString("one two"));
+        p.add(2, 1, "three", 2); // waiting when the clock steps
+
+        p.time.ms -= 3600 * 1000;
+        p.add(1, 1, "one two more", 2);
+        p.add(3, 1, "four", 2);
+        for (int i = 0; i < 4; ++i)
+            p.showNext();
+        QCOMPARE(p.doc(), QString("one two more three four"));
+        CHECK_DOCUMENT(*p.edit);
+        const auto shown = p.edit->textEditMap();
+        for (quint64 offset : {1, 2, 3})
+            QVERIFY2(shown.value(TextSegKey{kUser, offset}).lastProcessedTimeMs <= p.time.ms,
+                     qPrintable(QString::number(offset)));
+    }
+
     // Pacing reads a steady clock, not the wall clock, so a time sync that steps the wall clock back stalls
     // nothing.
     void pacingClockIsSteady()
