@@ -214,9 +214,11 @@ void DynamicTextEdit3::setSingleShot(SingleShot singleShot)
 qint64 DynamicTextEdit3::now()
 {
     const qint64 t = m_clock();
-    // The steady clock never goes back, but a replaced clock may. Without this every wait would last as
-    // long as the step back, and the pane would stand still.
-    if (t < m_lastNowMs) {
+    // The steady clock never goes back, but a replaced clock may. A step longer than the longest wait would
+    // hold every sentence for as long as the step, so the waits move with it; a shorter one delays at most
+    // by that wait.
+    constexpr qint64 kLongestWaitMs = 5000;
+    if (t < m_lastNowMs - kLongestWaitMs) {
         qWarning().noquote() << logPrefix("now") << "clock stepped back by" << (m_lastNowMs - t)
                              << "ms, waits shifted with it";
         shiftTimes(t - m_lastNowMs);

@@ -412,7 +412,7 @@ private slots:
         QFETCH(bool, laterShown);
         Pane p(1);
         const qint64 start = p.time.ms;
-        p.time.ms = start + 10000;
+        p.time.ms = start + 2000; // a step back the pane takes as it comes (under its longest wait)
         p.edit->replaceTextSeg(kUser, 1, 1, firstSrcLang, 44, QString::fromUtf8("年轻"), firstType, false);
         p.time.ms = start;
         p.add(2, 1, QString::fromUtf8("就绪"), 2);
