@@ -57,6 +57,15 @@ class TstRequestSink : public QObject
     QTemporaryDir m_dir;
     QThreadPool m_pool;
 
+    // The request values of the signed-in demo user.
+    RequestContext demoContext()
+    {
+        RequestContext ctx;
+        ctx.accessToken = m_api->signIn("demo");
+        ctx.userId = "u1001";
+        return ctx;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -85,9 +94,7 @@ private slots:
         ServiceRequestSink sink(&m_pool);
         RecordingRequestSink tee(&sink);
         MeetingRequests requests(&receiver, &tee);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         ctx.localMac = "aa:bb:cc:dd:ee:ff";
         ctx.localIp = "10.0.0.2";
 
@@ -124,9 +131,7 @@ private slots:
         Receiver receiver;
         ServiceRequestSink sink(&m_pool);
         MeetingRequests requests(&receiver, &sink);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         cd::ScriptedReply drop;
         drop.drop = true;
         m_api->script("/v1/user/heartbeat", drop);
@@ -136,6 +141,7 @@ private slots:
         QVERIFY(receiver.heartbeats.first().isEmpty());
         QCOMPARE(static_cast<int>(m_api->journal("/v1/user/heartbeat").size()), 1);
     }
+
     // The owner goes away (the main window closing): the call in flight is aborted long before the service
     // would answer, the call still queued on the pool never goes out, and later calls are dropped with a
     // log line. Nothing of the sink's is left running on the pool.
@@ -146,9 +152,7 @@ private slots:
         Receiver receiver;
         ServiceRequestSink sink(&pool);
         MeetingRequests requests(&receiver, &sink);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         cd::ScriptedReply slow;
         slow.delayMs = 6000;
         m_api->script("/v1/user/heartbeat", slow);
@@ -182,9 +186,7 @@ private slots:
         receiver.statusQueue = &queue;
         ServiceRequestSink sink(&m_pool);
         MeetingRequests requests(&receiver, &sink);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         ctx.groupId = group;
 
         // Speech and subtitles switched quickly, as a host clicking the toggle would.
