@@ -29,7 +29,8 @@ DeskSettingDialog::DeskSettingDialog(QWidget *parent)
     m_drag = uikit::setupTitledDialog(this, ui->label_2, ui->widget1, parent);
     for (QLabel *title : {ui->label_3, ui->label_13}) {
         title->setFont(uikit::defaultFont(16, true));
-        title->setStyleSheet("color: rgb(51,51,51);border:none;");
+        // Transparent: the card's white would otherwise show through on the grey of an unselected tile.
+        title->setStyleSheet("color: rgb(51,51,51);border:none;background:transparent;");
     }
     ui->widget_15->setStyleSheet(tileStyle(ui->widget_15, false));
     for (QWidget *w : {ui->widget_5, ui->widget_15, static_cast<QWidget *>(ui->pushButton_3),
