@@ -2,9 +2,12 @@
 // clearAll, the column switches and text size while hidden and on show, width changes and its scroll bar.
 #include "dynamictextedit2.h"
 #include "initresources.h"
+#include "loadingwidget.h"
 #include "transcriptfakes.h"
 #include "transcriptrows.h"
 #include "transsentencelist.h"
+
+#include <algorithm>
 
 #include <QPointer>
 #include <QScrollBar>
@@ -189,24 +192,92 @@ private slots:
         }
         QVERIFY(!list.fillSentenceItem());
 
-        // The announced rows are out of sight and go a batch per turn of the event loop.
-        QPointer<TransSentenceItem> oldest(rows.first());
-        QPointer<TransSentenceItem> newestTrimmed(rows.at(69));
+        // The announced rows are out of the list and out of sight at once; the list keeps them as spares, and
+        // Qt's own deletion of widgets taken off a view does not reach them.
+        const QList<TransSentenceItem *> trimmed = rows.mid(0, 70);
+        for (TransSentenceItem *row : trimmed) {
+            QVERIFY(!row->listItem());
+            QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
+        }
+        QCOMPARE(list.spareRowCount(), 70);
         QCOMPARE(list.retiredRowCount(), 70);
-        QVERIFY(!oldest->isVisible());
+        QList<QPointer<TransSentenceItem>> kept(trimmed.begin(), trimmed.end());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // They are hidden a batch per turn of the event loop.
         QTRY_COMPARE(list.retiredRowCount(), 0);
-        QVERIFY(oldest.isNull());
-        QVERIFY(newestTrimmed.isNull());
+        for (const QPointer<TransSentenceItem> &row : kept) {
+            QVERIFY(!row.isNull());
+            QVERIFY(row->isHidden());
+        }
 
-        // The next trim comes again at 140.
-        for (int i = 140; i < 209; ++i)
-            list.addNewItem(sentence(i));
+        // The next sentences take them over instead of building rows, and the next trim comes again at 140.
+        for (int i = 140; i < 209; ++i) {
+            TransSentenceItem *row = list.addNewItem(sentence(i));
+            QVERIFY(trimmed.contains(row));
+            QCOMPARE(row->getItemInfo().text2, QString("Sentence %1.").arg(i));
+            QCOMPARE(row->column(2)->toPlainText(), QString("Sentence %1.").arg(i));
+            QCOMPARE(row->listItem(), list.item(list.count() - 1));
+            QCOMPARE(row->rowIndex(), list.count() - 1);
+            QCOMPARE(cellStyle(row, "widget_4"), QString(row->rowIndex() % 2 == 0 ? "background-color: #F6F8FF;"
+                                                                                     : "background-color: #FFFFFF;"));
+        }
+        QCOMPARE(list.spareRowCount(), 1);
         QCOMPARE(list.count(), 139);
         QCOMPARE(reader.batches.size(), 1);
         list.addNewItem(sentence(209));
         QCOMPARE(reader.batches.size(), 2);
         QCOMPARE(list.count(), 70);
         QCOMPARE(list.rowAt(0)->getItemInfo().text2, QString("Sentence 140."));
+        // The second trim announced the rows that were in the list then, reused ones among them.
+        QCOMPARE(reader.batches.at(1), rows.mid(70, 70));
+    }
+
+    // Rows beyond the spares are deleted, a batch per turn of the event loop rather than all in one.
+    void rowsBeyondTheSparesAreDeletedBatchByBatch()
+    {
+        TransSentenceList list;
+        QList<QPointer<TransSentenceItem>> rows;
+        for (int i = 0; i < 139; ++i)
+            rows << list.addNewItem(sentence(i));
+        list.clearAll();
+        // 70 spares to hide (one is the new fill row) and 69 to delete.
+        QCOMPARE(list.retiredRowCount(), 139);
+        QCOMPARE(list.spareRowCount(), TransSentenceList::kSpareRows - 1);
+        QCOMPARE(list.count(), 1);
+        QVERIFY(rows.contains(list.fillSentenceItem()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto deletedRows = [&rows] {
+            return int(std::count_if(rows.begin(), rows.end(), [](const QPointer<TransSentenceItem> &row) {
+                return row.isNull();
+            }));
+        };
+        QCOMPARE(deletedRows(), 0);
+        QTRY_COMPARE(list.retiredRowCount(), 0);
+        QCOMPARE(deletedRows(), 139 - TransSentenceList::kSpareRows);
+        for (const QPointer<TransSentenceItem> &row : rows) {
+            if (row && row != list.fillSentenceItem())
+                QVERIFY(row->isHidden());
+        }
+    }
+
+    // A deleted row is kept as a spare too, and the next sentence takes it.
+    void deletedRowIsTakenAgain()
+    {
+        TransSentenceList list;
+        QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
+        list.addNewItem(sentence(0));
+        TransSentenceItem *second = list.addNewItem(sentence(1));
+        TransSentenceItem *deleted = second;
+        list.deleteItem(second);
+        QVERIFY(!second);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(list.spareRowCount(), 1);
+        TransSentenceItem *next = list.addNewItem(sentence(2, TransSentenceItemStatusAccurateTransing));
+        QCOMPARE(next, deleted);
+        QCOMPARE(list.spareRowCount(), 0);
+        QCOMPARE(list.rowAt(1), next);
+        QCOMPARE(next->getItemInfo().text1, QString("第2句。"));
+        QVERIFY(!next->loadingWidget()->isHidden());
     }
 
     void listGoingAwayTakesItsRetiredRows()

@@ -1,11 +1,14 @@
 #include "transsentencelist.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace {
 const char kOverlayScrollBarStyle[] =
@@ -15,6 +18,35 @@ const char kOverlayScrollBarStyle[] =
     "QScrollBar::handle:vertical:hover{background:#A0A0A0;}"
     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}";
+
+// Qt's views delete an index widget (deleteLater) as soon as its entry leaves the model: the seventy rows of
+// a trim would all go in the next turn of the event loop, and none could be kept for reuse. The list
+// decides what becomes of its rows.
+class RowKeepingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (qobject_cast<TransSentenceItem *>(editor))
+            return;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    // A row fills its entry: the list's style gives entries no frame or padding. Placing it directly spares
+    // the style's text-rectangle arithmetic for every row on every layout, and an unmoved row is left alone.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        if (!qobject_cast<TransSentenceItem *>(editor)) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        if (editor->geometry() != option.rect)
+            editor->setGeometry(option.rect);
+    }
+};
 
 _TransSentenceItemInfo fillInfo()
 {
@@ -45,10 +77,11 @@ TransSentenceList::TransSentenceList(QWidget *parent)
         m_overlayScrollBar->raise();
     });
     viewport()->installEventFilter(this);
+    setItemDelegate(new RowKeepingDelegate(this));
 
     m_retireTimer.setSingleShot(true);
     m_retireTimer.setInterval(0);
-    connect(&m_retireTimer, &QTimer::timeout, this, &TransSentenceList::deleteRetiredRows);
+    connect(&m_retireTimer, &QTimer::timeout, this, &TransSentenceList::settleRetiredRows);
 
     addFillItem();
     setMouseTracking(true);
@@ -59,15 +92,36 @@ TransSentenceItem *TransSentenceList::rowAt(int index) const
     return qobject_cast<TransSentenceItem *>(itemWidget(item(index)));
 }
 
+// A spare row of the wanted stripe if there is one (restyling its cells would polish them again), else any.
+TransSentenceItem *TransSentenceList::takeSpareRow(const _TransSentenceItemInfo &info, bool tinted)
+{
+    m_spareRows.removeAll(nullptr);
+    if (m_spareRows.isEmpty())
+        return nullptr;
+    int pick = m_spareRows.size() - 1;
+    for (int i = pick; i >= 0; --i) {
+        if (m_spareRows.at(i)->isTinted() == tinted) {
+            pick = i;
+            break;
+        }
+    }
+    TransSentenceItem *row = m_spareRows.takeAt(pick).data();
+    row->prepareForReuse(info);
+    return row;
+}
+
 TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &info)
 {
     // Made inside the viewport, the row takes the list's style once, as it is built; and it is dressed
     // before it joins the list, because restyling a widget that is already shown polishes it again. Styling
-    // is most of what a new row costs.
-    auto *row = new TransSentenceItem(viewport());
+    // is most of what a new row costs, so a spare row, already styled, is taken first.
+    const int index = count();
+    TransSentenceItem *row = takeSpareRow(info, index % 2 == 0);
+    if (!row)
+        row = new TransSentenceItem(viewport());
     auto *entry = new QListWidgetItem();
     row->setListItem(entry);
-    row->setRowIndex(count());
+    row->setRowIndex(index);
     row->showLangCh2(m_showLangCh2);
     row->showSpeaker(m_showSpeaker);
     row->setItemInfo(info);
@@ -89,8 +143,22 @@ void TransSentenceList::showNewest()
 
 void TransSentenceList::addFillItem()
 {
-    m_fillSentenceItem = appendRow(fillInfo());
+    appendFillRow();
     showNewest();
+}
+
+void TransSentenceList::appendFillRow()
+{
+    m_fillSentenceItem = appendRow(fillInfo());
+}
+
+// Qt places every row on each insertion and removal as well as on the layout that follows; inside an add,
+// a delete or a clear only that closing layout does.
+void TransSentenceList::updateEditorGeometries()
+{
+    if (m_placingRowsLater)
+        return;
+    QListWidget::updateEditorGeometries();
 }
 
 TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &info)
@@ -107,8 +175,13 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
         return row;
     }
 
-    TransSentenceItem *row = appendRow(info);
-    trimOldItemsIfNeeded();
+    TransSentenceItem *row = nullptr;
+    {
+        // The closing layout places every row once.
+        QScopedValueRollback<bool> batch(m_placingRowsLater, true);
+        row = appendRow(info);
+        trimOldItemsIfNeeded();
+    }
     showNewest();
     qDebug() << "addNewItem, size=" << count();
     return row;
@@ -135,32 +208,63 @@ void TransSentenceList::updateItem(TransSentenceItem *&item, const _TransSentenc
     showNewest();
 }
 
+// Takes rows off the view without hiding them: hiding seventy rows of some twenty widgets each would be
+// most of what a trim costs. Qt deletes a widget it takes off a view on a later turn of the event loop; the
+// list decides what becomes of its rows, so that deletion is called off.
+void TransSentenceList::takeRowsOffView(const QList<TransSentenceItem *> &rows)
+{
+    for (TransSentenceItem *row : rows) {
+        if (QListWidgetItem *entry = row->listItem())
+            removeItemWidget(entry);
+        QCoreApplication::removePostedEvents(row, QEvent::DeferredDelete);
+        row->setListItem(nullptr);
+    }
+}
+
 void TransSentenceList::removeRow(TransSentenceItem *row)
 {
     QListWidgetItem *entry = row->listItem();
-    removeItemWidget(entry);
+    takeRowsOffView({row});
     delete takeItem(this->row(entry));
-    delete row;
+    retireRows({row});
 }
 
-// Deleting seventy rows at once takes longer than a frame. The rows are out of the list, hidden and
-// announced; they go a batch at a time on the next turns of the event loop.
+// Rows out of the list and announced are moved out of sight at once. They are kept as spares while there is
+// room and hidden a batch at a time on the next turns of the event loop; the rest are deleted the same way,
+// since deleting seventy at once would take longer than a frame.
 void TransSentenceList::retireRows(const QList<TransSentenceItem *> &rows)
 {
     for (TransSentenceItem *row : rows) {
-        row->hide();
-        row->setListItem(nullptr);
-        m_retiredRows.append(row);
+        // Far beyond any scrolling of the viewport's children until the row is hidden.
+        row->move(0, kOutOfSight);
+        if (m_spareRows.size() < kSpareRows) {
+            m_spareRows.append(row);
+            m_rowsToHide.append(row);
+        } else {
+            m_retiredRows.append(row);
+        }
     }
-    if (!m_retiredRows.isEmpty())
+    if (!m_rowsToHide.isEmpty() || !m_retiredRows.isEmpty())
         m_retireTimer.start();
 }
 
-void TransSentenceList::deleteRetiredRows()
+void TransSentenceList::settleRetiredRows()
 {
-    for (int i = 0; i < kRetireBatch && !m_retiredRows.isEmpty(); ++i)
+    int budget = kRetireBatch;
+    while (budget > 0 && !m_rowsToHide.isEmpty()) {
+        if (TransSentenceItem *row = m_rowsToHide.takeFirst().data()) {
+            // A spare taken again meanwhile is back in the list.
+            if (!row->listItem()) {
+                row->hide();
+                --budget;
+            }
+        }
+    }
+    while (budget > 0 && !m_retiredRows.isEmpty()) {
         delete m_retiredRows.takeFirst().data();
-    if (!m_retiredRows.isEmpty())
+        --budget;
+    }
+    if (!m_rowsToHide.isEmpty() || !m_retiredRows.isEmpty())
         m_retireTimer.start();
 }
 
@@ -191,12 +295,14 @@ void TransSentenceList::deleteItem(TransSentenceItem *&item)
     }
 
     emit s_sentenceItemsRemoved({item});
-    removeRow(item);
-    item = nullptr;
-
-    renumberRows();
-    if (count() == 0)
-        addFillItem();
+    {
+        QScopedValueRollback<bool> batch(m_placingRowsLater, true);
+        removeRow(item);
+        item = nullptr;
+        renumberRows();
+        if (count() == 0)
+            appendFillRow();
+    }
     showNewest();
     qInfo() << "deleteItem completed. Remaining items:" << count();
 }
@@ -216,14 +322,16 @@ void TransSentenceList::trimOldItemsIfNeeded()
     if (!rows.isEmpty())
         emit s_sentenceItemsRemoved(rows);
     // One removal of the whole block: the view lays its rows out once, not seventy times.
+    takeRowsOffView(rows);
     model()->removeRows(0, qMin(kTrimCount, total));
     retireRows(rows);
 
     renumberRows();
     if (count() == 0)
-        addFillItem();
+        appendFillRow();
     viewport()->update();
-    doItemsLayout();
+    if (!m_placingRowsLater)
+        doItemsLayout();
     qInfo() << "Trim completed. Remaining items:" << count();
 }
 
@@ -237,10 +345,15 @@ void TransSentenceList::clearAll()
     }
     if (!rows.isEmpty())
         emit s_sentenceItemsRemoved(rows);
-    model()->removeRows(0, count());
-    retireRows(rows);
-    m_fillSentenceItem = nullptr;
-    addFillItem();
+    {
+        QScopedValueRollback<bool> batch(m_placingRowsLater, true);
+        takeRowsOffView(rows);
+        model()->removeRows(0, count());
+        retireRows(rows);
+        m_fillSentenceItem = nullptr;
+        appendFillRow();
+    }
+    showNewest();
     viewport()->update();
 }
 
