@@ -20,6 +20,20 @@ _TransSentenceItemInfo sentence(int n, int stat = TransSentenceItemStatusRecogni
     return sampleRow(n, stat);
 }
 
+// Every row sits exactly where the view lays its entry out; the first row that does not, or none.
+QString misplacedRow(TransSentenceList &list)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const QRect place = list.visualItemRect(list.item(i));
+        const QRect at = list.rowAt(i)->geometry();
+        if (at != place || !list.rowAt(i)->isVisible())
+            return QString("row %1 at %2,%3 %4x%5, laid out at %6,%7 %8x%9")
+                .arg(i).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    }
+    return QString();
+}
+
 QString cellStyle(TransSentenceItem *row, const char *name)
 {
     return row->findChild<QWidget *>(QString::fromLatin1(name))->styleSheet();
@@ -278,6 +292,60 @@ private slots:
         QCOMPARE(list.rowAt(1), next);
         QCOMPARE(next->getItemInfo().text1, QString("第2句。"));
         QVERIFY(!next->loadingWidget()->isHidden());
+    }
+
+    // Rows are placed only from the first one that moved; whatever the change, every row ends up where the
+    // view lays its entry out.
+    void rowsStayInPlace()
+    {
+        TransSentenceList list;
+        list.resize(900, 600);
+        list.showSpeaker(true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QString longText = QString("A sentence long enough to wrap over several lines. ").repeated(5);
+        QList<TransSentenceItem *> rows;
+        const auto check = [&](const char *step) {
+            QCoreApplication::processEvents();
+            const QString misplaced = misplacedRow(list);
+            QVERIFY2(misplaced.isEmpty(), qPrintable(QString("%1: %2").arg(step, misplaced)));
+        };
+        for (int i = 0; i < 30; ++i) {
+            rows << list.addNewItem(sentence(i));
+            QCOMPARE(misplacedRow(list), QString());
+        }
+        check("added");
+        _TransSentenceItemInfo taller = sentence(10, TransSentenceItemStatusMTTextCompleted);
+        taller.text2 = longText;
+        list.updateItem(rows[10], taller);
+        check("a middle row grew");
+        list.updateItem(rows[10], sentence(10, TransSentenceItemStatusMTTextCompleted));
+        check("and shrank");
+        list.deleteItem(rows[5]);
+        check("a middle row deleted");
+        list.verticalScrollBar()->setValue(0);
+        list.addNewItem(sentence(30));
+        check("added while scrolled up");
+        list.resize(600, 500);
+        check("narrower");
+        list.setTextSize(24);
+        check("larger text");
+        list.showSpeaker(false);
+        check("speaker hidden");
+        for (int i = 31; list.count() < TransSentenceList::kTrimAt - 1; ++i)
+            list.addNewItem(sentence(i, TransSentenceItemStatusAccurateTransing));
+        check("filled");
+        list.addNewItem(sentence(200));
+        QCOMPARE(list.count(), TransSentenceList::kTrimCount);
+        check("trimmed");
+        for (int i = 201; i < 240; ++i)
+            list.addNewItem(sentence(i));
+        check("spares taken");
+        list.clearAll();
+        check("cleared");
+        list.addNewItem(sentence(300));
+        list.addNewItem(sentence(301));
+        check("after the clear");
     }
 
     void listGoingAwayTakesItsRetiredRows()

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace {
 const char kOverlayScrollBarStyle[] =
     "QScrollBar{border:1px solid #FFFFFF;background:#FFFFFF;}"
@@ -122,6 +124,7 @@ TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &in
     auto *entry = new QListWidgetItem();
     row->setListItem(entry);
     row->setRowIndex(index);
+    markUnplacedFrom(index);
     row->showLangCh2(m_showLangCh2);
     row->showSpeaker(m_showSpeaker);
     row->setItemInfo(info);
@@ -137,8 +140,16 @@ TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &in
 void TransSentenceList::showNewest()
 {
     viewport()->update();
-    doItemsLayout();
+    {
+        QScopedValueRollback<bool> closing(m_closingLayout, true);
+        doItemsLayout();
+    }
     scrollToBottom();
+}
+
+void TransSentenceList::markUnplacedFrom(int row)
+{
+    m_unplacedFrom = qMin(m_unplacedFrom, qMax(row, 0));
 }
 
 void TransSentenceList::addFillItem()
@@ -153,12 +164,35 @@ void TransSentenceList::appendFillRow()
 }
 
 // Qt places every row on each insertion and removal as well as on the layout that follows; inside an add,
-// a delete or a clear only that closing layout does.
+// a delete or a clear only that closing layout does. It also places every row each time, asking the view
+// for each row's rectangle (which builds the view's style options anew): rows above the first one added,
+// resized or moved since the last placing keep their places, and the list's own closing layout places
+// only the rows from there on. Whatever else makes Qt place the rows places all of them.
 void TransSentenceList::updateEditorGeometries()
 {
     if (m_placingRowsLater)
         return;
-    QListWidget::updateEditorGeometries();
+    if (m_closingLayout && m_unplacedFrom > 0) {
+        for (int i = m_unplacedFrom; i < count(); ++i) {
+            QListWidgetItem *entry = item(i);
+            if (QWidget *row = itemWidget(entry)) {
+                const QRect place = visualItemRect(entry);
+                if (row->geometry() != place)
+                    row->setGeometry(place);
+            }
+        }
+    } else {
+        QListWidget::updateEditorGeometries();
+    }
+    m_unplacedFrom = std::numeric_limits<int>::max();
+}
+
+// After a scroll the view asks the display server where the cursor is, to update the entry under it: a
+// round trip on every new sentence. Only a cursor over the rows can be over an entry.
+void TransSentenceList::verticalScrollbarValueChanged(int value)
+{
+    if (viewport()->underMouse())
+        QListWidget::verticalScrollbarValueChanged(value);
 }
 
 TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &info)
@@ -189,8 +223,14 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
 
 void TransSentenceList::refreshSizeHint(TransSentenceItem *row)
 {
-    if (row && row->listItem())
-        row->listItem()->setSizeHint(row->sizeHint());
+    if (row && row->listItem()) {
+        const QSize hint = row->sizeHint();
+        if (hint != row->listItem()->sizeHint()) {
+            // The rows below move.
+            markUnplacedFrom(this->row(row->listItem()));
+            row->listItem()->setSizeHint(hint);
+        }
+    }
 }
 
 void TransSentenceList::refreshSizeHints()
@@ -224,8 +264,10 @@ void TransSentenceList::takeRowsOffView(const QList<TransSentenceItem *> &rows)
 void TransSentenceList::removeRow(TransSentenceItem *row)
 {
     QListWidgetItem *entry = row->listItem();
+    const int index = this->row(entry);
+    markUnplacedFrom(index);
     takeRowsOffView({row});
-    delete takeItem(this->row(entry));
+    delete takeItem(index);
     retireRows({row});
 }
 
@@ -323,6 +365,7 @@ void TransSentenceList::trimOldItemsIfNeeded()
         emit s_sentenceItemsRemoved(rows);
     // One removal of the whole block: the view lays its rows out once, not seventy times.
     takeRowsOffView(rows);
+    markUnplacedFrom(0);
     model()->removeRows(0, qMin(kTrimCount, total));
     retireRows(rows);
 
@@ -348,6 +391,7 @@ void TransSentenceList::clearAll()
     {
         QScopedValueRollback<bool> batch(m_placingRowsLater, true);
         takeRowsOffView(rows);
+        markUnplacedFrom(0);
         model()->removeRows(0, count());
         retireRows(rows);
         m_fillSentenceItem = nullptr;
@@ -448,6 +492,7 @@ bool TransSentenceList::eventFilter(QObject *watched, QEvent *event)
 
 void TransSentenceList::resizeEvent(QResizeEvent *event)
 {
+    markUnplacedFrom(0);
     const int width = viewport()->width();
     for (int i = 0; i < count(); ++i) {
         QListWidgetItem *entry = item(i);

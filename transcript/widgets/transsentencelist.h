@@ -70,10 +70,12 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void updateEditorGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     TransSentenceItem *appendRow(const _TransSentenceItemInfo &info);
     void appendFillRow();
+    void markUnplacedFrom(int row);
     TransSentenceItem *takeSpareRow(const _TransSentenceItemInfo &info, bool tinted);
     void removeRow(TransSentenceItem *row);
     void takeRowsOffView(const QList<TransSentenceItem *> &rows);
@@ -96,4 +98,6 @@ private:
     QList<QPointer<TransSentenceItem>> m_retiredRows;
     QTimer m_retireTimer;
     bool m_placingRowsLater = false; // rows are placed by the layout that closes the current change
+    bool m_closingLayout = false;    // that layout is under way
+    int m_unplacedFrom = 0;          // the first row that may not be where the view lays it out
 };
