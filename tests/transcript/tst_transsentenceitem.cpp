@@ -436,6 +436,8 @@ private slots:
         fresh->show();
         QCoreApplication::processEvents();
         QCOMPARE(look(*reused), look(*fresh));
+        // And pixel for pixel.
+        QCOMPARE(reused->grab().toImage(), fresh->grab().toImage());
     }
 
     // Texts are shown exactly as given: markup is neither rendered nor followed to a file.

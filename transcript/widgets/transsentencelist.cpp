@@ -21,20 +21,10 @@ const char kOverlayScrollBarStyle[] =
     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}";
 
-// Qt's views delete an index widget (deleteLater) as soon as its entry leaves the model: the seventy rows of
-// a trim would all go in the next turn of the event loop, and none could be kept for reuse. The list
-// decides what becomes of its rows.
-class RowKeepingDelegate : public QStyledItemDelegate
+class RowPlacingDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-
-    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (qobject_cast<TransSentenceItem *>(editor))
-            return;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
 
     // A row fills its entry: the list's style gives entries no frame or padding. Placing it directly spares
     // the style's text-rectangle arithmetic for every row on every layout, and an unmoved row is left alone.
@@ -79,7 +69,7 @@ TransSentenceList::TransSentenceList(QWidget *parent)
         m_overlayScrollBar->raise();
     });
     viewport()->installEventFilter(this);
-    setItemDelegate(new RowKeepingDelegate(this));
+    setItemDelegate(new RowPlacingDelegate(this));
 
     m_retireTimer.setSingleShot(true);
     m_retireTimer.setInterval(0);
@@ -188,7 +178,8 @@ void TransSentenceList::updateEditorGeometries()
 }
 
 // After a scroll the view asks the display server where the cursor is, to update the entry under it: a
-// round trip on every new sentence. Only a cursor over the rows can be over an entry.
+// round trip on every new sentence. Only a cursor over the rows can be over an entry (and the list's model
+// never has more rows to fetch).
 void TransSentenceList::verticalScrollbarValueChanged(int value)
 {
     if (viewport()->underMouse())
@@ -248,9 +239,10 @@ void TransSentenceList::updateItem(TransSentenceItem *&item, const _TransSentenc
     showNewest();
 }
 
-// Takes rows off the view without hiding them: hiding seventy rows of some twenty widgets each would be
-// most of what a trim costs. Qt deletes a widget it takes off a view on a later turn of the event loop; the
-// list decides what becomes of its rows, so that deletion is called off.
+// Takes rows off the view before their entries go. Left on, the view would hide each row as its entry goes
+// (seventy rows of some twenty widgets each: most of what a trim would cost) and delete it on the next turn
+// of the event loop (all seventy in one turn, longer than a frame). A view deletes a widget taken off it
+// later too; the list decides what becomes of its rows, so that deletion is called off.
 void TransSentenceList::takeRowsOffView(const QList<TransSentenceItem *> &rows)
 {
     for (TransSentenceItem *row : rows) {

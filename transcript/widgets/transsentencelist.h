@@ -24,7 +24,7 @@ class TransSentenceList : public QListWidget
 public:
     static constexpr int kTrimAt = 140;
     static constexpr int kTrimCount = 70;
-    // Rows taken out in a block are deleted this many at a time, one batch per turn of the event loop.
+    // Rows taken out are hidden (spares) or deleted this many at a time, one batch per turn of the event loop.
     static constexpr int kRetireBatch = 10;
     // Rows kept for reuse: as many as a trim takes out, so that a long class builds no row after its first
     // 140.
