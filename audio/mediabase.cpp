@@ -57,7 +57,34 @@ QString MediaBase::recordingsFolder()
 
 QString MediaBase::defaultWavPath() const
 {
-    return recordingsFolder() + "/" + m_groupId + ".wav";
+    return wavPathFor(m_groupId);
+}
+
+QString MediaBase::wavPathFor(const QString &groupId)
+{
+    return recordingsFolder() + "/" + safeFileStem(groupId) + ".wav";
+}
+
+QString MediaBase::safeFileStem(const QString &id)
+{
+    constexpr int kMaxStem = 120;
+    QString out;
+    out.reserve(qMin(id.size(), kMaxStem));
+    for (const QChar c : id) {
+        if (out.size() == kMaxStem)
+            break;
+        const ushort u = c.unicode();
+        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                             u == '.' || u == '_' || u == '-';
+        QChar kept = allowed ? c : QChar('_');
+        if (kept == '.' && (out.isEmpty() || out.endsWith('.')))
+            kept = '_';
+        out.append(kept);
+    }
+    // ".wav" follows: a last dot would make "..".
+    if (out.endsWith('.'))
+        out[out.size() - 1] = '_';
+    return out;
 }
 
 bool MediaBase::isStarted()
@@ -211,7 +238,8 @@ void MediaBase::keepAfterFailedRoll()
 
 QString MediaBase::rawFileStem() const
 {
-    return recordingsFolder() + "/" + m_groupId + "_" + QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss");
+    return recordingsFolder() + "/" + safeFileStem(m_groupId) + "_" +
+           QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss");
 }
 
 QString MediaBase::uniqueRawFilePath() const

@@ -84,8 +84,14 @@ public:
 
     // The folder of the raw and WAV recordings: the data folder followed by "/mediarecorder".
     static QString recordingsFolder();
-    // The WAV path the end-of-class dialog uses: the recordings folder, "/", the group id, ".wav".
+    // The WAV path the end-of-class dialog uses: the recordings folder, "/", the group id as a safe file
+    // name (safeFileStem), ".wav".
     QString defaultWavPath() const;
+    static QString wavPathFor(const QString &groupId);
+    // A service-given id as one file name: only [A-Za-z0-9._-] are kept (anything else becomes "_"), a dot
+    // at either end or right after a dot becomes "_" (no "..", even with ".wav" after it), at most 120
+    // characters. The id comes from the service: it must never reach outside the recordings folder.
+    static QString safeFileStem(const QString &id);
 
     // Root mean square of the whole signed 16-bit samples in the chunk (a trailing odd byte is ignored),
     // or -1 when the chunk holds no whole sample.

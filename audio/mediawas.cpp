@@ -65,6 +65,8 @@ MediaWas::MediaWas(bool mute)
     MW_LOG(Info) << ", MediaWas";
     m_mediaUpload = new MediaUpload(nullptr);
     m_recorderFactory = [](int type, am::record_audio **out) { return am::record_audio_new(type, out); };
+    // A class starts on the endpoints as they are now, also one plugged in a moment ago.
+    am::device_audios::sync();
     am::device_audios::get_default_capture(m_defaultInputId, m_defaultInputName);
     MW_LOG(Info) << ", use default input aduio device:" << stdText(m_defaultInputName);
     am::device_audios::get_default_render(m_defaultOutputId, m_defaultOutputName);

@@ -2,7 +2,6 @@
 #include "ui_confirmdialog.h"
 
 #include "common.h"
-#include "dragmover.h"
 #include "frame.h"
 
 ConfirmDialog::ConfirmDialog(QWidget *parent)
@@ -11,13 +10,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent)
     , m_parent(parent)
 {
     uikit::buildForm(this, ui);
-    ui->label_2->setFont(uikit::defaultFont(16, true));
-    ui->label_2->setStyleSheet("color: rgb(51,51,51);border:none;");
-
-    uikit::setupDialogFrame(this);
-    uikit::applyShadow(ui->widget1, uikit::ShadowKind::Standard);
-    m_drag = new DragMover(this);
-    uikit::moveToParentCenter(this, parent);
+    m_drag = uikit::setupTitledDialog(this, ui->label_2, ui->widget1, parent);
 }
 
 ConfirmDialog::~ConfirmDialog()

@@ -6,7 +6,7 @@
 #include "config.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
-#include "improcessor.h"
+#include "groupmessagerouter.h"
 #include "mainwindowstyles.h"
 #include "mediabase.h"
 #include "mylangcode.h"
@@ -14,6 +14,7 @@
 #include "recordingcleanup.h"
 #include "sentencestore.h"
 #include "recognitionroad.h"
+#include "speakerattribution.h"
 #include "speechdriver.h"
 #include "speechfactories.h"
 #include "speechruncmd.h"
@@ -195,11 +196,7 @@ MainWindow::~MainWindow()
     m_detectLangsDialog.destroy();
     m_quitGroupChoise.destroy();
 
-    if (m_imProcessor) {
-        m_imProcessor->uninit();
-        delete m_imProcessor;
-        m_imProcessor = nullptr;
-    }
+    shutDownMessaging();
     delete m_media;
     m_media = nullptr;
     m_transparentOverlay.destroy();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "device_audios.h"
+#include "classendguard.h"
+#include "groupmessageactions.h"
+#include "groupmessagerecords.h"
 #include "languageitemdata.h"
 #include "libraryinfo.h"
 #include "livetextsink.h"
@@ -12,11 +15,13 @@
 #include "ownedobject.h"
 #include "replyrecords.h"
 #include "sendgroupmessagetype.h"
+#include "speakerrequests.h"
 #include "speechsessionhost.h"
 #include "transcriptcontext.h"
 #include "transcriptrowsink.h"
 #include "transsentenceitem.h"
 #include "userinfo.h"
+#include "voiceprintcomparerecord.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -55,7 +60,9 @@ class QThreadPool;
 class QTimer;
 class QuitGroupChoise;
 class QuotaPromptDialog;
+class GroupMessageRouter;
 class SentenceStore;
+class SpeakerAttribution;
 class CaptureFactory;
 class RecognitionRoad;
 class SpeechDriver;
@@ -84,13 +91,17 @@ extern bool logoutFlag;
 // For the sentence model it is the class (languages, switches, speech state), the transcript list, the
 // three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp). For the speech
 // session and the recognition road it is the host: the class they read and the window they act on
-// (mainwindow_speech.cpp, mainwindow_recognition.cpp).
+// (mainwindow_speech.cpp, mainwindow_recognition.cpp). For the group's messages it is the class they read
+// and the window they act on (mainwindow_groupmessages.cpp), and it sends speaker attribution's requests
+// (mainwindow_speakers.cpp).
 class MainWindow : public QMainWindow,
                    public TranscriptContext,
                    public TranscriptRowSink,
                    public LiveTextSink,
                    public OverlayFeedSink,
-                   public SpeechSessionHost
+                   public SpeechSessionHost,
+                   public GroupMessageActions,
+                   public SpeakerRequests
 {
     Q_OBJECT
     // Tests reach the members that later parts of the program fill (owned windows, class state).
@@ -165,9 +176,6 @@ public:
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
     void showAppUpgradeDialog(bool isUpgradeMode);
-    void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
-                        int exportSpeaker);
-    void classFinish(bool toPage);
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
@@ -177,6 +185,19 @@ public:
     void refillThirdColumnFromStore(int langId);
     // The audio input picker takes the current capture and render lists.
     void passDevicesToAudioInputChoise();
+
+    // --- class end and leave (mainwindow_classend.cpp)
+    // Sends the end request of a type (1 nothing kept, 2 with the save dialog's choices). The account's time
+    // running out and the service no longer having the class call it with type 1: such an end waits while
+    // another end or leave is under way.
+    void classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
+                        int exportSpeaker);
+    // Reports speech off, then sends the leave request (after the reports before it).
+    void classLeaveGroup();
+    // Tears the class down on this side: speech, messaging, capture, views, class state, the page.
+    void classFinish(bool isEndGroup);
+    // The end confirmation, then the save dialog; refused while an end or leave is under way.
+    void showClassFinishDialog();
 
     // --- class start (mainwindow_class.cpp)
     // The class's source and target names in the class view, in the interface language.
@@ -234,6 +255,30 @@ public:
     // The clear button: the rows and the transcript views go, the sentences stay.
     void clearTranscript();
 
+    // --- the group's messages (mainwindow_groupmessages.cpp)
+    GroupMessageRouter &groupMessageRouter() { return *m_groupMessageRouter; }
+    // GroupMessageActions
+    QString classGroupId() const override { return m_groupID; }
+    bool isFullDeskshow() const override { return m_bFullDeskshow; }
+    bool hasDeskShow(bool full) const override;
+    bool isDeskShowShown(bool full) const override;
+    // A "MEETING_SWITCH" value from the class: 1 starts or resumes speech unless it runs, 0 pauses it
+    // while it runs.
+    void applyMeetingSwitch(int value) override;
+    void emitDeskPauseInput(bool full, int pause) override;
+    void emitDeskCleanContent(bool full, int type) override;
+    void speakerUpdated(const QString &userId, const QString &value) override;
+
+    // --- speaker attribution (mainwindow_speakers.cpp)
+    SpeakerAttribution &speakerAttribution() { return *m_speakerAttribution; }
+    // The enrolled speaker a diarisation label is mapped to, or null.
+    const SpeakerVoiceprintMatch *findSpeakerMappingBySpeakerId(const QString &speakerId) const;
+    void detectSpeakerMappingBySpeakerId(const QString &speakerId, const QString &speakerName);
+    // The compared audio as a WAV file in test mode; true also when test mode is off.
+    bool saveGroupCompareSpeakerVoiceprintWav(quint64 offset, quint64 duration, const QByteArray &pcmAudio);
+    // Class end and a fresh window: speaker mappings, renames and the comparison history go.
+    void clearSpeakerStores();
+
     // TranscriptContext
     QString hostUserId() const override;
     int srcLangId() const override;
@@ -263,9 +308,6 @@ public:
     // real ones, SpeechTrans on the pool and MediaWas or Media).
     void setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory *captures);
     SpeechSession &speechSession() { return *m_speechSession; }
-    // A "MEETING_SWITCH" value from the class: 1 starts or resumes speech unless it runs, 0 pauses it
-    // while it runs.
-    void applyMeetingSwitch(int value);
     // The class has ended: no restart or prompt of its speech may act any more.
     void speechClassEnded();
     // The microphone button's images by voice on the input (unless muted).
@@ -308,7 +350,7 @@ public slots:
     void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
                                     QVector<int> updateIds = QVector<int>(), bool bDelete = false) override;
     void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
-                                             qulonglong duration);
+                                             qulonglong duration) override;
     void adjustTransBtnStyleSheet(bool bAccurateTransMode);
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
@@ -326,14 +368,19 @@ public slots:
     void do_getIMInfo();
     void do_GroupFindActiveGroupQuery(bool isFirstRecovery, bool isReloadLastOffset);
     void do_setStudentTranToLang(QVector<int> ids);
-    void do_GroupLibraryOptionsSelect();
+    void do_GroupLibraryOptionsSelect() override;
     void do_groupStatusReport(int meetingSwitch, int optimizerSwitch, int srtSwitch, QVector<int> fromLanguages);
     void do_groupUpdateMeetingInfo(QString detectLangs, QString audioType, QString audioChannel);
     void do_groupUpdateMeetingSpeakerSwitch(bool meetingSwitch);
     void do_getUserSig();
     void do_addGroup();
-    void do_phrase_selectByUserId();
+    void do_phrase_selectByUserId() override;
     void do_GroupLibraryOptionsUpdate(QVector<QString> selectedLibraries);
+    // Speaker attribution's calls (SpeakerRequests); the comparison saves its audio first (test mode).
+    void do_groupCompareSpeakerVoiceprint(quint64 offset, quint64 duration, QString text, QString lang,
+                                          QString speakerId, QString speakerName, QByteArray pcmAudio) override;
+    void do_groupUpdateSpeaker(quint64 offset, quint64 duration, QString text, QString speakerId,
+                               QString speakerName) override;
 
     // account (mainwindow_account.cpp)
     void slot_logout(int x, int y, int w, int h);
@@ -341,16 +388,20 @@ public slots:
 
     // language choices (mainwindow_langlist.cpp)
     void slot_langch2result(int langid, QString text);
-    void slot_langch3result(QString langids);
+    void slot_langch3result(QString langids) override;
 
     // class start and resume (mainwindow_class.cpp)
     void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
                             QString detectLangs, QString audioSourceType, QString audioSourceMicName,
                             QString optimizerSwitch, QString meetingSwitch);
     void slot_webClassStartContinue();
-    // the owned windows' answers, filled by their parts (mainwindow_pending.cpp until then)
+    // class end and leave (mainwindow_classend.cpp)
     void slot_showQuitGroupChoise(int index, QString name);
     void slot_hideQuitGroupChoise();
+    void slot_class_finish_result(int ret, bool logoutFlag);
+    void slot_classsave_finish_result(int ret, int confirmWord, int type, int meetingRecord, QString email,
+                                      int export_speaker, bool logoutFlag);
+    void slot_forcedQuit(bool ok);
 
     // overlay control: the subtitle mode and the subtitle windows' answers (mainwindow_overlay.cpp)
     void slot_desk_text_result(bool isFullDeskshow);
@@ -366,9 +417,13 @@ public slots:
     void slot_libraryConfigChanged(QString hotWordsLibraryItems, QString sensitiveWordsLibraryItems,
                                    QString termLibraryItems, QString originalTextOptLibraryItems);
 
-    // messaging in the class (mainwindow_im.cpp)
+    // messaging in the class (mainwindow_im.cpp); the group's messages (mainwindow_groupmessages.cpp)
     void slot_im_recvMessage(QString userId, QString groupId, QString content);
     void slot_im_recvGroupReportMessage(QString userId, QString groupId, QString content);
+    void slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessageRequest &msg, QString content);
+    void slot_im_recvMyOwnMTTextCompletionReply(const GroupSendGroupMessageRequest &msg, QString content);
+    // speaker-attributed results of the speech driver (mainwindow_speakers.cpp)
+    void slot_speechDiarization(QString groupId, QVariant payload);
     // The messaging wrapper's signature expired or was refused: a fresh one is fetched for it.
     void slot_im_userSigRequired(QString userId, QString groupId);
     // The account signed in on another device: the user is told.
@@ -389,8 +444,6 @@ public slots:
     // recognition road (mainwindow_recognition.cpp)
     void slot_recognizing(QString groupId, QVariant payload);
     void slot_phrase_selectByUserId_finish(QByteArray data);
-    // speaker-attributed results, filled by the speaker part (mainwindow_pending.cpp until then)
-    void slot_speechDiarization(QString groupId, QVariant payload);
 
 private slots:
     // log-in tab (mainwindow_login.cpp)
@@ -437,11 +490,21 @@ private slots:
     void slot_group_findActiveGroup_finish(QByteArray body, quint64 isFirstRecovery, quint64 isReloadLastOffset,
                                            QString groupIdAtRequest);
 
+    // class end and leave replies, the leave-or-end button (mainwindow_classend.cpp)
+    void slot_group_endGroup_finish(QByteArray body);
+    void slot_group_leaveGroup_finish(QByteArray body);
+    void on_pushButtonT3B8_clicked();
+
     // class start replies (mainwindow_class.cpp, mainwindow_im.cpp, mainwindow_runtimestatus.cpp)
     void slot_group_addGroup_finish(QByteArray body);
     void slot_Group_GetUserSig_finish(QByteArray data);
     void slot_GroupLibraryOptionsSelect_finish(QByteArray body);
     void slot_GroupLibraryOptionsUpdate_finish(QByteArray body);
+
+    // speaker attribution's replies (mainwindow_speakers.cpp)
+    void slot_groupCompareSpeakerVoiceprint_finish(QByteArray data, quint64 offset, quint64 duration, QString groupId,
+                                                   QString text, QString lang, QString speakerId, QString speakerName);
+    void slot_groupUpdateSpeaker_finish(QByteArray data);
 
     // replies of parts not built yet (mainwindow_pending.cpp until then)
     void slot_APPVersion_finish(QByteArray body);
@@ -468,6 +531,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // During a class the leave-or-end chooser opens and the window stays (mainwindow_classend.cpp).
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The modal procedure's two halves: the compact overlay leaves the top-most band while a modal dialog
@@ -476,6 +541,8 @@ private:
     void putCompactOverlayBackOnTop(bool wasVisible);
     void switchInterfaceLanguage(int languageType);
     void initSentenceModel();
+    // The group-message router and speaker attribution over the sentence store.
+    void initGroupMessages();
     DynamicTextEdit2 *liveTextEdit(int column) const;
     // Account replies act only while an account is signed in: one that arrives after the log-out (or
     // during appClose's grace period) is logged and dropped.
@@ -492,6 +559,17 @@ private:
     void setTextEditsMouseTransparent(bool transparent);
     // Sends the runtime status as it is now.
     void reportRuntimeStatus();
+    // Class end (mainwindow_classend.cpp): the meeting switch as the pause of the subtitles says (with the
+    // subtitle switch when they follow speech); one reply of either request; the failure notice; the end
+    // or leave given up with the class still held (an automatic end that waited runs then); the second
+    // target's column off.
+    void reportMeetingSwitch(int value);
+    void handleClassEndReply(const QByteArray &body, bool isEndGroup);
+    void showClassEndFailure(bool isEndGroup);
+    void classEndAbandoned(const char *why);
+    void hideSecondTargetColumn();
+    // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).
+    void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
     void initSpeechSession();
 
@@ -541,6 +619,8 @@ private:
     std::unique_ptr<SpeechSession> m_speechSession;
     std::unique_ptr<RecognitionRoad> m_recognitionRoad;
     QPointer<ConfirmDialog> m_speechReconnectPrompt; // open while the user is asked to restart speech
+    std::unique_ptr<GroupMessageRouter> m_groupMessageRouter;
+    std::unique_ptr<SpeakerAttribution> m_speakerAttribution;
 
     // --- account, page and per-user state
     QString m_localMac;
@@ -581,7 +661,9 @@ private:
     QVector<QString> m_speechTarLangs;  // text codes last handed to the speech driver
     QVector<QString> m_phrases;         // the class's phrase list
     QVector<QString> m_rawFiles;        // raw recordings of this class, carried between capture back ends
-    // Speaker attribution: diarisation label -> enrolled speaker, and speaker id -> name given by an update.
+    // Speaker attribution: every voiceprint reply of the class, diarisation label -> enrolled speaker, and
+    // speaker id -> the name a speaker update gave it.
+    QVector<VoiceprintCompareRecord> m_voiceprintCompares;
     QMap<QString, SpeakerVoiceprintMatch> m_speakerVoiceprintMap;
     QMap<QString, QString> m_speakerRenameMap;
     bool m_bShowLangCh2 = false; // the transcript's third column (second target language) is shown
@@ -614,6 +696,10 @@ private:
     bool m_meetingSpeakerSwitch = false; // the speaker switch was reported on in this class
     std::unique_ptr<StatusReportQueue> m_statusReportQueue;
     bool m_bKickedNoticeShown = false;   // the "signed in elsewhere" notice is open
+
+    // --- class end and leave
+    ClassEndGuard m_classEnd; // one end or leave at a time, with the log-out that waits for it
+    RuntimeStatus m_statusBeforeLeave; // the switches a failed leave puts back
 
     // --- frameless window handling
     int m_edgeWidth = 8;

@@ -1,6 +1,6 @@
 // Messaging in the class: the user-signature reply makes (once per class) the messaging wrapper that joins
 // the class's group; a fresh signature is fetched when the wrapper asks; a kick is told to the user. The
-// group's messages reach the two message slots, which the live transcript fills.
+// group's messages reach the two message slots (mainwindow_groupmessages.cpp).
 #include "mainwindow.h"
 
 #include "common.h"
@@ -29,6 +29,15 @@ void MainWindow::slot_Group_GetUserSig_finish(QByteArray data)
                                                           m_groupID, Common::getAppDataPath());
 }
 
+void MainWindow::shutDownMessaging()
+{
+    if (!m_imProcessor)
+        return;
+    m_imProcessor->uninit();
+    delete m_imProcessor;
+    m_imProcessor = nullptr;
+}
+
 void MainWindow::slot_im_userSigRequired(QString userId, QString groupId)
 {
     qWarning().noquote() << "slot_im_userSigRequired, userId=" + userId + ", groupId=" + groupId;
@@ -51,16 +60,4 @@ void MainWindow::slot_im_kickedOffline(QString userId, QString groupId)
     showConfirmDialog(new ConfirmDialog(this), QObject::tr("账号已在另一台设备登录"), QObject::tr("确定"), QString(),
                       nullptr);
     m_bKickedNoticeShown = false;
-}
-
-void MainWindow::slot_im_recvMessage(QString userId, QString groupId, QString content)
-{
-    qInfo().noquote() << "slot_im_recvMessage, userId=" + userId + ", groupId=" + groupId + ", content=" + content
-                             + ", the group's sentences are not applied in this build yet";
-}
-
-void MainWindow::slot_im_recvGroupReportMessage(QString userId, QString groupId, QString content)
-{
-    qInfo().noquote() << "slot_im_recvGroupReportMessage, userId=" + userId + ", groupId=" + groupId
-                             + ", content=" + content + ", the group's reports are not applied in this build yet";
 }

@@ -39,6 +39,18 @@ DeskShow2SettingInfo bringUp(Window *window)
     return window->getSetting();
 }
 
+// Class end: hidden, emptied, and the feed forgets every speaker's offsets (the next class's timelines start
+// near 0 again).
+template <typename Window>
+void closeForClassEnd(Window *window)
+{
+    if (window) {
+        window->hide();
+        window->cleanContent();
+        window->resetFeedOffsets();
+    }
+}
+
 } // namespace
 
 void MainWindow::sendStudentTranLangsAnew()
@@ -175,13 +187,17 @@ void MainWindow::slot_deskshow2_syncPauseInput()
 
 void MainWindow::hideAndClearOverlays()
 {
-    if (DeskShow2Full *full = m_deskshow2Full) {
-        full->hide();
-        full->cleanContent();
-    }
-    if (DeskShow2 *compact = m_deskshow2) {
-        compact->hide();
-        compact->cleanContent();
-        compact->resetFeedOffsets();
-    }
+    closeForClassEnd<DeskShow2Full>(m_deskshow2Full);
+    closeForClassEnd<DeskShow2>(m_deskshow2);
+}
+
+bool MainWindow::reloadLangInOwnedWindows()
+{
+    // Both windows drop the languages the service no longer offers; either one changing is a change.
+    bool changed = false;
+    if (m_deskshow2.exists())
+        changed = m_deskshow2->reloadLang(m_langList);
+    if (m_deskshow2Full.exists())
+        changed = m_deskshow2Full->reloadLang(m_langList) || changed;
+    return changed;
 }

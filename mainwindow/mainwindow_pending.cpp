@@ -12,28 +12,6 @@ void MainWindow::slot_timerMouse()
     qInfo() << "slot_timerMouse, full screen is not part of this build yet";
 }
 
-void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int meetingRecord, const QString &email,
-                                int exportSpeaker)
-{
-    qInfo() << "classFinishPre, type:" << type << ", confirmWord:" << confirmWord << ", fileType:" << fileType
-            << ", meetingRecord:" << meetingRecord << ", email:" << email << ", exportSpeaker:" << exportSpeaker
-            << ", ending a class is not part of this build yet";
-}
-
-void MainWindow::classFinish(bool toPage)
-{
-    // A restart or prompt of this class's speech must not act after it.
-    speechClassEnded();
-    qInfo() << "classFinish, toPage:" << toPage << ", ending a class is not part of this build yet but for the overlays";
-    hideAndClearOverlays();
-}
-
-bool MainWindow::reloadLangInOwnedWindows()
-{
-    qInfo() << "reloadLangInOwnedWindows, the subtitle windows do not take the language list in this build yet";
-    return false;
-}
-
 void MainWindow::reloadLangInPickers()
 {
     qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";
@@ -57,23 +35,6 @@ void MainWindow::slot_APPVersion_finish(QByteArray body)
 void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
 {
     qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
-}
-
-void MainWindow::slot_showQuitGroupChoise(int index, QString name)
-{
-    qInfo() << "slot_showQuitGroupChoise, index:" << index << ", name:" << name
-            << ", ending or leaving a class is not part of this build yet";
-}
-
-void MainWindow::slot_hideQuitGroupChoise()
-{
-    qInfo() << "slot_hideQuitGroupChoise, ending or leaving a class is not part of this build yet";
-}
-
-void MainWindow::slot_speechDiarization(QString groupId, QVariant payload)
-{
-    qDebug() << "slot_speechDiarization, groupId:" << groupId << ", payload:" << payload.typeName()
-             << ", speaker attribution is not part of this build yet";
 }
 
 void MainWindow::passDevicesToAudioInputChoise()

@@ -24,6 +24,8 @@ void MainWindow::initSentenceModel()
     // Direct: the list deletes the rows right after announcing them, so the store must let go first.
     connect(ui->listWidget, &TransSentenceList::s_sentenceItemsRemoved, this,
             [this](QList<TransSentenceItem *> items) { slot_sentenceItemsRemoved(items); }, Qt::DirectConnection);
+    // The group's messages and speaker attribution write into the same store.
+    initGroupMessages();
 }
 
 void MainWindow::updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
@@ -63,6 +65,8 @@ void MainWindow::clearSentenceStores()
 {
     qInfo() << "clearSentenceStores";
     m_sentenceStore->clear();
+    // The speaker maps belong to the class's sentences: a label of the next class starts again at 1.
+    clearSpeakerStores();
     m_offsetLast = 0;
     m_offsetCurrent = 0;
 }

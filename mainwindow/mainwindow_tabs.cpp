@@ -92,7 +92,9 @@ void MainWindow::tabChange(QWidget *page, bool isFirst)
             composition.setNonClientRenderingPolicy(windowHandle(), 2);
             composition.extendFrameIntoClientArea(windowHandle(), -1, -1, -1, -1);
         }
-        repaint();
+        // Painted in this turn of the event loop, not inside the caller: a class's end switches here, and a
+        // synchronous paint of the whole window would hold it for a frame or more.
+        update();
 
         if (isFirst) {
             QScreen *screen = QGuiApplication::screenAt(geometry().center());

@@ -26,22 +26,6 @@ PaneMetrics metricsFor(bool isFull)
     return {QSize(300, 20), 24, QMargins(32, 0, 32, 16)};
 }
 
-// Segment kinds that carry text for the pane: recognizing, recognized, machine translation, its
-// completion and post-edit. Speaker changes and the time-outs have nothing to show.
-bool isTextType(int type)
-{
-    switch (type) {
-    case SendGroupMessageRecognizing:
-    case SendGroupMessageRecognized:
-    case SendGroupMessageMTText:
-    case SendGroupMessageMTTextCompletion:
-    case SendGroupMessagePostEdited:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 DeskShow2Item::DeskShow2Item(QWidget *parent, bool isFull)
@@ -151,7 +135,7 @@ void DeskShow2Item::clearText()
 int DeskShow2Item::updateText(QString userId, quint64 offset, quint64 duration, int srcLangId, int langId,
                               QString text, int type, bool isAccurateTrans)
 {
-    if (text.isEmpty() || !isTextType(type) || !ui->textEdit_3)
+    if (text.isEmpty() || !carriesSentenceText(type) || !ui->textEdit_3)
         return 0;
     ui->textEdit_3->replaceTextSeg(userId, offset, duration, srcLangId, langId, text, type, isAccurateTrans);
     return 0;

@@ -5,9 +5,11 @@
 #include "dragmover.h"
 #include "frame.h"
 #include "popup.h"
+#include "subtitlesettingsteps.h"
 
 #include <QDebug>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 DeskShow2SettingDialog::DeskShow2SettingDialog(QWidget *parent)
     : QDialog(parent)
@@ -22,7 +24,7 @@ DeskShow2SettingDialog::DeskShow2SettingDialog(QWidget *parent)
     uikit::applyShadow(ui->widget, uikit::ShadowKind::Standard);
     new DragMover(this);
     ui->labelTitle->setFont(uikit::defaultFont(16, true));
-    refreshSummary();
+    refreshPages();
 }
 
 DeskShow2SettingDialog::~DeskShow2SettingDialog()
@@ -34,7 +36,7 @@ void DeskShow2SettingDialog::setSetting(const DeskShow2SettingInfo &setting)
 {
     m_setting = setting;
     resize(kWidth, height());
-    refreshSummary();
+    refreshPages();
 }
 
 DeskShow2SettingInfo DeskShow2SettingDialog::getSetting()
@@ -50,7 +52,7 @@ void DeskShow2SettingDialog::setDefaultSetting(const DeskShow2SettingInfo &setti
 void DeskShow2SettingDialog::setOtherSetting(const DeskShow2SettingInfo &setting)
 {
     m_setting.otherSetting = setting.otherSetting;
-    refreshSummary();
+    refreshPages();
 }
 
 void DeskShow2SettingDialog::reloadLang(const QVector<LanguageItemData> &langList)
@@ -58,7 +60,13 @@ void DeskShow2SettingDialog::reloadLang(const QVector<LanguageItemData> &langLis
     m_langList = langList;
 }
 
-void DeskShow2SettingDialog::refreshSummary()
+void DeskShow2SettingDialog::stepFontSizes(bool increase)
+{
+    SubtitleSettingSteps::stepFontSizes(m_setting, increase);
+    refreshPages();
+}
+
+void DeskShow2SettingDialog::refreshPages()
 {
     QStringList names;
     for (const OneLangSettingInfo &lang : qAsConst(m_setting.langSetting.langs))
@@ -68,6 +76,14 @@ void DeskShow2SettingDialog::refreshSummary()
     if (!m_setting.isFullDeskshow && o.width > 0 && o.height > 0)
         text += "\n" + tr("位置：%1, %2  大小：%3 × %4").arg(o.x).arg(o.y).arg(o.width).arg(o.height);
     ui->labelSummary->setText(text);
+    const QSignalBlocker quiet(ui->checkBoxQuickTrans);
+    ui->checkBoxQuickTrans->setChecked(m_setting.transShowSetting.bShowQuickTrans);
+}
+
+void DeskShow2SettingDialog::on_checkBoxQuickTrans_toggled(bool checked)
+{
+    // An edit of the pages: it takes effect on OK, and stays on the pages after Cancel.
+    m_setting.transShowSetting.bShowQuickTrans = checked;
 }
 
 void DeskShow2SettingDialog::keyPressEvent(QKeyEvent *event)
@@ -99,5 +115,5 @@ void DeskShow2SettingDialog::on_pushButtonRestore_clicked()
     const bool isFull = m_setting.isFullDeskshow;
     m_setting = m_defaultSetting;
     m_setting.isFullDeskshow = isFull;
-    refreshSummary();
+    refreshPages();
 }

@@ -31,6 +31,9 @@ public:
     void setOtherSetting(const DeskShow2SettingInfo &setting);
     // The service's language list, offered by the languages page.
     void reloadLang(const QVector<LanguageItemData> &langList);
+    // The window's font buttons: every shown language's size one step up or down on the record the pages
+    // hold, which keeps every other edit of the pages.
+    void stepFontSizes(bool increase);
 
     const DeskShow2SettingInfo &defaultSetting() const { return m_defaultSetting; }
     const QVector<LanguageItemData> &langList() const { return m_langList; }
@@ -48,9 +51,11 @@ private slots:
     void on_pushButtonCancel_clicked();
     void on_pushButtonClose_clicked();
     void on_pushButtonRestore_clicked();
+    void on_checkBoxQuickTrans_toggled(bool checked);
 
 private:
-    void refreshSummary();
+    // Shows the held record on the pages.
+    void refreshPages();
 
     Ui::DeskShow2SettingDialog *ui;
     DeskShow2SettingInfo m_setting;

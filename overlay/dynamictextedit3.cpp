@@ -99,6 +99,39 @@ bool sameScript(uint cp, QChar::Script script)
     return s == script || s == QChar::Script_Inherited;
 }
 
+// Whether the font's own character map draws the code point as its script requires, so that the shaper
+// can be skipped. Latin, Greek, Cyrillic, kana, Han and Hangul syllables stand alone. Joining scripts
+// (Arabic), scripts whose marks stack or reorder (Hebrew points, Thai, Lao, the Indic scripts, Khmer),
+// combining accents and emoji sequences need the shaper. Qt's own list of scripts it
+// shapes whatever the font's strategy leaves out Arabic, Hebrew, Thai and Lao, among others.
+bool drawnWithoutShaping(uint cp)
+{
+    if (cp < 0x0300)
+        return true;
+    const QChar::Category category = QChar::category(cp);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing)
+        return false;
+    // Conjoining jamo, regional indicators (flags) and skin-tone modifiers only combine in the shaper.
+    if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0xA960 && cp <= 0xA97F) || (cp >= 0xD7B0 && cp <= 0xD7FF)
+        || (cp >= 0x1F1E6 && cp <= 0x1F1FF) || (cp >= 0x1F3FB && cp <= 0x1F3FF))
+        return false;
+    switch (QChar::script(cp)) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Han:
+    case QChar::Script_Hangul:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The code point at i and its length in UTF-16 units (an unpaired surrogate counts as one).
 uint codePointAt(const QString &text, int i, int *units)
 {
@@ -109,6 +142,18 @@ uint codePointAt(const QString &text, int i, int *units)
     }
     *units = 1;
     return c.unicode();
+}
+
+bool needsShaping(const QString &text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n;) {
+        int units = 1;
+        if (!drawnWithoutShaping(codePointAt(text, i, &units)))
+            return true;
+        i += units;
+    }
+    return false;
 }
 
 } // namespace
@@ -130,12 +175,9 @@ DynamicTextEdit3::DynamicTextEdit3(QWidget *parent)
     m_textEdit->setWordWrapMode(QTextOption::WordWrap);
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The whole text is one paragraph that the editor lays out again at every typed token. Scripts that
-    // need no shaping (Latin, CJK) skip the shaper that way, which is most of that cost; Arabic and Indic
-    // scripts are still shaped.
-    QFont font = m_textEdit->font();
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    m_textEdit->setFont(font);
+    // The whole text is one paragraph that the editor lays out again at every typed token, and the paint
+    // draws it with the editor's font: text that needs no shaping skips the shaper (setShaping).
+    applyShaping();
     m_textEdit->setStyleSheet(editorStyleSheet(m_fontSize));
     // The editor only lays the text out. Every edit would otherwise land on its undo stack for the length
     // of a class.
@@ -301,6 +343,7 @@ void DynamicTextEdit3::clear()
         stopTyping();
     m_typingSeg = TextSeg3();
     m_textEdit->clear();
+    setShaping(false);
     m_textMap.clear();
     m_textMapKeys.clear();
     m_textDeletedMapKeys.clear();
@@ -558,6 +601,28 @@ void DynamicTextEdit3::slot_typingText()
 // ---------------------------------------------------------------------------------------------------------
 // The layout editor
 
+void DynamicTextEdit3::applyShaping()
+{
+    QFont font = m_textEdit->font();
+    font.setStyleStrategy(m_shaping ? QFont::PreferDefault : QFont::PreferNoShaping);
+    m_textEdit->setFont(font);
+}
+
+void DynamicTextEdit3::setShaping(bool on)
+{
+    if (on == m_shaping)
+        return;
+    m_shaping = on;
+    applyShaping();
+    // Shaped or not, the same text can take a line more or less: that is neither a new line to scroll to
+    // nor a line the changing sentence lost.
+    if (m_prevTotalLineCount != -1)
+        m_prevTotalLineCount = getTotalLineCount();
+    if (m_paintedTotalLineCount != -1)
+        m_paintedTotalLineCount = getTotalLineCount();
+    qInfo().noquote() << logPrefix("setShaping") << (on ? "text shaped" : "text drawn unshaped");
+}
+
 void DynamicTextEdit3::refreshLayout(bool textEmpty)
 {
     QTextDocument *doc = m_textEdit->document();
@@ -583,6 +648,8 @@ int DynamicTextEdit3::textEdit_replaceTextSeg(TextSeg3 seg)
         text.prepend(QLatin1Char(' '));
     if (text == QLatin1String(" "))
         text.clear();
+    if (!m_shaping && needsShaping(text))
+        setShaping(true);
 
     TextSeg3 &entry = m_textEditMap[key];
     entry.text = text;
@@ -632,6 +699,8 @@ int DynamicTextEdit3::textEdit_addTextSeg(TextSeg3 seg)
         text.prepend(QLatin1Char(' '));
     if (text == QLatin1String(" "))
         text.clear();
+    if (!m_shaping && needsShaping(text))
+        setShaping(true);
 
     QTextCursor cursor(m_textEdit->document());
     cursor.movePosition(QTextCursor::End);
@@ -672,6 +741,8 @@ bool DynamicTextEdit3::textEdit_trimTextMapIfNeeded(int totalLines)
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    if (m_shaping && !needsShaping(doc->toPlainText()))
+        setShaping(false);
 
     const QSet<TextSegKey> gone(dropped.cbegin(), dropped.cend());
     const auto isGone = [&gone](const TextSegKey &k) { return gone.contains(k); };

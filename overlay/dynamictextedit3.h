@@ -135,6 +135,9 @@ public:
     bool isTyping() const { return m_isTyping; }
     bool isScrolling() const { return m_isScrolling; }
     bool isTypingPaused() const { return m_typingPaused; }
+    // Whether the text is shaped: once text that the font's own character map cannot draw as its script
+    // requires (Arabic, Thai, combining marks ...) is written, until the pane is emptied or trimmed of it.
+    bool isShaping() const { return m_shaping; }
     int prevTotalLineCount() const { return m_prevTotalLineCount; }
     int paintedTotalLineCount() const { return m_paintedTotalLineCount; }
     // The laid-out text: every shown sentence at its pos.
@@ -169,6 +172,8 @@ protected:
 private:
     qint64 now() const;
     void refreshLayout(bool textEmpty);
+    void setShaping(bool on);
+    void applyShaping();
     void stopTyping();
     void scheduleResume(int ms);
     QString logPrefix(const char *operation) const;
@@ -190,6 +195,7 @@ private:
     bool m_typingPaused = false;
     int m_prevTotalLineCount = -1;
     int m_paintedTotalLineCount = -1;
+    bool m_shaping = false;
 
     int m_fontSize = 20;
     int m_prevFontSize = -1;

@@ -30,3 +30,19 @@ inline bool isSendGroupMessageType(const QString &text, SendGroupMessageType typ
     const int value = text.toInt(&ok, 10);
     return ok && value == static_cast<int>(type);
 }
+
+// The kinds that carry a sentence's text: partials, finals, translations and post-edits. Speaker changes
+// and the client's own time-out kinds carry none; they are also the kinds another member's message may be.
+inline bool carriesSentenceText(int type)
+{
+    switch (type) {
+    case SendGroupMessageRecognizing:
+    case SendGroupMessageRecognized:
+    case SendGroupMessageMTText:
+    case SendGroupMessageMTTextCompletion:
+    case SendGroupMessagePostEdited:
+        return true;
+    default:
+        return false;
+    }
+}

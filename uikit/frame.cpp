@@ -1,8 +1,11 @@
 #include "frame.h"
 
 #include "common.h"
+#include "dragmover.h"
+#include "uikitstyle.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QWidget>
@@ -55,6 +58,17 @@ void setupDialogFrame(QDialog *dialog)
     dialog->setWindowFlags(dialog->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+DragMover *setupTitledDialog(QDialog *dialog, QLabel *title, QWidget *card, const QWidget *parent)
+{
+    title->setFont(defaultFont(16, true));
+    title->setStyleSheet(kTitleStyle);
+    setupDialogFrame(dialog);
+    applyShadow(card, ShadowKind::Standard);
+    auto *drag = new DragMover(dialog);
+    moveToParentCenter(dialog, parent);
+    return drag;
 }
 
 QFont applyWindowFont(QWidget *window)

@@ -8,8 +8,10 @@
 #include <QPointF>
 #include <Qt>
 
+class DragMover;
 class QDialog;
 class QGraphicsDropShadowEffect;
+class QLabel;
 class QWidget;
 
 // Frames of the pop-ups and dialogs: window kind, translucency, fonts, drop shadows and placement.
@@ -46,6 +48,12 @@ void setupPopupFrame(QWidget *popup);
 
 // A dialog: frameless, translucent tool window, deleted on close.
 void setupDialogFrame(QDialog *dialog);
+
+// What a one-use dialog with a title over a white card does once its form is built: the title bold at 16 px
+// in the title colour, a frameless translucent tool window deleted on close, the standard drop shadow on the
+// card, drag to move, and the place centred on the parent (none: left where it is). Returns the drag mover,
+// a child of the dialog.
+DragMover *setupTitledDialog(QDialog *dialog, QLabel *title, QWidget *card, const QWidget *parent);
 
 // The interface font (the default family, size and weight left alone) set on a window before its form is
 // built; returned so that the built tree gets the same font through Common::setWidgetFont.

@@ -1,7 +1,7 @@
 #include "device_audios.h"
 
 #include "am_log.h"
-#include "devices.h"
+#include "devicedirectory.h"
 #include "error_code.h"
 
 #include <QAudioDeviceInfo>
@@ -12,43 +12,108 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace am {
 
 namespace {
 
-// Both queries start from a fresh connection and the server's defaults.
-int connect(pulse::Mainloop &loop, pulse::ServerDefaults &defaults)
+// The directory's latest reading of the server; AE_CO_CREATE_FAILED when the server cannot be reached.
+int reading(std::shared_ptr<const pulse::DeviceSnapshot> &snap)
 {
-    if (!loop.connect("varnolt-devices"))
-        return AE_CO_CREATE_FAILED;
-    return pulse::Devices::defaults(loop, defaults) ? AE_NO : AE_CO_GETENDPOINT_FAILED;
+    snap = pulse::DeviceDirectory::instance().snapshot();
+    return snap ? AE_NO : AE_CO_CREATE_FAILED;
+}
+
+// The last real permission test, and what it was made on.
+struct MicrophoneVerdict
+{
+    std::mutex mutex;
+    bool known = false;
+    bool granted = false;
+    std::string key;
+};
+
+MicrophoneVerdict &verdict()
+{
+    static MicrophoneVerdict v;
+    return v;
+}
+
+// The default microphone as the directory sees it, and what a test's answer on it depends on: the
+// connection to the server (a new one after a restart) and the microphone.
+struct DefaultMicrophone
+{
+    bool serverReached = false;
+    std::string id; // empty: no microphone (the server's default source is then a sink's monitor)
+    std::string key;
+};
+
+DefaultMicrophone defaultMicrophone()
+{
+    DefaultMicrophone m;
+    const std::shared_ptr<const pulse::DeviceSnapshot> snap = pulse::DeviceDirectory::instance().snapshot();
+    if (!snap)
+        return m;
+    m.serverReached = true;
+    const pulse::DeviceInfo *mic = pulse::defaultCaptureIn(snap->sources, snap->defaults.source);
+    if (!mic)
+        return m;
+    m.id = mic->name;
+    m.key = std::to_string(snap->session) + '\n' + snap->defaults.source + '\n' + mic->name;
+    return m;
+}
+
+// Qt's input device for the microphone: Qt's default is the server's default source, which may be a
+// monitor while a microphone is there.
+QAudioDeviceInfo inputDevice(const std::string &id)
+{
+    const QAudioDeviceInfo def = QAudioDeviceInfo::defaultInputDevice();
+    const QString name = QString::fromStdString(id);
+    if (name.isEmpty() || def.deviceName() == name)
+        return def;
+    for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioInput))
+        if (d.deviceName() == name)
+            return d;
+    return def;
+}
+
+QString grantedText(const QDateTime &started)
+{
+    return QStringLiteral("Qt: Microphone access granted, elapsedTime=%1 ms")
+        .arg(started.msecsTo(QDateTime::currentDateTime()));
 }
 
 } // namespace
 
+int device_audios::sync()
+{
+    std::string error;
+    if (pulse::DeviceDirectory::instance().sync(&error))
+        return AE_NO;
+    AM_LOG_ERROR("sync with the sound server failed: %s", error.c_str());
+    return AE_CO_CREATE_FAILED;
+}
+
 int device_audios::get_default(bool is_input, std::string &id, std::string &name)
 {
-    int ret = AE_NO;
-    do {
-        pulse::Mainloop loop;
-        pulse::ServerDefaults defaults;
-        if ((ret = connect(loop, defaults)) != AE_NO)
-            break;
-        pulse::DeviceInfo d;
+    std::shared_ptr<const pulse::DeviceSnapshot> snap;
+    int ret = reading(snap);
+    if (ret == AE_NO) {
         // A default that names nothing (no device at all, or a stale name) is no default; nor is a sink's
         // monitor a microphone, which the server makes the default source when it has no other.
-        const bool found = is_input ? pulse::Devices::defaultCapture(loop, defaults.source, d)
-                                    : !defaults.sink.empty() && pulse::Devices::find(loop, false, defaults.sink, d);
-        if (!found) {
+        const pulse::DeviceInfo *d = is_input ? pulse::defaultCaptureIn(snap->sources, snap->defaults.source)
+                                              : pulse::findIn(snap->sinks, snap->defaults.sink);
+        if (d) {
+            id = d->name;
+            if (!d->description.empty())
+                name = d->description;
+        } else {
             ret = AE_CO_GETENDPOINT_FAILED;
-            break;
         }
-        id = d.name;
-        if (!d.description.empty())
-            name = d.description;
-    } while (false);
+    }
     if (ret != AE_NO)
         AM_LOG_ERROR("get_devices failed(%lu): %s", (unsigned long)errno, error_text(ret));
     return ret;
@@ -67,22 +132,13 @@ int device_audios::get_default_render(std::string &id, std::string &name)
 int device_audios::get_devices(bool is_input, std::list<DEVICE_AUDIOS> &devices)
 {
     devices.clear();
-    int ret = AE_NO;
-    do {
-        pulse::Mainloop loop;
-        pulse::ServerDefaults defaults;
-        if ((ret = connect(loop, defaults)) != AE_NO)
-            break;
-        std::vector<pulse::DeviceInfo> all;
-        if (!pulse::Devices::list(loop, is_input, all)) {
-            ret = AE_CO_ENUMENDPOINT_FAILED;
-            break;
-        }
-        std::string defName = is_input ? defaults.source : defaults.sink;
-        pulse::DeviceInfo defaultCapture;
-        if (is_input)
-            defName = pulse::Devices::defaultCapture(loop, defaults.source, defaultCapture) ? defaultCapture.name
-                                                                                          : std::string();
+    std::shared_ptr<const pulse::DeviceSnapshot> snap;
+    int ret = reading(snap);
+    if (ret == AE_NO) {
+        const std::vector<pulse::DeviceInfo> &all = is_input ? snap->sources : snap->sinks;
+        const pulse::DeviceInfo *def = is_input ? pulse::defaultCaptureIn(snap->sources, snap->defaults.source)
+                                                : pulse::findIn(snap->sinks, snap->defaults.sink);
+        const std::string defName = def ? def->name : std::string();
         for (const auto &d : all) {
             if (d.isMonitor) // a sink's monitor is the computer's sound, not a microphone
                 continue;
@@ -98,13 +154,13 @@ int device_audios::get_devices(bool is_input, std::list<DEVICE_AUDIOS> &devices)
         }
         if (devices.empty()) {
             ret = AE_CO_GETENDPOINT_FAILED;
-            break;
+        } else {
+            DEVICE_AUDIOS def;
+            def.id = def.name = def.model = def.description = utf8_from_ansi("Default");
+            def.is_default = true;
+            devices.push_front(def);
         }
-        DEVICE_AUDIOS def;
-        def.id = def.name = def.model = def.description = utf8_from_ansi("Default");
-        def.is_default = true;
-        devices.push_front(def);
-    } while (false);
+    }
     if (ret != AE_NO) {
         devices.clear();
         AM_LOG_ERROR("get_devices failed(%lu): %s", (unsigned long)errno, error_text(ret));
@@ -125,7 +181,20 @@ int device_audios::get_render_devices(std::list<DEVICE_AUDIOS> &devices)
 bool device_audios::get_microphone_permissions()
 {
     const QDateTime started = QDateTime::currentDateTime();
-    const QAudioDeviceInfo info = QAudioDeviceInfo::defaultInputDevice();
+    // The server grants capture per connection, not per stream: once the default microphone could be
+    // opened, it can be again until it or the server changes. Only then is it opened anew; a refusal is
+    // never remembered, so the next test tries again.
+    const DefaultMicrophone mic = defaultMicrophone();
+    MicrophoneVerdict &v = verdict();
+    {
+        std::lock_guard<std::mutex> g(v.mutex);
+        if (!mic.key.empty() && v.known && v.granted && v.key == mic.key) {
+            qInfo().noquote() << grantedText(started);
+            return true;
+        }
+    }
+    // Capturing the computer's sound is no microphone access.
+    const QAudioDeviceInfo info = mic.serverReached && mic.id.empty() ? QAudioDeviceInfo() : inputDevice(mic.id);
     if (info.isNull()) {
         qInfo() << "Qt: No audio input device found";
         return false;
@@ -138,8 +207,7 @@ bool device_audios::get_microphone_permissions()
         const QAudio::State state = input->state();
         if (state == QAudio::ActiveState || state == QAudio::IdleState) {
             granted = true;
-            qInfo().noquote() << QStringLiteral("Qt: Microphone access granted, elapsedTime=%1 ms")
-                                     .arg(started.msecsTo(QDateTime::currentDateTime()));
+            qInfo().noquote() << grantedText(started);
         } else {
             qInfo().noquote() << QStringLiteral("Qt: Microphone access denied, state:%1").arg(int(state));
         }
@@ -147,6 +215,10 @@ bool device_audios::get_microphone_permissions()
     } catch (...) {
         qInfo() << "Qt: Failed to access microphone";
     }
+    std::lock_guard<std::mutex> g(v.mutex);
+    v.known = !mic.key.empty();
+    v.granted = granted;
+    v.key = mic.key;
     return granted;
 }
 

@@ -16,10 +16,17 @@ struct DEVICE_AUDIOS
 };
 
 // The endpoint directory. Capture endpoints are the sound server's sources that are not monitors;
-// render endpoints are its sinks. Every call opens its own connection and keeps nothing.
+// render endpoints are its sinks. The lists and defaults come from the process's one connection to the
+// server, which keeps them current from the server's change announcements (pulse::DeviceDirectory): a call
+// costs no round trip to the server, and a change shows within milliseconds of the server making it.
 class device_audios
 {
 public:
+    // Waits until the lists hold every change the server made before the call (one round trip), for a
+    // caller that acts on a change it has just made or been told of: 0, or 8 when the server cannot be
+    // reached.
+    static int sync();
+
     static int get_default(bool is_input, std::string &id, std::string &name);
     static int get_default_capture(std::string &id, std::string &name);
     static int get_default_render(std::string &id, std::string &name);
@@ -29,7 +36,9 @@ public:
     static int get_capture_devices(std::list<DEVICE_AUDIOS> &devices);
     static int get_render_devices(std::list<DEVICE_AUDIOS> &devices);
 
-    // Whether the default microphone can be opened and started (through Qt Multimedia).
+    // Whether the default microphone (the default capture endpoint) can be opened and started, through Qt
+    // Multimedia; false without a microphone. A granted answer holds, without opening the microphone
+    // again, until the default microphone or the server changes.
     static bool get_microphone_permissions();
 };
 

@@ -1,7 +1,7 @@
 #include "device_watcher.h"
 
 #include "am_log.h"
-#include "devices.h"
+#include "devicedirectory.h"
 #include "error_code.h"
 
 #include <algorithm>
@@ -19,35 +19,40 @@ int device_watcher::start(on_event callback)
 {
     if (_thread.joinable())
         return AE_NO;
-    _pulse.reset(new pulse::Mainloop());
+    pulse::DeviceDirectory &directory = pulse::DeviceDirectory::instance();
+    {
+        std::lock_guard<std::mutex> g(_mutex);
+        _stop = false;
+        _dirty = false;
+    }
+    // Listening before the first reading: a change in between is read again, never lost. The listener
+    // only marks the reading stale; the watcher's thread compares.
+    _listener = directory.addListener([this] {
+        {
+            std::lock_guard<std::mutex> g(_mutex);
+            _dirty = true;
+        }
+        _cond.notify_all();
+    });
     std::string err;
-    if (!_pulse->connect("varnolt-device-watcher", &err)) {
+    if (!directory.snapshot(&err)) {
         AM_LOG_ERROR("device watcher cannot reach the sound server: %s", err.c_str());
-        _pulse.reset();
+        directory.removeListener(_listener);
+        _listener = 0;
         return AE_CO_INITED_FAILED;
     }
     _callback = std::move(callback);
     _last = take();
-    {
-        pulse::Locker lock(*_pulse);
-        // The event only marks the lists stale; the watcher's thread reads them (no waiting on the loop thread).
-        _pulse->subscribe(pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
-                                                 | PA_SUBSCRIPTION_MASK_SERVER),
-                          [this](pa_subscription_event_type_t, uint32_t) {
-                              {
-                                  std::lock_guard<std::mutex> g(_mutex);
-                                  _dirty = true;
-                              }
-                              _cond.notify_all();
-                          });
-    }
-    _stop = false;
     _thread = std::thread(&device_watcher::loop, this);
     return AE_NO;
 }
 
 void device_watcher::stop()
 {
+    if (_listener) {
+        pulse::DeviceDirectory::instance().removeListener(_listener);
+        _listener = 0;
+    }
     {
         std::lock_guard<std::mutex> g(_mutex);
         _stop = true;
@@ -55,29 +60,20 @@ void device_watcher::stop()
     _cond.notify_all();
     if (_thread.joinable())
         _thread.join();
-    if (_pulse) {
-        {
-            pulse::Locker lock(*_pulse);
-            pa_context_set_subscribe_callback(_pulse->context(), nullptr, nullptr);
-        }
-        _pulse.reset();
-    }
 }
 
 device_watcher::Snapshot device_watcher::take()
 {
     Snapshot s;
-    pulse::ServerDefaults defaults;
-    std::vector<pulse::DeviceInfo> sources, sinks;
-    if (!pulse::Devices::defaults(*_pulse, defaults) || !pulse::Devices::list(*_pulse, true, sources)
-        || !pulse::Devices::list(*_pulse, false, sinks))
+    const std::shared_ptr<const pulse::DeviceSnapshot> now = pulse::DeviceDirectory::instance().snapshot();
+    if (!now)
         return s;
-    s.defaultSource = defaults.source;
-    s.defaultSink = defaults.sink;
-    for (const auto &d : sources)
+    s.defaultSource = now->defaults.source;
+    s.defaultSink = now->defaults.sink;
+    for (const auto &d : now->sources)
         if (!d.isMonitor)
             s.sources.push_back(d.name);
-    for (const auto &d : sinks)
+    for (const auto &d : now->sinks)
         s.sinks.push_back(d.name);
     std::sort(s.sources.begin(), s.sources.end());
     std::sort(s.sinks.begin(), s.sinks.end());
@@ -87,6 +83,7 @@ device_watcher::Snapshot device_watcher::take()
 
 void device_watcher::loop()
 {
+    bool lost = false;
     for (;;) {
         {
             std::unique_lock<std::mutex> lk(_mutex);
@@ -97,12 +94,14 @@ void device_watcher::loop()
         }
         Snapshot now = take();
         if (!now.valid) {
-            if (!_pulse->isConnected()) {
+            if (!lost)
                 AM_LOG_ERROR("device watcher lost the sound server");
-                return;
-            }
+            lost = true;
             continue;
         }
+        if (lost)
+            AM_LOG_INFO("device watcher reached the sound server again");
+        lost = false;
         auto diff = [this](const std::vector<std::string> &before, const std::vector<std::string> &after,
                            bool input) {
             for (const auto &id : before)

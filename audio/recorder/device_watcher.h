@@ -4,21 +4,17 @@
 
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace pulse {
-class Mainloop;
-}
-
 namespace am {
 
-// Reports endpoints that appear or go away and changes of the default endpoints, from the sound server's
-// event subscription. Callbacks run on the watcher's own thread; stop() (and the destructor) joins it,
-// so no callback runs after it returns.
+// Reports endpoints that appear or go away and changes of the default endpoints, from the readings of the
+// process's endpoint directory (pulse::DeviceDirectory), which follows the server's announcements. While
+// the server is away nothing is reported; when it is back, whatever changed meanwhile is. Callbacks run on
+// the watcher's own thread; stop() (and the destructor) joins it, so no callback runs after it returns.
 class device_watcher
 {
 public:
@@ -41,16 +37,16 @@ private:
         std::vector<std::string> sources, sinks;
         bool valid = false;
     };
-    Snapshot take();
+    static Snapshot take();
     void loop();
 
-    std::unique_ptr<pulse::Mainloop> _pulse;
     on_event _callback;
     std::thread _thread;
     std::mutex _mutex;
     std::condition_variable _cond;
     bool _dirty = false;
     bool _stop = false;
+    int _listener = 0;
     Snapshot _last;
 };
 

@@ -76,18 +76,6 @@ void markingLog(QtMsgType, const QMessageLogContext &, const QString &msg)
 
 std::unique_ptr<cd::CloudDouble> s_double;
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
-    }
-    return true;
-}
-
 void BM_ClassRoad(benchmark::State &state)
 {
     auto *meeting = s_double->module<cd::MeetingApi>();

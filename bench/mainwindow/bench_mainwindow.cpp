@@ -1,7 +1,10 @@
 // GUI-thread cost of the main window's own work: building the window, re-applying the form's texts after
-// a language switch, restyling the class page by speech state, and refreshing the audio device lists on
-// the sound server (the 5 s query without, the 5 min query with the microphone probe). Each call is timed
-// on its own; the counters give the median and 99th percentile in milliseconds, against a 16.7 ms frame.
+// a language switch, restyling the class page by speech state, and refreshing the audio device lists (the
+// 5 s query without, the 5 min query with the microphone probe). The lists come from the process's endpoint
+// directory: the first call of the run connects it and the first probe opens the microphone, so with
+// --benchmark_repetitions the first repetition holds that one-off cost and the others the steady state.
+// Each call is timed on its own; the counters give the median and 99th percentile in milliseconds, against
+// a 16.7 ms frame.
 // Run under a display (xvfb-run) and with a sound server (the tests' private PulseAudio).
 #include "../benchutil.h"
 #include "common.h"

@@ -9,15 +9,13 @@
 // Counters: median_us and p99_us per recognition (target p99 <= 5 ms, a third of a 16.7 ms frame).
 
 #include "../benchutil.h"
-#include "config.h"
+#include "benchclasswindow.h"
 #include "groupsendgroupmessagerecognizing.h"
 #include "initresources.h"
 #include "fontsubstitution.h"
-#include "languageitemdata.h"
 #include "logfile.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
-#include "mylangcode.h"
 #include "requestsink.h"
 #include "sentencestore.h"
 #include "speechsessionstate.h"
@@ -27,8 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -54,69 +50,20 @@ public:
     ServiceCall last;
 };
 
-QString textCodeOf(int id)
-{
-    if (id == 1)
-        return "zh-Hans";
-    if (id == 2)
-        return "en";
-    return QString("x%1").arg(id);
-}
-
-QVector<LanguageItemData> hundredLanguages()
-{
-    QVector<LanguageItemData> list;
-    for (int id = 1; id <= kLanguages; ++id) {
-        LanguageItemData l;
-        l.languageId = id;
-        l.langNameZh = QString("语言%1").arg(id);
-        l.langNameEn = QString("Language %1").arg(id);
-        l.langHome = l.langNameEn;
-        l.speechLanguageCode = id == 1 ? "zh-CN" : id == 2 ? "en-US" : QString("s%1").arg(id);
-        l.textLanguageCode = textCodeOf(id);
-        list << l;
-    }
-    return list;
-}
-
 struct ClassWindow
 {
-    QTemporaryDir data;
-    std::unique_ptr<MainWindow> window;
+    benchutil::ClassInWindow classIn;
+    MainWindow *window = nullptr;
     KeepLastSink sink;
     int next = 0;
 
     ClassWindow()
     {
-        qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
-        QFile f(data.filePath("config.ini"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("[app]\ndefaultLanguage=1\n[debug]\nlog=true\nweburlpreload=false\n");
-        f.close();
-        Config::setPathOverride(data.filePath("config.ini"));
-        setLogLevel(1);
-        qInstallMessageHandler(outputMessage);
-
-        window = std::make_unique<MainWindow>();
-        MainWindow &w = *window;
-        w.setRequestSink(&sink);
-        w.show();
-        w.tabChange(w.findChild<QWidget *>("tab2"), true);
-        A::langCode(w)->loadLangOnline(hundredLanguages());
-        A::userInfo(w).id = "u1";
-        A::userInfo(w).accessToken = "token";
-        A::groupId(w) = "g1";
-        A::srcLangId(w) = 1;
-        A::tarLangId(w) = 2;
-        A::classStarted(w) = true;
-        // Speech as a running session leaves it; the driver's own thread plays no part in the road.
-        SpeechSessionState speech = A::speechState(w);
-        speech.m_speechRunStat = 1;
-        speech.m_bT3Y1Started = true;
-        w.tabChange(w.findChild<QWidget *>("tab3"), false);
-        w.adjustLayoutBySpeechRunStat();
-        QCoreApplication::processEvents();
+        classIn.open("[app]\ndefaultLanguage=1\n[debug]\nlog=true\nweburlpreload=false\n", &sink, kLanguages, [] {
+            setLogLevel(1);
+            qInstallMessageHandler(outputMessage);
+        });
+        window = classIn.window.get();
 
         // BENCH_WARM_SENTENCES shortens the warm-up for profiling runs (the caps are reached after 1,000).
         const int warm = qEnvironmentVariableIsSet("BENCH_WARM_SENTENCES")
@@ -134,9 +81,8 @@ struct ClassWindow
     }
     ~ClassWindow()
     {
-        window.reset();
+        classIn.window.reset();
         qInstallMessageHandler(nullptr);
-        Config::setPathOverride(QString());
     }
 
     void sentence(bool final, int stage) { window->slot_recognizing("g1", recognition(final, stage)); }
@@ -155,7 +101,7 @@ struct ClassWindow
         r.duration = QString::number(quint64(stage) * 8000000);
         r.isRecognized = final;
         for (int id = 1; id <= kLanguages; ++id)
-            r.translations.insert(textCodeOf(id), QString("Sentence %1 in language %2, stage %3").arg(next).arg(id).arg(stage));
+            r.translations.insert(benchutil::textCodeOf(id), QString("Sentence %1 in language %2, stage %3").arg(next).arg(id).arg(stage));
         return QVariant::fromValue(r);
     }
 };

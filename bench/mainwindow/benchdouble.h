@@ -9,6 +9,7 @@
 #include "pagetestkit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,19 @@ inline bool startBenchDouble(const QTemporaryDir &tmp, std::unique_ptr<cd::Cloud
     if (!pagetest::writeConfig(tmp.filePath("config.ini"), cloud->httpBase(), preload))
         return false;
     Config::setPathOverride(tmp.filePath("config.ini"));
+    return true;
+}
+
+// Processes events until done() holds; false after timeoutMs without it.
+inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    }
     return true;
 }
 

@@ -9,12 +9,10 @@
 // business). Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "../benchutil.h"
 #include "deskshow2testkit.h"
-#include "fontsubstitution.h"
-#include "initresources.h"
+#include "subtitlebenchkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -23,86 +21,22 @@
 #include <vector>
 
 using namespace deskshow2kit;
+using namespace subtitlebench;
 
 namespace {
 
 void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-double elapsedMs(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-// Sentences of a class, varied in length, in Chinese and English.
-const QStringList &chineseLines()
-{
-    static const QStringList lines = {
-        QString::fromUtf8("大家好，欢迎来到今天的课程。"),
-        QString::fromUtf8("我们先回顾一下上周讲到的三个重点，然后进入新的内容。"),
-        QString::fromUtf8("请大家打开讲义的第十二页，看一下第一个例子。"),
-        QString::fromUtf8("这个问题很好，我们稍后在讨论环节里统一回答。"),
-        QString::fromUtf8("接下来我们用十分钟做一个小练习，做完以后两人一组互相检查。"),
-    };
-    return lines;
-}
-
-const QStringList &englishLines()
-{
-    static const QStringList lines = {
-        "Hello everyone, and welcome to today's class.",
-        "Let us first review the three key points from last week, then move on to new material.",
-        "Please open your handouts at page twelve and look at the first example.",
-        "That is a good question; we will answer it together in the discussion.",
-        "Next we will spend ten minutes on a short exercise, then check each other's work in pairs.",
-    };
-    return lines;
-}
-
-// The first `tokens` characters (Chinese) or words (English) of a line: a partial recognition.
-QString partOf(const QString &line, int tokens, bool words)
-{
-    if (!words)
-        return line.left(qMax(1, tokens));
-    const QStringList w = line.split(' ');
-    return QStringList(w.mid(0, qMax(1, tokens))).join(' ');
-}
-
-// One turn of the event loop as the program's own loop makes it, objects deleted later included (a finished
-// scroll animation deletes itself so; processEvents alone, outside exec, would keep them all).
-void runEventLoopTurn()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-std::unique_ptr<QWidget> s_main;
-
 std::unique_ptr<DeskShow2> makeWindow(const QVector<int> &langs, const QRect &geometry)
 {
-    if (!s_main) {
-        s_main.reset(new QWidget);
-        s_main->setGeometry(0, 0, 800, 600);
-    }
     std::unique_ptr<DeskShow2> w(new DeskShow2);
-    w->setMainWindow(s_main.get());
+    w->setMainWindow(mainWindowStandIn());
     w->setSetting(settingWith(langs, 24, true));
     w->show();
     w->setPos(geometry.x(), geometry.y(), geometry.width(), geometry.height());
     w->updateOtherSetting();
     QApplication::processEvents();
     return w;
-}
-
-// Runs the panes' tick and typing as their timers would between two frames of `ms` milliseconds.
-void tick(DeskShow2 &w, PaneClock &clock, qint64 ms, int typingSteps)
-{
-    clock.ms += ms;
-    for (DeskShow2Item *pane : w.paneSet().panesWithLanguage()) {
-        DynamicTextEdit3 *edit = textOf(pane);
-        edit->slot_updateText();
-        for (int i = 0; i < typingSteps && edit->isTyping() && !edit->isTypingPaused() && !edit->isScrolling(); ++i)
-            edit->slot_typingText();
-    }
 }
 
 void BM_MultiTarText12Panes(benchmark::State &state)
@@ -142,40 +76,10 @@ BENCHMARK(BM_MultiTarText12Panes)->Iterations(3500)->Unit(benchmark::kMicrosecon
 void BM_Frame1920x253TwoPanes(benchmark::State &state)
 {
     std::unique_ptr<DeskShow2> w = makeWindow({1, 2}, QRect(0, 0, 1920, 253));
-    PaneClock clock;
-    clock.attach(*w);
-    std::vector<double> samples;
-    qint64 offset = 1000;
-    int frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A new partial every 6 frames (100 ms), the final after 12 partials.
-        if (frame % 6 == 0) {
-            const int n = frame / 6;
-            const int k = n % 13;
-            const int line = (n / 13) % chineseLines().size();
-            if (k == 0)
-                offset += 50000000;
-            const bool final = k == 12;
-            const QString zh = final ? chineseLines()[line] : partOf(chineseLines()[line], 2 + 2 * k, false);
-            const QString en = final ? englishLines()[line] : partOf(englishLines()[line], 1 + k, true);
-            w->slot_multiTarText(variant(sentence("host", offset, final ? 2 : 1, {{"1", zh}, {"2", en}})));
-        }
-        tick(*w, clock, 17, 1);
-        // Scroll animations run on real time.
-        runEventLoopTurn();
-        state.ResumeTiming();
-
-        QElapsedTimer t;
-        t.start();
-        w->repaint();
-        samples.push_back(elapsedMs(t));
-        ++frame;
-    }
+    measureFrames(state, *w, 2);
     // The frames must have shown text being typed, not an idle window.
     if (!textOf(paneOf(*w, 2))->documentText().contains("class"))
         state.SkipWithError("no text was typed");
-    benchutil::reportMedianP99(state, samples, "ms");
 }
 BENCHMARK(BM_Frame1920x253TwoPanes)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
@@ -246,18 +150,5 @@ BENCHMARK(BM_ThreeHourClass)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietLog);
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
-    varnoltInitResources();
-    platform::installFontSubstitutions();
-    fillLangList();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    s_main.reset();
-    return 0;
+    return runSubtitleBenchmarks(argc, argv, quietLog);
 }

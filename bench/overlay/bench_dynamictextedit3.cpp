@@ -1,9 +1,10 @@
 // The subtitle text widget under load, offscreen, on a fake clock:
-// - layout cost per update with 139 sentences shown: a typing tick of the newest, a re-show of the oldest
-//   (rewrites everything after it), the idle tick, and the trim at 140;
+// - layout cost per update with 139 sentences shown: a typing tick of the newest (English and Chinese,
+//   which skip the shaper, and Arabic, which is shaped), a re-show of the oldest (rewrites everything after
+//   it), the idle tick, and the trim at 140;
 // - paint per frame while text streams in, rendered as the window renders the pane (the pane and its
 //   layout editor), at 1920 x 100 / 20 px and 1920 x 300 / 48 px, with the editor's own painting on and
-//   off, and the frames of a scroll;
+//   off, in English, Chinese and Arabic, and the frames of a scroll;
 // - memory over a simulated three-hour class: a Chinese source pane and an English translation pane fed
 //   about 2,000 sentences with partials, quick, machine and refined translations, post-edits and
 //   deletions; segment counts and RSS every half hour.
@@ -55,6 +56,18 @@ const QStringList kChinese = {
     QString::fromUtf8("现在自己做后面三道题，给大家十分钟。"),
 };
 
+// Arabic is shaped: its letters join.
+const QStringList kArabic = {
+    QString::fromUtf8("صباح الخير جميعا، ومرحبا بكم في درس اليوم عن الكسور والنسب."),
+    QString::fromUtf8("لنراجع أولا ما تعلمناه في المرة الماضية قبل أن نكمل."),
+    QString::fromUtf8("البسط هو العدد فوق الخط، والمقام هو العدد تحته."),
+    QString::fromUtf8("إذا ضربنا البسط والمقام في العدد نفسه فإن قيمة الكسر لا تتغير."),
+    QString::fromUtf8("افتحوا كتبكم على الصفحة الثانية عشرة وانظروا إلى التمرين الأول."),
+    QString::fromUtf8("من يستطيع أن يخبرني كيف نجمع كسرين مختلفي المقام؟"),
+    QString::fromUtf8("بالضبط، نبحث أولا عن مقام مشترك، وعادة يكون أصغرها."),
+    QString::fromUtf8("والآن حاولوا حل التمارين الثلاثة التالية وحدكم، لديكم عشر دقائق."),
+};
+
 double elapsedUs(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
@@ -100,7 +113,7 @@ struct BenchPane
         edit->updateTimer()->stop(); // the benchmark runs the ticks
     }
 
-    const QStringList &texts() const { return langId == 1 ? kChinese : kEnglish; }
+    const QStringList &texts() const { return langId == 1 ? kChinese : langId == 13 ? kArabic : kEnglish; }
 
     // count finished sentences on screen, as the ticks would have left them.
     void fill(int count, quint64 firstOffset = 1)
@@ -126,14 +139,18 @@ struct BenchPane
 };
 
 // The newest sentence types again and again: each restart empties it and types it from its first token.
+// Appending, each restart types a new sentence after it instead, so that the text goes on to new lines
+// (a sentence typed again in its place may never reach the next line).
 struct Streamer
 {
     BenchPane &pane;
     DynamicTextEdit3::TextSeg3 newest;
     int round = 0;
+    bool append = false;
 
-    explicit Streamer(BenchPane &p)
+    explicit Streamer(BenchPane &p, bool appending = false)
         : pane(p)
+        , append(appending)
     {
         pane.fill(138);
         pane.edit->replaceTextSeg("host", 1000, 1, p.langId, p.langId, QString(), 1, false);
@@ -143,6 +160,12 @@ struct Streamer
     }
     void restart()
     {
+        if (append && round > 0) {
+            newest.offset = 1000 + quint64(round);
+            newest.text = pane.texts().at(round++ % pane.texts().size());
+            pane.edit->processTextSegs(newest);
+            return;
+        }
         newest.text = QString();
         pane.edit->textEdit_replaceTextSeg(newest);
         newest.text = pane.texts().at(round++ % pane.texts().size());
@@ -176,8 +199,16 @@ void BM_TypingTickNewest(benchmark::State &state)
     state.counters["lines"] = pane.edit->getTotalLineCount();
     benchutil::reportMedianP99(state, us, "us");
 }
-// range(0): language (1 Chinese, 2 English); range(1): 1 with the window shown (the tick's repaint included).
-BENCHMARK(BM_TypingTickNewest)->Args({2, 1})->Args({2, 0})->Args({1, 1})->Iterations(3000)->Unit(benchmark::kMicrosecond);
+// range(0): language (1 Chinese, 2 English, 13 Arabic); range(1): 1 with the window shown (the tick's repaint
+// included).
+BENCHMARK(BM_TypingTickNewest)
+    ->Args({2, 1})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({13, 1})
+    ->Args({13, 0})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ReshowOldest(benchmark::State &state)
 {
@@ -244,7 +275,7 @@ void BM_PaintStreaming(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const bool editorPaints = state.range(3) != 0;
-    BenchPane pane(2, size, int(state.range(2)));
+    BenchPane pane(int(state.range(4)), size, int(state.range(2)));
     Streamer stream(pane);
     pane.window.hide(); // only our render paints
     if (editorPaints)
@@ -263,12 +294,15 @@ void BM_PaintStreaming(benchmark::State &state)
     benchutil::reportMedianP99(state, us, "us");
     state.counters["frame_budget_us"] = 16667;
 }
-// width, height, pixel size, 1 when the layout editor paints too
+// width, height, pixel size, 1 when the layout editor paints too, language (1 Chinese, 2 English, 13 Arabic)
 BENCHMARK(BM_PaintStreaming)
-    ->Args({1920, 100, 20, 0})
-    ->Args({1920, 100, 20, 1})
-    ->Args({1920, 300, 48, 0})
-    ->Args({1920, 300, 48, 1})
+    ->Args({1920, 100, 20, 0, 2})
+    ->Args({1920, 100, 20, 1, 2})
+    ->Args({1920, 300, 48, 0, 2})
+    ->Args({1920, 300, 48, 1, 2})
+    ->Args({1920, 100, 20, 0, 1})
+    ->Args({1920, 100, 20, 0, 13})
+    ->Args({1920, 300, 48, 0, 13})
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
@@ -277,7 +311,7 @@ void BM_PaintScrollFrames(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     BenchPane pane(2, size, int(state.range(2)));
-    Streamer stream(pane);
+    Streamer stream(pane, true);
     pane.window.hide();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> us;

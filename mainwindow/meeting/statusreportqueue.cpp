@@ -11,13 +11,20 @@ StatusReportQueue::StatusReportQueue(QObject *context)
 
 void StatusReportQueue::push(Send send)
 {
-    m_pending.push_back(std::move(send));
+    m_pending.push_back({std::move(send), true});
     if (m_inFlight) {
         qInfo().noquote() << "StatusReportQueue, the previous report is on its way, held: "
                                  + QString::number(m_pending.size());
         return;
     }
     sendNext();
+}
+
+void StatusReportQueue::afterReports(Send fn)
+{
+    m_pending.push_back({std::move(fn), false});
+    if (!m_inFlight)
+        sendNext();
 }
 
 void StatusReportQueue::replyArrived()
@@ -38,9 +45,17 @@ void StatusReportQueue::replyArrived()
 
 void StatusReportQueue::sendNext()
 {
+    // What waited only for the reports before it goes now, up to the next report.
+    while (!m_pending.empty() && !m_pending.front().report) {
+        Send fn = std::move(m_pending.front().send);
+        m_pending.pop_front();
+        fn();
+        if (m_inFlight)
+            return; // fn itself pushed a report, which went
+    }
     if (m_pending.empty())
         return;
-    Send send = std::move(m_pending.front());
+    Send send = std::move(m_pending.front().send);
     m_pending.pop_front();
     m_inFlight = true;
     const quint64 number = ++m_sent;

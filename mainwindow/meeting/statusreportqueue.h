@@ -27,6 +27,10 @@ public:
     void setReplyWaitMs(int ms) { m_replyWaitMs = ms; }
     // Sends at once when nothing is on its way, else holds it behind the others.
     void push(Send send);
+    // Runs fn once every report pushed before it has been answered (at once when none is on its way or
+    // held). fn is not a report: nothing waits for a reply to it. For a request that the service must see
+    // after the reports, such as leaving the class.
+    void afterReports(Send fn);
     // A status report's reply arrived (whatever it says): the next one goes.
     void replyArrived();
 
@@ -38,7 +42,12 @@ private:
 
     QObject *m_context = nullptr;
     int m_replyWaitMs = 0;
-    std::deque<Send> m_pending;
+    struct Item
+    {
+        Send send;
+        bool report = true;
+    };
+    std::deque<Item> m_pending;
     bool m_inFlight = false;
     quint64 m_sent = 0;     // number of the report on its way
     int m_lostReplies = 0;  // replies given up on that may still arrive

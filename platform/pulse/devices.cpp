@@ -43,6 +43,23 @@ void fillOwn(DeviceInfo &d, const pa_sink_info &i)
     d.monitorSource = i.monitor_source_name ? i.monitor_source_name : "";
 }
 
+template <class Info>
+DeviceInfo fromInfo(const Info &i)
+{
+    DeviceInfo d;
+    d.index = i.index;
+    d.name = i.name ? i.name : "";
+    d.description = i.description ? i.description : "";
+    d.model = firstProp(i.proplist, {PA_PROP_DEVICE_PRODUCT_NAME, PA_PROP_DEVICE_PROFILE_DESCRIPTION});
+    d.adapter = firstProp(i.proplist, {"alsa.card_name", PA_PROP_DEVICE_VENDOR_NAME});
+    d.spec = i.sample_spec;
+    d.map = i.channel_map;
+    d.volume = toScalar(i.volume);
+    d.mute = i.mute != 0;
+    fillOwn(d, i);
+    return d;
+}
+
 // The reply of a source or sink query: pa_source_info and pa_sink_info share these fields by name only.
 template <class Info>
 void onDevice(pa_context *, const Info *i, int eol, void *userdata)
@@ -50,18 +67,7 @@ void onDevice(pa_context *, const Info *i, int eol, void *userdata)
     auto *st = static_cast<ListState *>(userdata);
     if (eol || !i)
         return;
-    DeviceInfo d;
-    d.index = i->index;
-    d.name = i->name ? i->name : "";
-    d.description = i->description ? i->description : "";
-    d.model = firstProp(i->proplist, {PA_PROP_DEVICE_PRODUCT_NAME, PA_PROP_DEVICE_PROFILE_DESCRIPTION});
-    d.adapter = firstProp(i->proplist, {"alsa.card_name", PA_PROP_DEVICE_VENDOR_NAME});
-    d.spec = i->sample_spec;
-    d.map = i->channel_map;
-    d.volume = toScalar(i->volume);
-    d.mute = i->mute != 0;
-    fillOwn(d, *i);
-    st->out->push_back(std::move(d));
+    st->out->push_back(fromInfo(*i));
 }
 
 struct SuccessState
@@ -75,6 +81,37 @@ void onSuccess(pa_context *, int success, void *userdata)
 }
 
 } // namespace
+
+DeviceInfo deviceInfo(const pa_source_info &info)
+{
+    return fromInfo(info);
+}
+
+DeviceInfo deviceInfo(const pa_sink_info &info)
+{
+    return fromInfo(info);
+}
+
+const DeviceInfo *findIn(const std::vector<DeviceInfo> &devices, const std::string &name)
+{
+    if (name.empty())
+        return nullptr;
+    for (const auto &d : devices)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+const DeviceInfo *defaultCaptureIn(const std::vector<DeviceInfo> &sources, const std::string &serverDefault)
+{
+    const DeviceInfo *d = findIn(sources, serverDefault);
+    if (d && !d->isMonitor)
+        return d;
+    for (const auto &s : sources)
+        if (!s.isMonitor && !s.name.empty())
+            return &s;
+    return nullptr;
+}
 
 bool Devices::defaultsLocked(Mainloop &m, ServerDefaults &out)
 {
@@ -126,13 +163,10 @@ bool Devices::defaultCaptureLocked(Mainloop &m, const std::string &serverDefault
     std::vector<DeviceInfo> all;
     if (!listLocked(m, true, all))
         return false;
-    for (const auto &s : all) {
-        if (!s.isMonitor && !s.name.empty()) {
-            out = s;
-            return true;
-        }
-    }
-    return false;
+    const DeviceInfo *found = defaultCaptureIn(all, std::string());
+    if (found)
+        out = *found;
+    return found != nullptr;
 }
 
 bool Devices::defaultCapture(Mainloop &m, const std::string &serverDefault, DeviceInfo &out)

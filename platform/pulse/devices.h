@@ -30,6 +30,15 @@ struct ServerDefaults
     std::string source;
 };
 
+// A device as the server's source or sink reply describes it.
+DeviceInfo deviceInfo(const pa_source_info &info);
+DeviceInfo deviceInfo(const pa_sink_info &info);
+
+// The default capture endpoint among sources (see Devices::defaultCapture); null when there is none.
+const DeviceInfo *defaultCaptureIn(const std::vector<DeviceInfo> &sources, const std::string &serverDefault);
+// The device of that name, null when there is none.
+const DeviceInfo *findIn(const std::vector<DeviceInfo> &devices, const std::string &name);
+
 // Synchronous queries over a connected Mainloop. The caller must NOT hold its lock.
 class Devices
 {

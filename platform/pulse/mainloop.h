@@ -55,6 +55,10 @@ private:
     SubscribeCallback m_subscribeCallback;
 };
 
+// Disconnects and releases a context with its callbacks cleared, so none runs after; nulls the pointer.
+// The caller holds the loop's lock.
+void releaseContext(pa_context *&context);
+
 class Locker
 {
 public:

@@ -2,6 +2,94 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>ClassFinishDialog</name>
+    <message>
+        <source>结束会议</source>
+        <translation>End Meeting</translation>
+    </message>
+    <message>
+        <source>结束后不可再次入会，已分享二维码及会议链接将失效。确认结束？</source>
+        <translation>You cannot rejoin after the meeting ends, and the shared QR code and meeting link will become invalid. Confirm completion?</translation>
+    </message>
+    <message>
+        <source>继续会议</source>
+        <translation>Continue</translation>
+    </message>
+</context>
+<context>
+    <name>ClassFinishSaveDialog</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>请选择保存文件类型</source>
+        <translation>Please select the file type to save</translation>
+    </message>
+    <message>
+        <source>会议记录（Word）</source>
+        <translation>Meeting Minutes (Word)</translation>
+    </message>
+    <message>
+        <source>显示说话人：</source>
+        <translation>Show Speaker:</translation>
+    </message>
+    <message>
+        <source>记录内容：</source>
+        <translation>Record Content:</translation>
+    </message>
+    <message>
+        <source>会议录音（同时保存本地）</source>
+        <translation>Meeting Recording
+(Also saved locally)</translation>
+    </message>
+    <message>
+        <source>邮箱</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>请输入您的接收邮箱</source>
+        <translation>Please enter your receiving email</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>多语对照文件</source>
+        <translation>Multilingual Comparison File</translation>
+    </message>
+    <message>
+        <source>每语种各一份</source>
+        <translation>One copy per language</translation>
+    </message>
+    <message>
+        <source>至少勾选会议记录或会议录音中的1个</source>
+        <translation>Check at least one item from the meeting minutes or
+meeting recording.</translation>
+    </message>
+    <message>
+        <source>邮箱地址不能为空</source>
+        <translation>Email address cannot be blank.</translation>
+    </message>
+    <message>
+        <source>邮箱地址格式错误</source>
+        <translation>Email address is invalid.</translation>
+    </message>
+    <message>
+        <source>保存中...</source>
+        <translation>Saving...</translation>
+    </message>
+    <message>
+        <source>录音保存失败</source>
+        <translation>Failed to save the recording.</translation>
+    </message>
+</context>
+<context>
     <name>ConfirmDialog</name>
     <message>
         <source>提示</source>
@@ -22,6 +110,13 @@
 </context>
 <context>
     <name>DeskShow2</name>
+    <message>
+        <source>麦克风声音</source>
+        <translation>Microphone Audio</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2Full</name>
     <message>
         <source>麦克风声音</source>
         <translation>Microphone Audio</translation>
@@ -60,6 +155,10 @@
     <message>
         <source>位置：%1, %2  大小：%3 × %4</source>
         <translation>Position: %1, %2  Size: %3 × %4</translation>
+    </message>
+    <message>
+        <source>显示快速翻译</source>
+        <translation>Show quick translations</translation>
     </message>
 </context>
 <context>
@@ -351,6 +450,10 @@ Please do not select it again.</translation>
     <message>
         <source>网络异常，请稍后再试</source>
         <translation>Network error. Please try later</translation>
+    </message>
+    <message>
+        <source>强制退出</source>
+        <translation>Forced Quit</translation>
     </message>
     <message>
         <source>语音采集已中断，请重新开始</source>

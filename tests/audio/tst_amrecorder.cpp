@@ -2,6 +2,7 @@
 #include "device_watcher.h"
 #include "error_code.h"
 #include "record_audio.h"
+#include "pulsetestkit.h"
 #include "record_audio_pulse.h"
 
 #include <QtTest>
@@ -19,64 +20,12 @@ extern "C" {
 }
 
 using namespace am;
+using pulsetest::TestMic;
+using pulsetest::TestSink;
+using pulsetest::WatchLog;
+using pulsetest::pactl;
 
 namespace {
-
-QString pactl(const QStringList &args, bool *ok = nullptr)
-{
-    QProcess p;
-    p.start("pactl", args);
-    const bool done = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (ok)
-        *ok = done;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// A sink of the test's own (other tests share the server), removed when the object goes.
-struct TestSink
-{
-    QString name;
-    QString module;
-    TestSink(const QString &base, const QString &format, int rate, int channels, const QString &map = QString())
-    {
-        name = QString("%1_%2").arg(base).arg(QCoreApplication::applicationPid());
-        QStringList args{"load-module", "module-null-sink", "sink_name=" + name, "format=" + format,
-                         "rate=" + QString::number(rate), "channels=" + QString::number(channels),
-                         "sink_properties=device.description=" + base};
-        if (!map.isEmpty())
-            args << "channel_map=" + map;
-        module = pactl(args);
-    }
-    ~TestSink() { unload(); }
-    void unload()
-    {
-        if (!module.isEmpty())
-            pactl({"unload-module", module});
-        module.clear();
-    }
-};
-
-// A virtual microphone of the test's own: a remap source over a null sink's monitor.
-struct TestMic
-{
-    TestSink feed;
-    QString name;
-    QString module;
-    explicit TestMic(const QString &base)
-        : feed(base + "_feed", "s16le", 16000, 1)
-    {
-        name = QString("%1_%2").arg(base).arg(QCoreApplication::applicationPid());
-        module = pactl({"load-module", "module-remap-source", "source_name=" + name, "master=" + feed.name + ".monitor",
-                        "source_properties=device.description=" + base});
-    }
-    ~TestMic() { unload(); }
-    void unload()
-    {
-        if (!module.isEmpty())
-            pactl({"unload-module", module});
-        module.clear();
-    }
-};
 
 // Plays raw float stereo 48 kHz into a sink until stopped.
 class TonePlayer
@@ -323,6 +272,8 @@ void TstAmRecorder::cleanupTestCase()
 void TstAmRecorder::deviceListsBeginWithDefault()
 {
     TestMic mic("am_listmic");
+    // The lists follow the server's announcements; sync makes sure they hold the microphone just made.
+    QCOMPARE(device_audios::sync(), 0);
     std::list<DEVICE_AUDIOS> capture;
     QCOMPARE(device_audios::get_capture_devices(capture), 0);
     QVERIFY(capture.size() >= 3);
@@ -786,23 +737,6 @@ void TstAmRecorder::drainWaitsForTheServerAtTheFirstEmptyRead()
     QVERIFY2(empty <= c.count() + 5, qPrintable(QString("%1 empty reads for %2 frames").arg(empty).arg(c.count())));
 }
 
-namespace {
-struct WatchLog
-{
-    std::mutex mutex;
-    QStringList events;
-    void add(int e, bool input, const std::string &id)
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        events << QString("%1 %2 %3").arg(e).arg(input ? "in" : "out").arg(QString::fromStdString(id));
-    }
-    bool has(const QString &s)
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        return events.contains(s);
-    }
-};
-} // namespace
 
 void TstAmRecorder::watcherReportsAddedAndRemoved()
 {
@@ -822,68 +756,11 @@ void TstAmRecorder::watcherReportsAddedAndRemoved()
     w.stop();
 }
 
-namespace {
-// A sound server of the test's own, so that its defaults and devices can change without disturbing tests
-// that share the common one: two null sinks "one" (48 kHz, the default) and "two" (44.1 kHz), and no
-// source but their monitors. PULSE_SERVER points at it while the object lives.
-class PrivateServer
-{
-public:
-    PrivateServer()
-    {
-        const QString runtime = m_dir.path();
-        QFile pa(runtime + "/test.pa");
-        if (!pa.open(QIODevice::WriteOnly))
-            return;
-        pa.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n"
-                         "load-module module-null-sink sink_name=one rate=48000 channels=2\n"
-                         "load-module module-null-sink sink_name=two rate=44100 channels=2\n"
-                         "set-default-sink one\n").arg(runtime).toUtf8());
-        pa.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("HOME", runtime);
-        m_daemon.setProcessEnvironment(env);
-        m_daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n", "-F",
-                                      runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
-        if (!m_daemon.waitForStarted(3000))
-            return;
-        m_oldServer = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", ("unix:" + runtime + "/native").toUtf8());
-        for (int i = 0; i < 50 && !m_up; ++i) {
-            pactl({"info"}, &m_up);
-            if (!m_up)
-                QTest::qWait(50);
-        }
-    }
-    ~PrivateServer()
-    {
-        if (m_daemon.state() == QProcess::NotRunning)
-            return;
-        qputenv("PULSE_SERVER", m_oldServer);
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-    }
-    bool started() const { return m_daemon.state() != QProcess::NotRunning; }
-    bool up() const { return m_up; }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QByteArray m_oldServer;
-    bool m_up = false;
-};
-} // namespace
-
 void TstAmRecorder::noMicrophoneMeansNoCapture()
 {
     // A machine with speakers and no microphone: its server makes a monitor the default source. A monitor
     // is the computer's sound, so there is no capture endpoint at all.
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
     std::string id = "untouched", name = "untouched";
     QCOMPARE(device_audios::get_default_capture(id, name), 9);
     std::list<DEVICE_AUDIOS> capture;
@@ -902,6 +779,7 @@ void TstAmRecorder::noMicrophoneMeansNoCapture()
     pactl({"set-default-source", "two.monitor"});
     const QString mic = pactl({"load-module", "module-remap-source", "source_name=late_mic", "master=two.monitor"});
     QVERIFY(!mic.isEmpty());
+    QCOMPARE(device_audios::sync(), 0);
     QCOMPARE(device_audios::get_default_capture(id, name), 0);
     QCOMPARE(QString::fromStdString(id), QString("late_mic"));
     QCOMPARE(device_audios::get_capture_devices(capture), 0);
@@ -916,10 +794,7 @@ void TstAmRecorder::noMicrophoneMeansNoCapture()
 void TstAmRecorder::defaultFollowsServer()
 {
     // Changing the server's default would disturb tests sharing the server: use one of our own.
-    PrivateServer server;
-    if (!server.started())
-        QSKIP("cannot start a private sound server");
-    QVERIFY(server.up());
+    PULSETEST_OWN_SERVER(server);
 
     // Both sinks are fresh: hold their latency down from the start so neither waits for a long block.
     std::vector<std::unique_ptr<record_audio>> keepers;

@@ -172,6 +172,43 @@ private slots:
         QCOMPARE(filesInRecordings(), QStringList{"g0.wav"});
     }
 
+    // Group ids come from the service: whatever they hold, the recordings stay inside their folder.
+    void groupIdBecomesASafeFileName_data()
+    {
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("plain") << "g1001" << "g1001";
+        QTest::newRow("allowed punctuation") << "Class_7-a.b" << "Class_7-a.b";
+        QTest::newRow("parent folder") << "../../etc/passwd" << "_._.__etc_passwd";
+        QTest::newRow("dots inside") << "a..b...c" << "a._b._.c";
+        QTest::newRow("hidden file") << ".hidden" << "_hidden";
+        QTest::newRow("absolute path") << "/tmp/x" << "_tmp_x";
+        QTest::newRow("backslashes and blanks") << "a\\b c" << "a_b_c";
+        QTest::newRow("not ASCII") << QString::fromUtf8("课堂1") << "__1";
+        QTest::newRow("trailing dot") << "abc." << "abc_";
+        QTest::newRow("only dots") << "..." << "_._";
+        QTest::newRow("long") << QString(300, 'x') << QString(120, 'x');
+    }
+    void groupIdBecomesASafeFileName()
+    {
+        QFETCH(QString, groupId);
+        QFETCH(QString, stem);
+        QCOMPARE(MediaBase::safeFileStem(groupId), stem);
+        QCOMPARE(MediaBase::wavPathFor(groupId), recordings() + "/" + stem + ".wav");
+
+        // The back end's own files take the same name: a WAV and a raw file inside the folder.
+        FakeBackend b(false);
+        b.setGroupId(groupId);
+        QCOMPARE(b.defaultWavPath(), recordings() + "/" + stem + ".wav");
+        b.feed(randomPcm(640, 3));
+        b.saveLastWavFile();
+        QCOMPARE(b.getRawFiles().size(), 1);
+        QCOMPARE(QFileInfo(b.getRawFiles().first()).absolutePath(), recordings());
+        QVERIFY(QFileInfo(b.getRawFiles().first()).fileName().startsWith(stem + "_"));
+        QVERIFY(b.FinishAndRawToWav(QString()));
+        QCOMPARE(filesInRecordings(), QStringList{stem + ".wav"});
+    }
+
     void wavHoldsExactlyTheCapturedPcm_data()
     {
         QTest::addColumn<int>("rollBytes");

@@ -138,6 +138,7 @@ private slots:
         {
             std::mutex m;
             std::vector<QJsonObject> reports;
+            std::vector<QJsonObject> posted;
         };
         auto seen = std::make_shared<Seen>();
         std::vector<QJsonObject> &reports = seen->reports;
@@ -146,6 +147,11 @@ private slots:
             std::lock_guard<std::mutex> l(seen->m);
             if (g == "gL")
                 seen->reports.push_back(rep);
+        });
+        m_double->hub().onGroupMessagePosted([seen](const QString &g, const QJsonObject &msg, const QString &) {
+            std::lock_guard<std::mutex> l(seen->m);
+            if (g == "gL")
+                seen->posted.push_back(msg);
         });
         const QString t = m_api->signIn("demo");
         const QByteArray tq = "access_token=" + t.toUtf8() + "&";
@@ -161,6 +167,13 @@ private slots:
                          R"({"group_id":"gL","offset":20000000,"duration":5000000,"nonce":"1","sign":"x"})",
                          "application/json");
         QCOMPARE(obj(r).value("code").toInt(), 200);
+        {
+            // The group service learns the class's languages with the posted message (the host's member
+            // has none here, the viewer wants 3 and 4).
+            std::lock_guard<std::mutex> l(m);
+            QCOMPARE(int(seen->posted.size()), 1);
+            QCOMPARE(seen->posted[0].value(cd::kClassLangsKey).toArray(), QJsonArray({"3", "4"}));
+        }
         r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
         QCOMPARE(obj(r).value("data").toObject().value("id").toString(), QString("gL"));
         QCOMPARE(obj(r).value("data").toObject().value("lastOffset").toDouble(), 25000000.0);
@@ -180,6 +193,61 @@ private slots:
         QCOMPARE(obj(r).value("code").toInt(), 71000003);
         r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
         QVERIFY(obj(r).value("data").toObject().value("id").toString().isEmpty());
+    }
+
+    // Leaving takes the host offline and keeps the class open; ending keeps the request's choices and a
+    // second end is told the class is over. The control API lists both.
+    void leaveThenEndAsTheControlApiShowsIt()
+    {
+        const QString t = m_api->signIn("demo");
+        const QByteArray tq = "access_token=" + t.toUtf8() + "&";
+        auto classOf = [this](const QString &groupId) {
+            auto c = m_http->Get("/_control/meeting/classes");
+            if (!c)
+                return QJsonObject();
+            for (const QJsonValue &v : QJsonDocument::fromJson(QByteArray::fromStdString(c->body)).array())
+                if (v.toObject().value("groupId").toString() == groupId)
+                    return v.toObject();
+            return QJsonObject();
+        };
+        auto r = post("/v1/group/addGroup", "user_id=u1001&" + tq + "group_id=gE&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        QCOMPARE(classOf("gE").value("hostOnline").toBool(), true);
+        QVERIFY(classOf("gE").value("ended").isNull());
+
+        r = post("/v1/group/offline", tq + "group_id=gE&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        QJsonObject c = classOf("gE");
+        QCOMPARE(c.value("status").toString(), QString("1"));
+        QCOMPARE(c.value("hostOnline").toBool(), false);
+        QCOMPARE(c.value("hostPresent").toBool(), false);
+        r = get("/v1/group/getActiveGroup", "user_id=u1001&" + tq + suffix(), t);
+        QCOMPARE(obj(r).value("data").toObject().value("id").toString(), QString("gE"));
+
+        // Back in the class, then ended with the save dialog's choices.
+        r = post("/v1/group/addGroup", "user_id=u1001&" + tq + "group_id=gE&" + suffix(), t);
+        QCOMPARE(classOf("gE").value("hostOnline").toBool(), true);
+        r = post("/v1/group/endGroup",
+                 tq + "email=a%40b.cn&confirm_word=1&file_type=2&group_id=gE&tar_lang=1%2C2&user_id=u1001&"
+                      "confirm_audio=0&export_speaker=1&" + suffix(),
+                 t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        c = classOf("gE");
+        QCOMPARE(c.value("status").toString(), QString("2"));
+        const QJsonObject ended = c.value("ended").toObject();
+        QCOMPARE(ended.value("userId").toString(), QString("u1001"));
+        QCOMPARE(ended.value("email").toString(), QString("a@b.cn"));
+        QCOMPARE(ended.value("confirmWord").toString(), QString("1"));
+        QCOMPARE(ended.value("fileType").toString(), QString("2"));
+        QCOMPARE(ended.value("tarLang").toString(), QString("1,2"));
+        QCOMPARE(ended.value("confirmAudio").toString(), QString("0"));
+        QCOMPARE(ended.value("exportSpeaker").toString(), QString("1"));
+
+        // A second end changes nothing and hears that the class is over.
+        r = post("/v1/group/endGroup", tq + "group_id=gE&confirm_word=0&file_type=1&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 71000003);
+        QCOMPARE(classOf("gE").value("ended").toObject(), ended);
+        QCOMPARE(m_api->classState("gE")->ended->email, QString("a@b.cn"));
     }
 
     // A class opened as the page opens one keeps every choice, and the active-class query returns them.

@@ -1,3 +1,4 @@
+#include "../common/interfacelanguage.h"
 #include "common.h"
 #include "confirmdialog.h"
 #include "initresources.h"
@@ -20,21 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// Sets the interface language for one test and puts Chinese back afterwards.
-struct InterfaceLanguage
-{
-    explicit InterfaceLanguage(int type)
-    {
-        g_languageType = type;
-        Translation::apply(type);
-    }
-    ~InterfaceLanguage()
-    {
-        g_languageType = LanguageTypeZh;
-        Translation::apply(LanguageTypeZh);
-    }
-};
 
 QPushButton *item(QuitGroupChoise *chooser, int index)
 {

@@ -5,6 +5,7 @@
 // English, from its last offset.
 
 #include "apicodes.h"
+#include "classwindowfixture.h"
 #include "clouddouble.h"
 #include "e2edouble.h"
 #include "groupservice.h"
@@ -30,48 +31,11 @@
 
 #include <memory>
 
-using A = MainWindowTestAccess;
-
-class TstE2eClass : public QObject
+class TstE2eClass : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<cd::CloudDouble> m_double;
-    cd::MeetingApi *m_api = nullptr;
-    cd::MeetingPage *m_page = nullptr;
-    cd::GroupService *m_group = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<MainWindow> m_w;
-    std::unique_ptr<RecordingRequestSink> m_sink;
-
-    template <typename T>
-    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
-
-    QString pageBase() const { return QString("http://127.0.0.1:%1").arg(m_double->httpPort()); }
-
-    void screenshot(QWidget *widget, const QString &name)
-    {
-        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
-        QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
-    }
-
-    int logIndex(const QString &needle, int from = 0) { return m_log->indexOf(needle, from); }
-
-    QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
-
-    void signIn()
-    {
-        QLineEdit *user = child<QLineEdit>("lineEditT1User");
-        QLineEdit *password = child<QLineEdit>("lineEditT1Passwd");
-        user->clear();
-        password->clear();
-        QTest::keyClicks(user, "demo");
-        QTest::keyClicks(password, "demo");
-        QPushButton *enter = child<QPushButton>("pushButtonT1Enter");
-        QVERIFY(enter->isEnabled());
-        QTest::mouseClick(enter, Qt::LeftButton);
-    }
+    void signIn() { typeAndSignIn(); }
 
     // The nine calls of a class start, found by the status report that opens them.
     int classStartIndex(const QString &groupId)
@@ -114,36 +78,12 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_log = std::make_unique<meetingtest::LogCapture>();
+        initCapture();
     }
-    void cleanupTestCase() { m_log.reset(); }
+    void cleanupTestCase() { endCapture(); }
 
-    void init()
-    {
-        m_double = startCaseDouble();
-        QVERIFY(m_double);
-        m_api = m_double->module<cd::MeetingApi>();
-        m_page = m_double->module<cd::MeetingPage>();
-        m_group = m_double->module<cd::GroupService>();
-        QVERIFY(m_api && m_page && m_group);
-        m_log->clear();
-        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
-        m_w = std::make_unique<MainWindow>();
-        m_w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-        m_sink = std::make_unique<RecordingRequestSink>(A::serviceSink(*m_w));
-        m_w->setRequestSink(m_sink.get());
-    }
-    void cleanup()
-    {
-        ModalExec::setHook(nullptr);
-        m_w.reset();
-        m_sink.reset();
-        m_env.reset();
-        m_double->stop();
-        m_double.reset();
-    }
+    void init() { setUpCase(); }
+    void cleanup() { tearDownCase(); }
 
     // Signed in through the form, the page loaded through the first recovery starts a class: the class
     // view with "结 束" and the language names, the requests in order, the host in the messaging group with

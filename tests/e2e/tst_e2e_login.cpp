@@ -41,15 +41,7 @@ class TstE2eLogin : public QObject
 
     void typeAndPress(const QString &user, const QString &password)
     {
-        QLineEdit *u = child<QLineEdit>("lineEditT1User");
-        QLineEdit *p = child<QLineEdit>("lineEditT1Passwd");
-        u->clear();
-        p->clear();
-        QTest::keyClicks(u, user);
-        QTest::keyClicks(p, password);
-        QPushButton *enter = child<QPushButton>("pushButtonT1Enter");
-        QVERIFY(enter->isEnabled());
-        QTest::mouseClick(enter, Qt::LeftButton);
+        meetingtest::typeAndPressLogin(*m_w, user, password);
     }
 
     void waitForFirstRecovery()

@@ -75,15 +75,7 @@ class TstE2eWebPage : public QObject
 
     void signIn()
     {
-        QLineEdit *user = child<QLineEdit>("lineEditT1User");
-        QLineEdit *password = child<QLineEdit>("lineEditT1Passwd");
-        user->clear();
-        password->clear();
-        QTest::keyClicks(user, "demo");
-        QTest::keyClicks(password, "demo");
-        QPushButton *enter = child<QPushButton>("pushButtonT1Enter");
-        QVERIFY(enter->isEnabled());
-        QTest::mouseClick(enter, Qt::LeftButton);
+        meetingtest::typeAndPressLogin(*m_w, "demo", "demo");
         QTRY_COMPARE_WITH_TIMEOUT(child<QTabWidget>("tabWidget")->currentWidget()->objectName(), QString("tab2"),
                                   20000);
     }

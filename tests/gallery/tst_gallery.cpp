@@ -1,9 +1,12 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
 // under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
 
+#include "classfinishdialog.h"
+#include "classfinishsavedialog.h"
 #include "common.h"
 #include "confirmdialog.h"
 #include "deskshow2.h"
+#include "deskshow2full.h"
 #include "deskshow2settingdialog.h"
 #include "dynamictextedit3.h"
 #include "languageitemdata.h"
@@ -19,10 +22,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QtTest>
 
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -36,6 +42,21 @@ struct Entry
 QString pick(bool english, const char *zh, const char *en)
 {
     return english ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
+// The save dialog as the main window fills it; with an address typed and, optionally, a check failed.
+QWidget *saveDialog(QWidget *main, bool speakerSwitch, const char *email)
+{
+    auto *dialog = new ClassFinishSaveDialog(main, speakerSwitch, false);
+    dialog->m_bShowSpeaker = true;
+    dialog->setShowSpeakerBtnStyle(true);
+    dialog->setRecordFilePath(QDir::homePath() + "/.local/share/Varnolt/mediarecorder/g1001.wav");
+    dialog->show();
+    if (email) {
+        dialog->findChild<QLineEdit *>("lineEdit")->setText(QString::fromUtf8(email));
+        dialog->findChild<QPushButton *>("pushButton1")->click(); // fails its check, stays open
+    }
+    return dialog;
 }
 
 // The transcript as a class shows it: a row in each status, speaker and third column on.
@@ -97,7 +118,7 @@ QWidget *confirm(QWidget *main, const QString &desc, const QString &enter, const
     return dialog;
 }
 
-DeskShow2SettingInfo overlaySetting(bool english)
+DeskShow2SettingInfo overlaySetting(bool english, bool isFull = false)
 {
     // The service's language list, whose names the panes' headers show.
     g_langList.clear();
@@ -107,7 +128,7 @@ DeskShow2SettingInfo overlaySetting(bool english)
         item.langHome = id == 1 ? QString::fromUtf8("中文") : QString("English");
         g_langList.append(item);
     }
-    DeskShow2SettingInfo setting = Common::getDefaultSettingInfo(false);
+    DeskShow2SettingInfo setting = Common::getDefaultSettingInfo(isFull);
     for (int id : {1, 2}) {
         OneLangSettingInfo lang;
         lang.langId = id;
@@ -117,6 +138,43 @@ DeskShow2SettingInfo overlaySetting(bool english)
         setting.langSetting.langs.append(lang);
     }
     return setting;
+}
+
+// A subtitle window (the compact strip along the bottom of the screen, or the full-screen one over it) with
+// two languages with headers, the audio input as the main window reports it, and one sentence and its
+// machine translation typed out by the panes at their own pace.
+template <typename Window>
+QWidget *subtitleWindow(QWidget *main, bool en)
+{
+    auto *window = new Window;
+    window->setMainWindow(main);
+    window->setSetting(overlaySetting(en, std::is_same<Window, DeskShow2Full>::value));
+    window->slot_deskshow2_audioInputSelectChanged("mic", true);
+    window->show();
+    SentenceInfo sentence;
+    sentence.userId = "host";
+    sentence.srcLangId = "1";
+    sentence.offset = "1000";
+    sentence.duration = "20000000";
+    sentence.type = 2;
+    sentence.tarContentMap = {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
+                              {"2", "Hello everyone, welcome to today's class."}};
+    window->slot_multiTarText(QVariant::fromValue(sentence));
+    sentence.type = 3;
+    window->slot_multiTarText(QVariant::fromValue(sentence));
+    const auto edits = window->template findChildren<DynamicTextEdit3 *>();
+    const bool typed = QTest::qWaitFor([&] {
+        for (DynamicTextEdit3 *edit : edits) {
+            const QString text = edit->documentText();
+            if (edit->langId() > 0
+                && (edit->isTyping() || (!text.contains(QString::fromUtf8("。")) && !text.contains("class."))))
+                return false;
+        }
+        return true;
+    }, 8000);
+    if (!typed)
+        qWarning() << "subtitleWindow, the panes did not type the sentence out in time";
+    return window;
 }
 
 const std::vector<Entry> &entries()
@@ -152,6 +210,14 @@ const std::vector<Entry> &entries()
              return confirm(main, pick(en, "网络异常，请稍后再试", "Network error. Please try later"),
                             pick(en, "我知道了", "OK"), pick(en, "强制退出", "Forced Quit"));
          }},
+        {"classfinishdialog", [](QWidget *main, bool) {
+             auto *dialog = new ClassFinishDialog(main, false);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
+        {"classfinishsavedialog", [](QWidget *main, bool) { return saveDialog(main, true, nullptr); }},
+        {"classfinishsavedialog_nospeaker", [](QWidget *main, bool) { return saveDialog(main, false, nullptr); }},
+        {"classfinishsavedialog_error", [](QWidget *main, bool) { return saveDialog(main, true, "host@school"); }},
         {"toastinfodialog", [](QWidget *main, bool en) {
              auto *toast = new ToastInfoDialog(main);
              toast->setText(pick(en, "麦克风已关闭", "The microphone is turned off"));
@@ -177,37 +243,8 @@ const std::vector<Entry> &entries()
              prompt->show();
              return static_cast<QWidget *>(prompt);
          }},
-        {"deskshow2", [](QWidget *main, bool en) {
-             // The compact subtitle window along the bottom of the screen, two languages with headers, the
-             // audio input as the main window reports it.
-             auto *window = new DeskShow2;
-             window->setMainWindow(main);
-             window->setSetting(overlaySetting(en));
-             window->slot_deskshow2_audioInputSelectChanged("mic", true);
-             window->show();
-             // One sentence and its machine translation, typed out by the panes at their own pace.
-             SentenceInfo sentence;
-             sentence.userId = "host";
-             sentence.srcLangId = "1";
-             sentence.offset = "1000";
-             sentence.duration = "20000000";
-             sentence.type = 2;
-             sentence.tarContentMap = {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
-                                       {"2", "Hello everyone, welcome to today's class."}};
-             window->slot_multiTarText(QVariant::fromValue(sentence));
-             sentence.type = 3;
-             window->slot_multiTarText(QVariant::fromValue(sentence));
-             const auto edits = window->findChildren<DynamicTextEdit3 *>();
-             QTest::qWaitFor([&] {
-                 for (DynamicTextEdit3 *edit : edits) {
-                     if (edit->langId() > 0 && (edit->isTyping() || !edit->documentText().contains(QString::fromUtf8("。"))
-                                                                       && !edit->documentText().contains("class.")))
-                         return false;
-                 }
-                 return true;
-             }, 8000);
-             return static_cast<QWidget *>(window);
-         }},
+        {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
+        {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
         {"deskshow2settingdialog", [](QWidget *main, bool en) {
              auto *dialog = new DeskShow2SettingDialog(main);
              DeskShow2SettingInfo setting = overlaySetting(en);

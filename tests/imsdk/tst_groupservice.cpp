@@ -3,6 +3,9 @@
 #include "clouddouble.h"
 #include "groupservice.h"
 
+#include <httplib.h>
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -104,6 +107,91 @@ private slots:
                  int(cd::GroupService::NotLoggedIn));
         QCOMPARE(ask(other, otherFrames, R"({"op":"quit","seq":2,"groupId":"gm"})").value("code").toInt(), 0);
         QVERIFY(m_group->members("gm").isEmpty());
+    }
+
+    // Held refined translations wait on the double until released, oldest first; machine translations and
+    // echoes go on.
+    void refinedTranslationsWaitWhileHeld()
+    {
+        m_group->setRefinedLookup([](const QString &userId) { return userId == "rea"; });
+        m_group->setTranslationDelays(0, 0);
+        QWebSocket ws;
+        QStringList frames;
+        QVERIFY(open(ws, frames));
+        const QString sig = m_double.credentials().issue(cd::Credentials::UserSig, "rea");
+        QCOMPARE(ask(ws, frames, QString(R"({"op":"login","seq":1,"userId":"rea","userSig":"%1","sdkAppId":"7"})").arg(sig))
+                     .value("code").toInt(), 0);
+        QCOMPARE(ask(ws, frames, R"({"op":"join","seq":2,"groupId":"gr"})").value("code").toInt(), 0);
+
+        httplib::Client http(m_double.httpBase().toStdString());
+        auto hold = http.Post("/_control/im/refined", R"({"hold":true})", "application/json");
+        QVERIFY(hold && hold->status == 200);
+        QCOMPARE(http.Post("/_control/im/refined", R"({"hold":"yes"})", "application/json")->status, 400);
+
+        // The messages of one type in the frames so far, oldest first (a batch lists its newest first), by
+        // their sentence's offset.
+        auto sentTypes = [&frames](int type) {
+            QStringList offsets;
+            for (const QString &f : frames) {
+                const QJsonArray batch = QJsonDocument::fromJson(f.toUtf8()).object().value("messages").toArray();
+                for (int i = batch.size() - 1; i >= 0; --i)
+                    for (const QJsonValue &e : batch.at(i).toObject().value("message_elem_array").toArray()) {
+                        const QJsonObject t = QJsonDocument::fromJson(
+                            e.toObject().value("text_elem_content").toString().toUtf8()).object();
+                        if (t.value("type").toInt() == type)
+                            offsets << t.value("offset").toVariant().toString();
+                    }
+            }
+            return offsets;
+        };
+        // The class speaks 1 into 2; the audience wants 3 too, which the client posts (empty).
+        for (int i = 1; i <= 3; ++i)
+            m_double.hub().groupMessagePosted("gr", QJsonObject{{"type", 2}, {"user_id", "rea"}, {"src_lang", 1},
+                                                                {"src_content", "你好"}, {"offset", i * 100},
+                                                                {"duration", 50},
+                                                                {"tar_lang", QJsonArray{QJsonObject{{"tar_lang", 3},
+                                                                                                    {"tar_content", ""}}}},
+                                                                {cd::kClassLangsKey, QJsonArray{"1", "2", "3"}}},
+                                              "rea");
+        QTRY_COMPARE(sentTypes(3).size(), 3);
+        QTRY_COMPARE(m_group->heldRefinedCount(), 3);
+        QVERIFY(sentTypes(4).isEmpty());
+        const auto state = http.Get("/_control/im/refined");
+        QVERIFY(state && state->status == 200);
+        const QJsonObject held = QJsonDocument::fromJson(QByteArray::fromStdString(state->body)).object();
+        QCOMPARE(held.value("held").toInt(), 3);
+        QCOMPARE(held.value("waiting").toArray().at(0).toObject().value("offset").toInt(), 100);
+
+        auto one = http.Post("/_control/im/refined/release", R"({"count":1})", "application/json");
+        QVERIFY(one && one->status == 200);
+        QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(one->body)).object().value("released").toInt(), 1);
+        QTRY_COMPARE(sentTypes(4), QStringList{"100"});
+        // The translations cover the class's languages but the source, the client's own target included.
+        QJsonArray refined;
+        for (const QString &f : frames)
+            for (const QJsonValue &m : QJsonDocument::fromJson(f.toUtf8()).object().value("messages").toArray()) {
+                const QJsonObject t = QJsonDocument::fromJson(m.toObject()
+                                                                  .value("message_elem_array").toArray().at(0).toObject()
+                                                                  .value("text_elem_content").toString().toUtf8())
+                                          .object();
+                if (t.value("type").toInt() == 4)
+                    refined = t.value("transLanguages").toArray();
+            }
+        QCOMPARE(refined.size(), 2);
+        QCOMPARE(refined.at(0).toObject().value("tarLang").toInt(), 3);
+        QCOMPARE(refined.at(0).toObject().value("tarContent").toString(), QString("[3] 你好 (refined)"));
+        QCOMPARE(refined.at(1).toObject().value("tarLang").toInt(), 2);
+        QCOMPARE(refined.at(1).toObject().value("tarContent").toString(), QString("[2] 你好 (refined)"));
+        QCOMPARE(m_group->heldRefinedCount(), 2);
+        // Letting go of the hold sends the rest, and later ones go out at once.
+        QVERIFY(http.Post("/_control/im/refined", R"({"hold":false})", "application/json"));
+        QTRY_COMPARE(sentTypes(4), QStringList({"100", "200", "300"}));
+        m_double.hub().groupMessagePosted("gr", QJsonObject{{"type", 2}, {"user_id", "rea"}, {"src_lang", 1},
+                                                            {"src_content", "再见"}, {"offset", 400}, {"duration", 50}},
+                                          "rea");
+        QTRY_COMPARE(sentTypes(4).size(), 4);
+        m_group->setRefinedLookup(nullptr);
+        ws.close();
     }
 
     void cutNetworkRefusesConnections()

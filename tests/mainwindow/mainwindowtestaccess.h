@@ -30,7 +30,7 @@ struct MainWindowTestAccess
     static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
     static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
     static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
-    static bool fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
+    static bool &fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
     static bool &t3y1Started(MainWindow &w) { return w.m_bT3Y1Started; }
 
     static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
@@ -143,6 +143,10 @@ struct MainWindowTestAccess
     static QString outputDeviceId(MainWindow &w) { return w.m_outputDeviceId; }
     static int inputSoundSource(MainWindow &w) { return w.m_inputSoundSource; }
     static IMProcessor *imProcessor(MainWindow &w) { return w.m_imProcessor; }
+    // Class end: the messaging wrapper and capture object a class would have, the end-or-leave guard.
+    static void setImProcessor(MainWindow &w, IMProcessor *im) { w.m_imProcessor = im; }
+    static MediaBase *&media(MainWindow &w) { return w.m_media; }
+    static const ClassEndGuard &classEnd(MainWindow &w) { return w.m_classEnd; }
     static const QVector<LibraryInfo> &hotWordLibraries(MainWindow &w) { return w.m_hotWordLibraries; }
     static const QVector<LibraryInfo> &termLibraries(MainWindow &w) { return w.m_termLibraries; }
     // The window's own sink (a ServiceI per call on its pool), for a recorder that hands calls on to it.

@@ -51,9 +51,10 @@ QVariant sentence(qint64 offset, const QString &text)
     return QVariant::fromValue(s);
 }
 
-QStringList textsOf(DeskShow2 *compact, int langId)
+template <typename Window>
+QStringList textsOf(Window *window, int langId)
 {
-    for (DeskShow2Item *pane : compact->paneSet().panes()) {
+    for (DeskShow2Item *pane : window->paneSet().panes()) {
         if (pane->getLangId() != langId)
             continue;
         auto *edit = pane->findChild<DynamicTextEdit3 *>("textEdit_3");
@@ -126,17 +127,22 @@ private slots:
         QWidget *other = chooseFull ? static_cast<QWidget *>(compact()) : full();
         other->show();
         QVERIFY(QTest::qWaitForWindowExposed(other));
-        if (!chooseFull)
+        if (chooseFull)
+            full()->slot_multiTarText(sentence(100, "old"));
+        else
             compact()->slot_multiTarText(sentence(100, "old"));
 
         m_w->slot_desk_text_result(chooseFull);
         QCOMPARE(A::fullDeskshow(*m_w), chooseFull);
         QVERIFY(!other->isVisible());
         QVERIFY(chosen->isVisible());
+        const QRect screen = m_w->screen()->geometry();
         if (!chooseFull) {
             QVERIFY(textsOf(compact(), 3).isEmpty());
-            const QRect screen = m_w->screen()->geometry();
             QCOMPARE(compact()->geometry(), QRect(screen.x(), screen.bottom() + 1 - 253, screen.width(), 253));
+        } else {
+            QCOMPARE(full()->geometry(), screen);
+            QVERIFY(textsOf(full(), 3).isEmpty());
         }
         QCOMPARE(A::deskshowLangIDs(*m_w), (QVector<int>{3, 7}));
         QCOMPARE(sent(API_Group_SetStudentTranLang), 1);
@@ -261,42 +267,69 @@ private slots:
         QCOMPARE(log.matching("slot_deskshow2_hideAudioInputChoise, isFullScreen: true").size(), 1);
     }
 
-    // The main window feeds and clears the compact window through its signals; a class end forgets the
+    // The main window feeds and clears each window through its own signals; a class end forgets the
     // clear, so the next class's sentences (offsets near 0 again) show.
+    void classEndForgetsTheClear_data()
+    {
+        QTest::addColumn<bool>("isFull");
+        QTest::newRow("compact") << false;
+        QTest::newRow("full screen") << true;
+    }
     void classEndForgetsTheClear()
     {
+        QFETCH(bool, isFull);
         compact()->setSetting(withLangs(compact()->getSetting(), {3}));
-        compact()->show();
-        emit m_w->s_setDeskMultiTarText(sentence(5000000, "first class"));
-        QTRY_COMPARE(textsOf(compact(), 3), QStringList{"first class"});
-        emit m_w->s_setDeskCleanContent(1);
-        QTRY_VERIFY(textsOf(compact(), 3).isEmpty());
-        emit m_w->s_setDeskMultiTarText(sentence(4000, "dropped"));
+        full()->setSetting(withLangs(full()->getSetting(), {3}));
+        auto texts = [&] { return isFull ? textsOf(full(), 3) : textsOf(compact(), 3); };
+        auto feed = [&](qint64 offset, const QString &text) {
+            if (isFull)
+                emit m_w->s_setDeskMultiTarTextFull(sentence(offset, text));
+            else
+                emit m_w->s_setDeskMultiTarText(sentence(offset, text));
+        };
+        (isFull ? static_cast<QWidget *>(full()) : compact())->show();
+        feed(5000000, "first class");
+        QTRY_COMPARE(texts(), QStringList{"first class"});
+        if (isFull)
+            emit m_w->s_setDeskCleanContentFull(1);
+        else
+            emit m_w->s_setDeskCleanContent(1);
+        QTRY_VERIFY(texts().isEmpty());
+        feed(4000, "dropped");
         QTest::qWait(0);
         QCoreApplication::processEvents();
-        QVERIFY(textsOf(compact(), 3).isEmpty());
+        QVERIFY(texts().isEmpty());
 
         m_w->classFinish(true);
         QVERIFY(!compact()->isVisible());
         QVERIFY(!full()->isVisible());
-        emit m_w->s_setDeskMultiTarText(sentence(4000, "next class"));
-        QTRY_COMPARE(textsOf(compact(), 3), QStringList{"next class"});
+        feed(4000, "next class");
+        QTRY_COMPARE(texts(), QStringList{"next class"});
     }
 
-    // A class in the window: the compact mode chosen, a final recognition merged as the recognition road
-    // merges it, then its post-edit; both reach the compact window's panes through the main window's feed.
+    // A class in the window: a subtitle mode chosen, a final recognition merged as the recognition road
+    // merges it, then its post-edit; both reach the chosen window's panes through the main window's feed.
+    void aSentenceAndItsEditReachThePanes_data()
+    {
+        QTest::addColumn<bool>("isFull");
+        QTest::newRow("compact") << false;
+        QTest::newRow("full screen") << true;
+    }
     void aSentenceAndItsEditReachThePanes()
     {
+        QFETCH(bool, isFull);
+        auto texts = [&](int langId) { return isFull ? textsOf(full(), langId) : textsOf(compact(), langId); };
         m_w->tabChange(control<QWidget>(*m_w, "tab2"), true);
         A::userInfo(*m_w).id = "u1";
         A::classStarted(*m_w) = true;
         A::speechRunStat(*m_w) = 1;
         m_w->adjustTransBtnStyleSheet(false);
         m_w->tabChange(control<QWidget>(*m_w, "tab3"), false);
-        m_w->initDeskShowLangSettings(false);
-        m_w->slot_desk_text_result(false);
-        QVERIFY(compact()->isVisible());
-        QCOMPARE(compact()->paneSet().countWithLanguage(), 2);
+        m_w->initDeskShowLangSettings(isFull);
+        m_w->slot_desk_text_result(isFull);
+        QWidget *chosen = isFull ? static_cast<QWidget *>(full()) : compact();
+        QVERIFY(chosen->isVisible());
+        QCOMPARE(isFull ? full()->paneSet().countWithLanguage() : compact()->paneSet().countWithLanguage(), 2);
 
         const quint64 offset = 10000000;
         const quint64 duration = 20000000;
@@ -312,8 +345,8 @@ private slots:
         r.tarLangIds = {2};
         m_w->sentenceStore().insertOffsetAndDuration(offset, duration, r.srcContent, r);
         m_w->updateTransSentenceRefView(SendGroupMessageRecognized, offset, duration);
-        QTRY_COMPARE(textsOf(compact(), 1), QStringList{QString::fromUtf8("今天天气很好。")});
-        QCOMPARE(textsOf(compact(), 2), QStringList{"The weather is fine today."});
+        QTRY_COMPARE(texts(1), QStringList{QString::fromUtf8("今天天气很好。")});
+        QCOMPARE(texts(2), QStringList{"The weather is fine today."});
 
         GroupPostEditedData edit;
         edit.offset = r.offset;
@@ -321,8 +354,8 @@ private slots:
         edit.contents = {{"1", QString::fromUtf8("今天天气不错。")}, {"2", "Nice weather today."}};
         m_w->sentenceStore().insertGroupPostEditedData(offset, duration, QString(), edit);
         m_w->updateTransSentenceRefView(SendGroupMessagePostEdited, offset, duration, {1, 2});
-        QTRY_COMPARE(textsOf(compact(), 1), QStringList{QString::fromUtf8("今天天气不错。")});
-        QCOMPARE(textsOf(compact(), 2), QStringList{"Nice weather today."});
+        QTRY_COMPARE(texts(1), QStringList{QString::fromUtf8("今天天气不错。")});
+        QCOMPARE(texts(2), QStringList{"Nice weather today."});
     }
 };
 

@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -106,6 +108,21 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A person's sign-in on the log-in page: the two fields emptied and typed into, then the button clicked.
+inline void typeAndPressLogin(QWidget &window, const QString &user, const QString &password)
+{
+    auto *u = window.findChild<QLineEdit *>("lineEditT1User");
+    auto *p = window.findChild<QLineEdit *>("lineEditT1Passwd");
+    auto *enter = window.findChild<QPushButton *>("pushButtonT1Enter");
+    QVERIFY(u && p && enter);
+    u->clear();
+    p->clear();
+    QTest::keyClicks(u, user);
+    QTest::keyClicks(p, password);
+    QVERIFY(enter->isEnabled());
+    QTest::mouseClick(enter, Qt::LeftButton);
+}
 
 // Answers every modal dialog with fn (which may click its buttons) and keeps what it saw.
 class DialogHook

@@ -8,6 +8,7 @@
 #include "apicodes.h"
 #include "initresources.h"
 #include "windowfixture.h"
+#include "replyfixtures.h"
 #include "usersettingsstore.h"
 
 #include <QLineEdit>
@@ -20,30 +21,9 @@
 #include <memory>
 
 using A = MainWindowTestAccess;
+using namespace replies;
 
 namespace {
-
-QByteArray ok(const QString &data = "{}")
-{
-    return QString("{\"code\":200,\"msg\":\"success\",\"data\":%1}").arg(data).toUtf8();
-}
-
-QByteArray account(int refined)
-{
-    return ok(QString(R"({"id":"u7","access_token":"tok-0123456789abcdef","name":"Ann","username":"ann",
-        "password":"pw","state":1,"remainingDuration":3600,"validTime":"2030-12-31 23:59:59",
-        "currentServerTime":"2027-01-15 08:00:00","translationSwitch":"%1","speakerSwitch":1})")
-                  .arg(refined));
-}
-
-QByteArray langList(const QVector<int> &ids)
-{
-    QStringList items;
-    for (int id : ids)
-        items << QString(R"({"languageId":%1,"langNameZh":"语%1","langNameEn":"Lang%1","speechLanguageCode":"s%1","textLanguageCode":"t%1"})")
-                     .arg(id);
-    return ok("{\"languageCode\":[" + items.join(',') + "]}");
-}
 
 QByteArray activeClass(const QString &groupId, const QString &extra = QString())
 {
@@ -68,7 +48,7 @@ class TstMainWindowClass : public QObject, public meetingtest::WindowFixture
         child<QLineEdit>("lineEditT1User")->setText("ann");
         child<QLineEdit>("lineEditT1Passwd")->setText("pw");
         QTest::mouseClick(child<QPushButton>("pushButtonT1Enter"), Qt::LeftButton);
-        QVERIFY(m_sink.feedLast(API_UserInfo_Login, account(refined)));
+        QVERIFY(m_sink.feedLast(API_UserInfo_Login, ok(account(refined))));
         QVERIFY(m_sink.feedLast(API_Language_GetLangList, langList({1, 2, 3, 5, 7})));
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, active));
         time().advance(0);

@@ -4,7 +4,10 @@
 // log-out.
 
 #include "apicodes.h"
+#include "deskshow2.h"
+#include "deskshow2full.h"
 #include "initresources.h"
+#include "replyfixtures.h"
 #include "windowfixture.h"
 #include "usersettingsstore.h"
 
@@ -18,38 +21,7 @@
 #include <memory>
 
 using A = MainWindowTestAccess;
-
-namespace {
-
-QByteArray ok(const QString &data = "{}")
-{
-    return QString("{\"code\":200,\"msg\":\"success\",\"data\":%1}").arg(data).toUtf8();
-}
-
-QByteArray code(int c)
-{
-    return QString("{\"code\":%1,\"msg\":\"refused\",\"data\":{}}").arg(c).toUtf8();
-}
-
-const char *kAccount = R"({"id":"u7","access_token":"tok-0123456789abcdef","name":"Ann","username":"ann",
-    "password":"pw","state":1,"remainingDuration":3600,"validTime":"2030-12-31 23:59:59",
-    "currentServerTime":"2027-01-15 08:00:00","translationSwitch":"1","speakerSwitch":1})";
-
-QByteArray langList(const QVector<int> &ids)
-{
-    QStringList items;
-    for (int id : ids)
-        items << QString(R"({"languageId":%1,"langNameZh":"L%1","langNameEn":"L%1","speechLanguageCode":"s%1","textLanguageCode":"t%1"})")
-                     .arg(id);
-    return ok("{\"languageCode\":[" + items.join(',') + "]}");
-}
-
-QByteArray userInfo(int remaining)
-{
-    return ok(QString(R"({"name":"Ann","username":"ann","remainingDuration":%1})").arg(remaining));
-}
-
-} // namespace
+using namespace replies;
 
 class TstMainWindowMeeting : public QObject, public meetingtest::WindowFixture
 {
@@ -67,7 +39,7 @@ class TstMainWindowMeeting : public QObject, public meetingtest::WindowFixture
     // The whole road: log-in, the language list, the first active-class reply and its immediate ticks.
     void signIn(const QByteArray &activeGroup = ok())
     {
-        pressLogin(ok(kAccount));
+        pressLogin(ok(account()));
         QVERIFY(m_sink.feedLast(API_Language_GetLangList, langList({1, 2, 3, 5, 7, 9})));
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, activeGroup));
         time().advance(0);
@@ -83,7 +55,7 @@ private slots:
     // the heartbeat timer running; the active-class query (first recovery) only after the list's reply.
     void loginRoad()
     {
-        pressLogin(ok(kAccount));
+        pressLogin(ok(account()));
         QCOMPARE(m_sink.ops(), (QVector<int>{API_UserInfo_Login, API_UserInfo_GetUserChannelInfo, API_APPVersion,
                                              API_Language_GetLangList, API_UserSpeechToken, API_IMInfo,
                                              API_Group_TeacherMonitoringHeartbeat}));
@@ -279,7 +251,7 @@ private slots:
     {
         signIn();
         const int before = m_sink.count();
-        QVERIFY(m_sink.feed(0, ok(kAccount)));
+        QVERIFY(m_sink.feed(0, ok(account())));
         QCOMPARE(m_sink.count(), before);
     }
 
@@ -322,6 +294,37 @@ private slots:
         QVERIFY(m_sink.paramText(before).contains("detect_lang=1,2&"));
         QVERIFY(m_sink.paramText(before + 1).contains("detect_lang=1,2&"));
         QVERIFY(m_sink.paramText(before + 2).contains("tar_lang=1,2&"));
+    }
+
+    // Languages the service no longer offers leave both subtitle windows' settings; the others keep theirs.
+    void reloadPrunesSubtitleWindows()
+    {
+        signIn();
+        w().createNonModelDialog();
+        auto withLangs = [](DeskShow2SettingInfo s, const QVector<int> &ids) {
+            s.langSetting.langs.clear();
+            for (int id : ids) {
+                OneLangSettingInfo one;
+                one.langId = id;
+                s.langSetting.langs.append(one);
+            }
+            return s;
+        };
+        auto shown = [](const DeskShow2SettingInfo &s) {
+            QVector<int> ids;
+            for (const OneLangSettingInfo &one : s.langSetting.langs)
+                ids.append(one.langId);
+            return ids;
+        };
+        DeskShow2 *compact = A::deskShow2(w());
+        DeskShow2Full *full = A::deskShow2Full(w());
+        QVERIFY(compact && full);
+        compact->setSetting(withLangs(compact->getSetting(), {1, 7, 2}));
+        full->setSetting(withLangs(full->getSetting(), {7, 3}));
+        QVERIFY(QMetaObject::invokeMethod(&w(), "slot_language_getlist_finish", Q_ARG(QByteArray, langList({1, 2, 3})),
+                                          Q_ARG(qint64, 1)));
+        QCOMPARE(shown(compact->getSetting()), (QVector<int>{1, 2}));
+        QCOMPARE(shown(full->getSetting()), (QVector<int>{3}));
     }
 
     void detectLanguages()

@@ -184,6 +184,34 @@ private slots:
         QCOMPARE(time.time.pendingShots(), 0); // no reply wait set, no timer
     }
 
+    // What must reach the service after the reports (the leave request) waits for their replies, but for
+    // none of its own; with nothing on its way it goes at once.
+    void afterReportsWaitsForTheReportsOnly()
+    {
+        FakeTimeScope time;
+        QObject context;
+        StatusReportQueue queue(&context);
+        QStringList sent;
+        queue.afterReports([&sent] { sent << "leave0"; });
+        QCOMPARE(sent, QStringList{"leave0"});
+        QVERIFY(!queue.busy());
+
+        queue.push([&sent] { sent << "1"; });
+        queue.push([&sent] { sent << "2"; });
+        queue.afterReports([&sent] { sent << "leave"; });
+        queue.push([&sent] { sent << "3"; });
+        QCOMPARE(sent, (QStringList{"leave0", "1"}));
+        queue.replyArrived();
+        QCOMPARE(sent, (QStringList{"leave0", "1", "2"}));
+        queue.replyArrived();
+        // The leave and the report after it go together: the leave waits for no reply.
+        QCOMPARE(sent, (QStringList{"leave0", "1", "2", "leave", "3"}));
+        QVERIFY(queue.busy());
+        queue.replyArrived();
+        QVERIFY(!queue.busy());
+        QCOMPARE(queue.pending(), 0);
+    }
+
     // A reply that never comes holds the others only for the reply wait; its late reply is then not taken
     // for the next report's.
     void unansweredReportLetsTheNextGo()

@@ -12,6 +12,7 @@
 #include "translation.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDir>
 #include <QPainter>
 #include <QImage>
@@ -26,65 +27,17 @@
 
 using namespace deskshow2kit;
 
-class TstDeskShow2 : public QObject
+class TstDeskShow2 : public QObject, public WindowFixture<DeskShow2>
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_tmp;
-    std::unique_ptr<QWidget> m_main;
-    std::unique_ptr<DeskShow2> m_win;
-    std::unique_ptr<Mouse> m_mouse;
-
-    template <typename T = QWidget>
-    T *child(const char *name) const
-    {
-        return m_win->findChild<T *>(QString::fromLatin1(name));
-    }
-    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
-
-    void showWindow()
-    {
-        m_win->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    }
-    // Shows the tool bar the way a user does, then clicks the button.
-    void clickToolButton(const char *name)
-    {
-        m_mouse->move(QPoint(m_win->width() / 2, 10));
-        QVERIFY2(button(name)->isVisible(), name);
-        m_mouse->click(centreOf(m_win.get(), button(name)));
-    }
     QRect geometry() const { return m_win->geometry(); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_tmp.isValid());
-        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
-        varnoltInitResources();
-        platform::installFontSubstitutions();
-        fillLangList();
-        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 600));
-    }
-
-    void init()
-    {
-        g_languageType = LanguageTypeZh;
-        m_main.reset(new QWidget);
-        m_main->setGeometry(100, 50, 600, 400);
-        m_win.reset(new DeskShow2);
-        m_win->setMainWindow(m_main.get());
-        m_mouse.reset(new Mouse(*m_win));
-    }
-
-    void cleanup()
-    {
-        Translation::apply(LanguageTypeZh);
-        m_mouse.reset();
-        m_win.reset();
-        m_main.reset();
-    }
+    void initTestCase() { setUpEnvironment(); }
+    void init() { newWindow(); }
+    void cleanup() { dropWindow(); }
 
     // ---- Form ----
 
@@ -659,6 +612,30 @@ private slots:
         QCOMPARE(m_win->getSetting().langSetting.langs[1].fontSize, 88);
     }
 
+    // A font step changes the sizes in force and nothing else: a quick-translation switch the user turned
+    // off in the dialog and then cancelled stays out, and the dialog keeps the user's edit with the new sizes.
+    void fontStepLeavesCancelledEditsOut()
+    {
+        m_win->setSetting(settingWith({1, 2}, 20));
+        showWindow();
+        DeskShow2SettingDialog *dialog = m_win->settingDialog();
+        clickToolButton("pushButtonSetting");
+        auto *quick = dialog->findChild<QCheckBox *>("checkBoxQuickTrans");
+        QVERIFY(quick->isChecked());
+        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(8, quick->height() / 2));
+        QVERIFY(!quick->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonCancel"), Qt::LeftButton);
+        QVERIFY(dialog->isHidden());
+
+        clickToolButton("pushButtonDecreaseFont");
+        QVERIFY(m_win->getSetting().transShowSetting.bShowQuickTrans);
+        QCOMPARE(m_win->getSetting().langSetting.langs[1].fontSize, 16);
+        QVERIFY(!dialog->getSetting().transShowSetting.bShowQuickTrans);
+        QCOMPARE(dialog->getSetting().langSetting.langs[1].fontSize, 16);
+        m_win->slot_multiTarText(variant(sentence("host", 100, 2, {{"1", "zh"}, {"2", "quick"}})));
+        QCOMPARE(textsOf(paneOf(*m_win, 2)), QStringList{"quick"});
+    }
+
     void background()
     {
         m_win->onBackgroundColorSetting(QColor(10, 20, 30), 50);
@@ -700,6 +677,9 @@ private slots:
         m_win->showLogo(logo);
         QCOMPARE(child("pushButtonLogo")->size(), button);
         QCOMPARE(child("widgetLogo")->maximumWidth(), button.width() + 12);
+        // The logo stands on the background without a button's frame.
+        QCOMPARE(child("pushButtonLogo")->styleSheet(),
+                 QString("QPushButton { text-align: right; border: none; background: transparent; outline: none; }"));
         QVERIFY(!child("widgetLogo")->isHidden());
         QCOMPARE(m_win->recalcDeskShow2Height(), qMax(75, button.height() + 24));
     }
@@ -816,6 +796,55 @@ private slots:
 
     // ---- Screenshots ----
 
+    // The window after the dialog's OK: a larger font, a logo ratio, a transparency.
+    void settingsScreenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("logoRatio");
+        QTest::addColumn<int>("transparency");
+        QTest::newRow("font") << "deskshow2-settings-font" << 36 << 100 << 100;
+        QTest::newRow("logo") << "deskshow2-settings-logo" << 24 << 60 << 100;
+        QTest::newRow("transparency") << "deskshow2-settings-transparency" << 24 << 100 << 40;
+    }
+    void settingsScreenshots()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fontSize);
+        QFETCH(int, logoRatio);
+        QFETCH(int, transparency);
+        const QSize backdropSize(1280, 720);
+        m_win->setSetting(settingWith({1, 2}, 24, true));
+        showWindow();
+        m_win->setPos(0, 0, backdropSize.width(), 253);
+        m_win->updateOtherSetting();
+        PaneClock clock;
+        clock.attach(*m_win);
+        m_win->slot_multiTarText(variant(sentence("host", 1000, 2, {{"1", QString::fromUtf8("大家好，欢迎来到今天的课程。")},
+                                                                     {"2", "Hello everyone, and welcome to today's class."}})));
+        clock.settle(*m_win);
+
+        DeskShow2SettingInfo pages = m_win->getSetting();
+        for (OneLangSettingInfo &lang : pages.langSetting.langs)
+            lang.fontSize = fontSize;
+        pages.langSetting.langs[1].fontColor = QColor(255, 221, 87);
+        pages.logoSetting.logoRatio = logoRatio;
+        pages.bgSetting.transparency = transparency;
+        DeskShow2SettingDialog *dialog = m_win->settingDialog();
+        m_win->showSettingDialog();
+        dialog->setSetting(pages);
+        QSignalSpy changed(m_win.get(), &DeskShow2::s_settingChanged);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+        QTRY_COMPARE(changed.size(), 1);
+        clock.settle(*m_win);
+        QCOMPARE(textOf(paneOf(*m_win, 1))->fontSize(), fontSize);
+        QCOMPARE(child("pushButtonLogo")->height(), 80 * logoRatio / 100);
+        QCOMPARE(child("widget")->styleSheet(),
+                 QString("background-color: rgba(0, 0, 0, %1);").arg(SubtitleSettingSteps::backgroundAlpha(transparency)));
+        QCoreApplication::processEvents();
+        QVERIFY(saveOverBackdrop(*m_win, backdropSize, QPoint(0, backdropSize.height() - m_win->height()), name));
+    }
+
     // The window over a desktop-like backdrop in the states a user meets: Chinese and English subtitles
     // streaming, the tool bar, paused and locked, language headers, and the English interface.
     void screenshots_data()
@@ -876,15 +905,7 @@ private slots:
         clock.settle(*m_win);
         // The next sentence is still being spoken: typed part way.
         m_win->slot_multiTarText(variant(sentence("host", 3000, 1, {{"1", zh[2]}, {"2", en[2]}})));
-        for (DeskShow2Item *pane : m_win->paneSet().panesWithLanguage()) {
-            DynamicTextEdit3 *edit = textOf(pane);
-            for (int round = 0; round < 40 && !edit->isTyping(); ++round) {
-                clock.ms += 250;
-                edit->slot_updateText();
-            }
-            for (int i = 0; i < 4 && edit->isTyping(); ++i)
-                edit->slot_typingText();
-        }
+        clock.typePartWay(*m_win);
         QVERIFY2(textOf(paneOf(*m_win, 2))->documentText().contains("three key points"),
                  qPrintable(textOf(paneOf(*m_win, 2))->documentText()));
         QVERIFY2(textOf(paneOf(*m_win, 2))->documentText().contains("Please"),
@@ -904,55 +925,12 @@ private slots:
         QCOMPARE(m_win->isToolBarShown(), toolBar);
         QCoreApplication::processEvents();
 
-        QImage shot(backdropSize, QImage::Format_ARGB32_Premultiplied);
-        paintBackdrop(shot);
-        {
-            QPainter p(&shot);
-            const int y = backdropSize.height() - m_win->height();
-            m_win->render(&p, QPoint(0, y), QRegion(), QWidget::DrawChildren);
-        }
-        const QString dir = QStringLiteral(VARNOLT_SCREENSHOT_DIR);
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(QDir(dir).filePath(name + ".png")));
+        QVERIFY(saveOverBackdrop(*m_win, backdropSize, QPoint(0, backdropSize.height() - m_win->height()), name));
     }
 
 private:
     void showToolBarForShot() { m_mouse->move(QPoint(300, 10)); }
 
-    // A presentation slide on a desktop, so that the window's translucency shows.
-    static void paintBackdrop(QImage &image)
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient sky(0, 0, image.width(), image.height());
-        sky.setColorAt(0, QColor(52, 92, 148));
-        sky.setColorAt(1, QColor(150, 96, 160));
-        p.fillRect(image.rect(), sky);
-        const QRect slide(120, 60, image.width() - 240, image.height() - 120);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(250, 250, 247));
-        p.drawRoundedRect(slide, 6, 6);
-        p.setBrush(QColor(121, 81, 255));
-        p.drawRect(QRect(slide.left(), slide.top(), slide.width(), 70));
-        QFont title(Common::getDefaultFontFamily());
-        title.setPixelSize(30);
-        title.setBold(true);
-        p.setFont(title);
-        p.setPen(Qt::white);
-        p.drawText(slide.adjusted(32, 0, 0, 0).topLeft() + QPoint(0, 47), QString::fromUtf8("第三讲  Lecture 3"));
-        QFont body(Common::getDefaultFontFamily());
-        body.setPixelSize(22);
-        p.setFont(body);
-        p.setPen(QColor(60, 60, 70));
-        const QStringList lines = {QString::fromUtf8("• 复习：三个重点"), "• Review: three key points",
-                                   QString::fromUtf8("• 新内容：讲义第十二页"), "• New material: handout, page 12",
-                                   QString::fromUtf8("• 课堂练习与讨论"), "• Exercises and discussion"};
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(slide.left() + 48, slide.top() + 120 + i * 44, lines[i]);
-        p.setBrush(QColor(230, 120, 60));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(slide.right() - 160, slide.top() + 250), 90, 90);
-    }
 };
 
 QTEST_MAIN(TstDeskShow2)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -125,6 +126,67 @@ QString words(const QString &word, int count)
     for (int i = 0; i < count; ++i)
         list << word;
     return list.join(' ');
+}
+
+// The image over black, as the subtitle window's backdrop would show it.
+QImage onBlack(const QImage &img)
+{
+    QImage out(img.size(), QImage::Format_ARGB32);
+    out.fill(Qt::black);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, img);
+    return out;
+}
+
+// One line of text as Qt sets it by itself with the font, flush with the edge the text's direction starts
+// from, its baseline on the whole pixel below the font's ascent, white, drawn as the pane is drawn (on a
+// transparent surface) and then put over black.
+QImage referenceLine(const QString &text, const QFont &font, QSize size, bool rightToLeft)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(size.width());
+    layout.endLayout();
+
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setPen(Qt::white);
+    const int baseline = static_cast<int>(QFontMetricsF(font).ascent());
+    layout.draw(&painter, QPointF(0, baseline - line.ascent()));
+    painter.end();
+    return onBlack(out);
+}
+
+// Pixels of the two images that differ by more than a trace of anti-aliasing in some channel.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 48 || qAbs(qGreen(p) - qGreen(q)) > 48 || qAbs(qBlue(p) - qBlue(q)) > 48)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The width of the text set on one line with the font.
+qreal lineWidth(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.naturalTextWidth();
 }
 
 QString screenshotDir()
@@ -1025,6 +1087,128 @@ private slots:
         QVERIFY2(differing < 30, qPrintable(QString::number(differing)));
     }
 
+    // A finished sentence is drawn as Qt sets the same text by itself with the pane's font, shaped: joined
+    // Arabic letters from the right edge, Hebrew points, Thai and Lao vowels and tone marks in place,
+    // Malayalam and Khmer clusters, combining accents. Latin and CJK need no shaping and skip it.
+    void scriptsDrawAsWritten_data()
+    {
+        QTest::addColumn<int>("langId");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("shaped");
+        QTest::newRow("Arabic") << 13 << QString::fromUtf8("صباح الخير جميعا") << true << true;
+        QTest::newRow("Arabic, pane 16") << 16 << QString::fromUtf8("مرحبا بكم في الدرس") << true << true;
+        QTest::newRow("Hebrew with points") << 39 << QString::fromUtf8("עִברִית שָׁלוֹם") << true << true;
+        QTest::newRow("Thai") << 20 << QString::fromUtf8("สวัสดีครับ ที่นี่ น้ำ") << false << true;
+        QTest::newRow("Lao") << 22 << QString::fromUtf8("ສະບາຍດີ ນ້ຳ") << false << true;
+        QTest::newRow("Malayalam") << 19 << QString::fromUtf8("നമസ്കാരം എല്ലാവർക്കും") << false << true;
+        QTest::newRow("Khmer") << 51 << QString::fromUtf8("សួស្តី អ្នកទាំងអស់គ្នា") << false << true;
+        QTest::newRow("English, combining accent") << 2 << QString::fromUtf8("cafe\u0301 au lait") << false << true;
+        QTest::newRow("English") << 2 << QString("Good morning, office staff") << false << false;
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("大家好，欢迎来到今天的课程。") << false << false;
+    }
+    void scriptsDrawAsWritten()
+    {
+        QFETCH(int, langId);
+        QFETCH(QString, text);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, shaped);
+        Pane p(langId, QSize(900, 80));
+        p.edit->changeTextSize(28);
+        p.shots.runAll();
+        p.add(1, langId, text, 2);
+        p.showNext();
+        QCOMPARE(p.doc(), text);
+        QVERIFY(!p.edit->isTyping());
+        QCOMPARE(p.edit->getTotalLineCount(), 1);
+        QCOMPARE(p.edit->isShaping(), shaped);
+        QCOMPARE(bool(p.font().styleStrategy() & QFont::PreferNoShaping), !shaped);
+
+        // The editor breaks lines on the glyphs the paint draws.
+        // What the text should look like: shaped where its script needs it, else from the plain character map.
+        QFont font = p.font();
+        font.setStyleStrategy(shaped ? QFont::PreferDefault : QFont::PreferNoShaping);
+        // The editor breaks lines on the widths the paint draws.
+        const QTextLine line = p.edit->textEdit()->document()->begin().layout()->lineAt(0);
+        QVERIFY2(qAbs(line.naturalTextWidth() - lineWidth(text, font)) < 0.5,
+                 qPrintable(QString("%1 %2").arg(line.naturalTextWidth()).arg(lineWidth(text, font))));
+        const QImage painted = onBlack(p.grab());
+        const QImage reference = referenceLine(text, font, painted.size(), rightToLeft);
+        QVERIFY(maxChannel(painted, painted.rect()) == 255);
+        const int differing = differingPixels(painted, reference);
+        if (differing > 2) {
+            painted.save(screenshotDir() + "/scripts-painted-" + QTest::currentDataTag() + ".png");
+            reference.save(screenshotDir() + "/scripts-reference-" + QTest::currentDataTag() + ".png");
+        }
+        QVERIFY2(differing <= 2, qPrintable(QString::number(differing)));
+    }
+
+    // Which text the font's plain character map draws as written, and which only the shaper does.
+    void shapingNeededFor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shaped");
+        QTest::newRow("English") << QString("Hello, world! 42") << false;
+        QTest::newRow("precomposed accents") << QString::fromUtf8("Café déjà vu, Ærø, naïve") << false;
+        QTest::newRow("Russian") << QString::fromUtf8("Привет всем") << false;
+        QTest::newRow("Greek") << QString::fromUtf8("Καλημέρα") << false;
+        QTest::newRow("Chinese") << QString::fromUtf8("大家好，欢迎！") << false;
+        QTest::newRow("Japanese") << QString::fromUtf8("こんにちは、カタカナ") << false;
+        QTest::newRow("Korean syllables") << QString::fromUtf8("안녕하세요") << false;
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600") << false;
+        QTest::newRow("Arabic") << QString::fromUtf8("مرحبا") << true;
+        QTest::newRow("Hebrew") << QString::fromUtf8("שלום") << true;
+        QTest::newRow("Thai") << QString::fromUtf8("สวัสดี") << true;
+        QTest::newRow("Devanagari") << QString::fromUtf8("नमस्ते") << true;
+        QTest::newRow("combining accent") << QString::fromUtf8("cafe\u0301") << true;
+        QTest::newRow("conjoining jamo") << QString::fromUtf8("\u1100\u1161") << true;
+        QTest::newRow("flag") << QString::fromUtf8("\U0001F1EB\U0001F1F7") << true;
+        QTest::newRow("emoji sequence") << QString::fromUtf8("\U0001F469\u200D\U0001F4BB") << true;
+        QTest::newRow("one Arabic word in English") << QString::fromUtf8("Say مرحبا to all") << true;
+    }
+    void shapingNeededFor()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, shaped);
+        DynamicTextEdit3 edit;
+        edit.textEdit_addTextSeg(makeSeg(1, 2, text, 2));
+        QCOMPARE(edit.documentText(), text);
+        QCOMPARE(edit.isShaping(), shaped);
+        QCOMPARE(!(edit.textEdit()->document()->defaultFont().styleStrategy() & QFont::PreferNoShaping), shaped);
+    }
+
+    // Shaping follows the text: an English pane shapes from the first sentence that needs it, and goes
+    // back to the plain character map when that text has left the pane, emptied or trimmed away.
+    void shapingFollowsTheText()
+    {
+        Pane p(2, QSize(120, 3000));
+        p.add(1, 2, "Hello", 2);
+        p.showNext();
+        QVERIFY(!p.edit->isShaping());
+        p.add(2, 2, QString::fromUtf8("السلام"), 2);
+        p.showNext();
+        QVERIFY(p.edit->isShaping());
+        QVERIFY(!(p.font().styleStrategy() & QFont::PreferNoShaping));
+        // A size change through the style sheet keeps it.
+        p.edit->changeTextSize(30);
+        QVERIFY(!(p.font().styleStrategy() & QFont::PreferNoShaping));
+        QCOMPARE(p.font().pixelSize(), 30);
+        p.shots.runAll();
+
+        p.edit->clear();
+        QVERIFY(!p.edit->isShaping());
+        QVERIFY(p.font().styleStrategy() & QFont::PreferNoShaping);
+
+        // The Arabic sentence among the seventy oldest: the trim takes it away.
+        for (int i = 1; i <= 140; ++i)
+            p.edit->textEdit_addTextSeg(makeSeg(quint64(i), 2, i == 3 ? QString::fromUtf8("مرحبا") : QString("w%1").arg(i), 2));
+        QVERIFY(p.edit->isShaping());
+        QVERIFY(p.edit->textEdit_trimTextMapIfNeeded(41));
+        QVERIFY(!p.edit->isShaping());
+        QVERIFY(p.font().styleStrategy() & QFont::PreferNoShaping);
+        CHECK_DOCUMENT(*p.edit);
+    }
+
     // When the changing sentence loses one line the visible lines stay where they were; when it loses two
     // the text moves down.
     void shrinkByOneKeepsTheTopLineHidden_data()
@@ -1327,7 +1511,8 @@ private slots:
         {
             Backdrop b(13, 28, 1000, 2);
             b.show(1, 1, QString::fromUtf8("صباح الخير جميعا، ومرحبا بكم في درس اليوم."), 2);
-            b.show(2, 1, QString::fromUtf8("لنراجع أولا ما تعلمناه في المرة الماضية"), 1);
+            b.show(2, 1, QString::fromUtf8("لنراجع أولا ما تعلمناه في المرة الماضية، ثم نبدأ الفصل الجديد عن الكسور"), 1);
+            QCOMPARE(b.edit->getTotalLineCount(), 2); // the live sentence goes on to a second line
             b.save("subtitlepane-arabic-rtl.png");
         }
         {

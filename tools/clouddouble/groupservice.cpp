@@ -332,7 +332,26 @@ void GroupService::onPosted(const QString &groupId, const QJsonObject &posted, c
         return;
     later([=] { sendTranslations(groupId, posted, userId, 3); }, m_machineDelayMs);
     if (refinedFor(userId))
-        later([=] { sendTranslations(groupId, posted, userId, 4); }, m_refinedDelayMs);
+        later([=] { refinedDue(groupId, posted, userId); }, m_refinedDelayMs);
+}
+
+void GroupService::refinedDue(const QString &groupId, const QJsonObject &posted, const QString &userId)
+{
+    if (m_holdRefined) {
+        m_heldRefined.push_back({groupId, posted, userId});
+        return;
+    }
+    sendTranslations(groupId, posted, userId, 4);
+}
+
+int GroupService::releaseHeld(int count)
+{
+    const int n = count < 0 ? m_heldRefined.size() : qMin(count, m_heldRefined.size());
+    for (int i = 0; i < n; ++i) {
+        const HeldRefined h = m_heldRefined.takeFirst();
+        sendTranslations(h.groupId, h.posted, h.userId, 4);
+    }
+    return n;
 }
 
 void GroupService::sendTranslations(const QString &groupId, const QJsonObject &posted, const QString &userId,
@@ -350,6 +369,17 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
         if (type == 4)
             text += " (refined)";
         trans.append(QJsonObject{{"tarLang", t.value("tar_lang")}, {"tarContent", text}});
+    }
+    // The class's other languages, which the client does not post (its own target among them).
+    const QString srcLang = QString::number(posted.value("src_lang").toInt());
+    for (const QJsonValue &v : posted.value(kClassLangsKey).toArray()) {
+        const QString lang = v.toString();
+        bool listed = lang == srcLang || lang.toInt() <= 0;
+        for (const QJsonValue &t : trans)
+            listed = listed || QString::number(t.toObject().value("tarLang").toInt()) == lang;
+        if (!listed)
+            trans.append(QJsonObject{{"tarLang", lang.toInt()},
+                                     {"tarContent", QString("[%1] %2%3").arg(lang, src, type == 4 ? " (refined)" : "")}});
     }
     const QJsonObject msg{{"userId", userId},
                           {"groupId", groupId},
@@ -440,6 +470,29 @@ void GroupService::setTranslationDelays(int machineMs, int refinedMs)
     });
 }
 
+void GroupService::holdRefined(bool hold)
+{
+    onWs([=] {
+        m_holdRefined = hold;
+        if (!hold)
+            releaseHeld(-1);
+    });
+}
+
+int GroupService::releaseRefined(int count)
+{
+    int n = 0;
+    onWs([&] { n = releaseHeld(count); });
+    return n;
+}
+
+int GroupService::heldRefinedCount()
+{
+    int n = 0;
+    onWs([&] { n = m_heldRefined.size(); });
+    return n;
+}
+
 void GroupService::setRefinedLookup(std::function<bool(const QString &)> lookup)
 {
     onWs([&] { m_refinedLookup = std::move(lookup); });
@@ -508,6 +561,34 @@ void GroupService::installControl(CloudDouble &cd)
     http.Post("/_control/im/network", [this](const httplib::Request &req, httplib::Response &res) {
         setNetworkUp(parseObject(req.body).value("up").toBool(true));
         reply(res, {{"ok", true}});
+    });
+    http.Post("/_control/im/refined", [this](const httplib::Request &req, httplib::Response &res) {
+        const QJsonObject o = parseObject(req.body);
+        if (!o.value("hold").isBool()) {
+            res.status = 400;
+            reply(res, {{"ok", false}, {"error", "\"hold\" must be true or false"}});
+            return;
+        }
+        holdRefined(o.value("hold").toBool());
+        reply(res, {{"ok", true}, {"held", heldRefinedCount()}});
+    });
+    http.Post("/_control/im/refined/release", [this](const httplib::Request &req, httplib::Response &res) {
+        const QJsonValue count = parseObject(req.body).value("count");
+        const int released = releaseRefined(count.isDouble() ? qMax(0, count.toInt()) : -1);
+        reply(res, {{"ok", true}, {"released", released}, {"held", heldRefinedCount()}});
+    });
+    http.Get("/_control/im/refined", [this](const httplib::Request &, httplib::Response &res) {
+        QJsonObject out;
+        onWs([&] {
+            QJsonArray waiting;
+            for (const HeldRefined &h : m_heldRefined)
+                waiting.append(QJsonObject{{"groupId", h.groupId},
+                                           {"offset", h.posted.value("offset")},
+                                           {"duration", h.posted.value("duration")},
+                                           {"srcContent", h.posted.value("src_content")}});
+            out = {{"hold", m_holdRefined}, {"held", m_heldRefined.size()}, {"waiting", waiting}};
+        });
+        reply(res, out);
     });
     http.Get("/_control/im/state", [this](const httplib::Request &, httplib::Response &res) {
         QJsonObject groups;

@@ -10,7 +10,14 @@
 // {"op":"hello"} when a connection is taken, {"op":"result","seq":N,"code":C,"desc":...}, {"op":"pong"},
 // {"op":"newMessages"|"messagesUpdated","messages":[...]}, {"op":"kicked"}, {"op":"sigExpired"}.
 //
-// Tests drive it through the methods below (any thread) or /_control/im/... over HTTP.
+// Tests drive it through the methods below (any thread) or /_control/im/... over HTTP:
+//   POST text {"groupId","content","sender"}      POST report {"groupId","content","sender"}
+//   POST kick {"userId"}   POST expireSig {"userId"}   POST network {"up"}   GET state
+//   POST refined {"hold":true|false}   while held, refined translations (type 4) wait instead of going out;
+//                                      false sends every waiting one
+//   POST refined/release {"count":N}   sends the N oldest waiting ones (all without a count);
+//                                      answers {"released","held"}
+//   GET  refined   {"hold","held","waiting":[{"groupId","offset","duration","srcContent"}]}
 
 #include "clouddouble.h"
 
@@ -76,6 +83,12 @@ public:
     // "accurateTrans" flag in the fixtures).
     void setTranslationDelays(int machineMs, int refinedMs);
     void setRefinedLookup(std::function<bool(const QString &userId)> lookup);
+    // Held: refined translations wait, oldest first, until released (a test can see a row waiting for its
+    // refinement). Letting go of the hold releases all of them.
+    void holdRefined(bool hold);
+    // Sends the count oldest waiting refined translations (all when count < 0); returns how many went.
+    int releaseRefined(int count = -1);
+    int heldRefinedCount();
 
     // Observations.
     QStringList members(const QString &groupId);
@@ -102,6 +115,8 @@ private:
     void onPosted(const QString &groupId, const QJsonObject &posted, const QString &fromUserId);
     void sendTranslations(const QString &groupId, const QJsonObject &posted, const QString &userId, int type);
     bool refinedFor(const QString &userId) const;
+    void refinedDue(const QString &groupId, const QJsonObject &posted, const QString &userId);
+    int releaseHeld(int count);
     void installControl(CloudDouble &cd);
     // Runs fn on the websocket thread without waiting (from hub subscribers and HTTP handlers).
     void later(std::function<void()> fn, int delayMs = 0);
@@ -125,6 +140,14 @@ private:
     int m_machineDelayMs = 0;
     int m_refinedDelayMs = 200;
     std::function<bool(const QString &)> m_refinedLookup;
+    struct HeldRefined
+    {
+        QString groupId;
+        QJsonObject posted;
+        QString userId;
+    };
+    bool m_holdRefined = false;
+    QVector<HeldRefined> m_heldRefined; // oldest first
     QVector<QJsonObject> m_journal;
 };
 

@@ -198,6 +198,22 @@ ScriptedReply ScriptedReply::fromJson(const QJsonObject &o)
     return r;
 }
 
+QJsonObject ClassEndChoices::toJson() const
+{
+    return QJsonObject{{"userId", userId},           {"endTime", endTime},
+                       {"email", email},             {"confirmWord", confirmWord},
+                       {"fileType", fileType},       {"tarLang", tarLang},
+                       {"confirmAudio", confirmAudio}, {"exportSpeaker", exportSpeaker}};
+}
+
+bool ClassState::hostOnline() const
+{
+    for (const auto &m : members)
+        if (m.host && m.online)
+            return true;
+    return false;
+}
+
 bool ClassState::hostPresent(qint64 nowMs) const
 {
     return hostLastHeartbeatMs > 0 && nowMs - hostLastHeartbeatMs <= kHostAbsentAfterMs;
@@ -226,7 +242,7 @@ QJsonObject ClassState::toJson() const
     QJsonArray ms;
     for (const auto &m : members)
         ms.append(QJsonObject{{"memberId", m.memberId}, {"userId", m.userId}, {"tarLangs", toArray(m.tarLangs)},
-                              {"host", m.host}});
+                              {"host", m.host}, {"online", m.online}});
     o.insert("members", ms);
     o.insert("messageCount", static_cast<int>(messages.size()));
     QJsonArray statuses;
@@ -235,6 +251,8 @@ QJsonObject ClassState::toJson() const
     o.insert("statusReports", statuses);
     o.insert("hostLastHeartbeatMs", static_cast<double>(hostLastHeartbeatMs));
     o.insert("hostPresent", hostPresent(QDateTime::currentMSecsSinceEpoch()));
+    o.insert("hostOnline", hostOnline());
+    o.insert("ended", ended ? QJsonValue(ended->toJson()) : QJsonValue());
     return o;
 }
 
@@ -678,6 +696,7 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
                 c->members.push_back(ClassMember{QString("m%1").arg(m_nextMember++), r.userId, {}, true});
                 member = &c->members.back();
             }
+            member->online = true; // back after leaving
             return QJsonObject{{"groupId", c->groupId}, {"slang", c->srcLang}, {"id", member->memberId}};
         }
         if (!c)
@@ -708,8 +727,22 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             return refuse(code, msg, kCodeClassOver, "The meeting is over");
         if (path == "/v1/group/endGroup") {
             c->status = "2";
+            ClassEndChoices e;
+            e.userId = r.userId;
+            e.endTime = nowText();
+            e.email = r.param("email");
+            e.confirmWord = r.param("confirm_word");
+            e.fileType = r.param("file_type");
+            e.tarLang = r.param("tar_lang");
+            e.confirmAudio = r.param("confirm_audio");
+            e.exportSpeaker = r.param("export_speaker");
+            c->ended = e;
         } else if (path == "/v1/group/offline") {
             // The class stays open; the host may come back and resume from the last offset.
+            for (auto &m : c->members)
+                if (m.host && m.userId == r.userId)
+                    m.online = false;
+            c->hostLastHeartbeatMs = 0;
         } else if (path == "/v1/group/studentTranToLang") {
             const QString memberId = r.param("group_member_id");
             bool found = false;
@@ -780,6 +813,14 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             if (c->messages.size() > kMessageLimit)
                 c->messages.erase(c->messages.begin());
             posted = r.json;
+            // The service translates into every language of the class (the host's target included, which
+            // the client leaves out of its post): the group service learns them with the posted message.
+            QJsonArray classLangs;
+            for (const ClassMember &m : c->members)
+                for (const QString &lang : m.tarLangs)
+                    if (!classLangs.contains(lang))
+                        classLangs.append(lang);
+            posted.insert(kClassLangsKey, classLangs);
         }
     }
     for (const auto &rep : reports)

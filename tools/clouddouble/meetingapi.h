@@ -9,7 +9,8 @@
 //   POST script  {"path","status","body","code","omitCode","delayMs","drop","times"}
 //   POST delay   {"path","minMs","maxMs"}  a random delay before every request of the path reaches the
 //                service (0, 0 removes it): requests sent together may be handled in another order
-//   POST reset   scripts, delays and journal                  GET  classes   every class's state
+//   POST reset   scripts, delays and journal                  GET  classes   every class's state (with the
+//                end request's choices once ended, and whether the host is online)
 //   POST class   {"username","groupId","srcLang","tarLang","industryId","detectLangs","audioType","micName",
 //                "startTime","lastOffset","optimizerSwitch"} starts a class for the account, as the meeting
 //                page would (every field but the user name may be left out; "secondSrcLang", "detectLang"
@@ -92,6 +93,21 @@ struct ClassMember
     QString userId;
     QStringList tarLangs;
     bool host = false;
+    bool online = true; // the host went offline (left) and may come back to the open class
+};
+
+// What the host chose when ending the class, as the end request carried it (empty texts when not sent).
+struct ClassEndChoices
+{
+    QString userId; // who ended it
+    QString endTime;
+    QString email;
+    QString confirmWord;
+    QString fileType;
+    QString tarLang;
+    QString confirmAudio;
+    QString exportSpeaker;
+    QJsonObject toJson() const;
 };
 
 struct ClassState
@@ -121,6 +137,8 @@ struct ClassState
     // The host counts as present while heartbeats keep coming (the client sends one every 10 s).
     static constexpr qint64 kHostAbsentAfterMs = 30000;
     bool hostPresent(qint64 nowMs) const;
+    std::optional<ClassEndChoices> ended; // set by the end request that closed the class
+    bool hostOnline() const;
     QJsonObject toJson() const;
 };
 

@@ -15,19 +15,10 @@ QDebug logInfo() { return qInfo().noquote().nospace(); }
 QDebug logWarning() { return qWarning().noquote().nospace(); }
 QDebug logCritical() { return qCritical().noquote().nospace(); }
 
+// The subtitle windows take every kind with text, and the refined part that does not complete the source.
 bool feedsOverlays(SendGroupMessageType type)
 {
-    switch (type) {
-    case SendGroupMessageRecognizing:
-    case SendGroupMessageRecognized:
-    case SendGroupMessageMTText:
-    case SendGroupMessageMTTextCompletion:
-    case SendGroupMessagePostEdited:
-    case SendGroupMessageMTTextCompletionPart:
-        return true;
-    default:
-        return false;
-    }
+    return carriesSentenceText(type) || type == SendGroupMessageMTTextCompletionPart;
 }
 
 // The row shows the column texts of the class's languages at the time of the update.

@@ -1,0 +1,96 @@
+#pragma once
+
+// A class in progress in a fresh main window, for the main window's benchmarks: a data folder and
+// config.ini of its own, a language table of a given size (Chinese 1 and English 2 with their real codes,
+// the others made up; outside increment mode every one is a speech target), host u1 speaking Chinese into
+// English in group g1, speech as a running session leaves it, the class view shown. The driver's own
+// thread plays no part.
+
+#include "config.h"
+#include "languageitemdata.h"
+#include "mainwindow.h"
+#include "mainwindowtestaccess.h"
+#include "mylangcode.h"
+#include "requestsink.h"
+#include "speechsessionstate.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace benchutil {
+
+inline QString textCodeOf(int id)
+{
+    return id == 1 ? QString("zh-Hans") : id == 2 ? QString("en") : QString("x%1").arg(id);
+}
+
+inline QVector<LanguageItemData> languageTable(int count)
+{
+    QVector<LanguageItemData> list;
+    for (int id = 1; id <= count; ++id) {
+        LanguageItemData l;
+        l.languageId = id;
+        l.langNameZh = QString("语言%1").arg(id);
+        l.langNameEn = QString("Language %1").arg(id);
+        l.langHome = l.langNameEn;
+        l.speechLanguageCode = id == 1 ? "zh-CN" : id == 2 ? "en-US" : QString("s%1").arg(id);
+        l.textLanguageCode = textCodeOf(id);
+        list << l;
+    }
+    return list;
+}
+
+struct ClassInWindow
+{
+    QTemporaryDir data;
+    std::unique_ptr<MainWindow> window;
+
+    // configIni is the whole config.ini; beforeWindow runs once it is in place (a log handler, say).
+    void open(const QByteArray &configIni, RequestSink *sink, int languages,
+              const std::function<void()> &beforeWindow = nullptr)
+    {
+        qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
+        QFile f(data.filePath("config.ini"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(configIni);
+        f.close();
+        Config::setPathOverride(data.filePath("config.ini"));
+        if (beforeWindow)
+            beforeWindow();
+
+        using A = MainWindowTestAccess;
+        window = std::make_unique<MainWindow>();
+        MainWindow &w = *window;
+        w.setRequestSink(sink);
+        w.show();
+        w.tabChange(w.findChild<QWidget *>("tab2"), true);
+        A::langCode(w)->loadLangOnline(languageTable(languages));
+        A::userInfo(w).id = "u1";
+        A::userInfo(w).accessToken = "token";
+        A::groupId(w) = "g1";
+        A::srcLangId(w) = 1;
+        A::tarLangId(w) = 2;
+        A::classStarted(w) = true;
+        SpeechSessionState speech = A::speechState(w);
+        speech.m_speechRunStat = 1;
+        speech.m_bT3Y1Started = true;
+        w.tabChange(w.findChild<QWidget *>("tab3"), false);
+        w.adjustLayoutBySpeechRunStat();
+        QCoreApplication::processEvents();
+    }
+
+    ~ClassInWindow()
+    {
+        window.reset();
+        Config::setPathOverride(QString());
+    }
+};
+
+} // namespace benchutil

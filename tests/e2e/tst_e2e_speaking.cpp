@@ -1,0 +1,348 @@
+// Speaking in a class, end to end: the real window against the double (voice-activity recogniser with
+// scripted text and translations, messaging group, meeting API), stream mode on the private PulseAudio,
+// the refined-translation account. Signed in and a class started from the page, the start button pressed,
+// espeak-ng sentences played into the virtual microphone grow as partials in the live box; each final
+// makes a row waiting for its refinement; the double's held refined replies, once released, turn the rows
+// refined; the speaker of a long sentence is matched by voiceprint; another member's post-edit and deletion
+// reach the rows; the class's meeting switch pauses and resumes speech. A picture of each step and the
+// client's log go to build/screenshots/.
+
+#include "apicodes.h"
+#include "clouddouble.h"
+#include "dynamictextedit2.h"
+#include "e2edouble.h"
+#include "groupservice.h"
+#include "initresources.h"
+#include "loadingwidget.h"
+#include "meetingapi.h"
+#include "meetingpage.h"
+#include "meetingtestkit.h"
+#include "modalexec.h"
+#include "pagetestkit.h"
+#include "speechservice.h"
+#include "transsentencelist.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using A = MainWindowTestAccess;
+
+namespace {
+
+const char *const kLines[] = {"good morning everyone and welcome to the first lesson",
+                              "today we talk about the weather", "and now we go on after the pause"};
+
+QString translated(const QString &line)
+{
+    return QStringLiteral("译文：") + line;
+}
+
+} // namespace
+
+class TstE2eSpeaking : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_sounds;
+    std::unique_ptr<cd::CloudDouble> m_double;
+    cd::MeetingApi *m_api = nullptr;
+    cd::MeetingPage *m_page = nullptr;
+    cd::SpeechService *m_speech = nullptr;
+    std::unique_ptr<meetingtest::LogCapture> m_log;
+    std::unique_ptr<meetingtest::Environment> m_env;
+    std::unique_ptr<MainWindow> m_w;
+    std::unique_ptr<RecordingRequestSink> m_sink;
+    QString m_groupId;
+    int m_shot = 0;
+
+    template <typename T>
+    T *child(const char *name) { return control<T>(*m_w, name); }
+
+    QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
+
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
+        const QString file = QString("%1/speaking_%2_%3.png").arg(VARNOLT_SCREENSHOT_DIR).arg(++m_shot).arg(name);
+        QVERIFY(m_w->grab().save(file));
+    }
+
+    DynamicTextEdit2 *liveBox(const char *name)
+    {
+        QWidget *lowerPanel = child<QWidget>("widget_20")->parentWidget();
+        return lowerPanel->findChild<DynamicTextEdit2 *>(QString::fromLatin1(name));
+    }
+
+    // espeak-ng speech as a WAV file.
+    QString speech(int n)
+    {
+        const QString path = m_sounds.filePath(QString("line%1.wav").arg(n));
+        if (!QFile::exists(path)
+            && QProcess::execute("espeak-ng", {"-v", "en-us", "-s", "150", "-w", path, kLines[n]}) != 0)
+            return QString();
+        return path;
+    }
+    void say(int n)
+    {
+        const QString wav = speech(n);
+        QVERIFY(!wav.isEmpty());
+        QVERIFY(QProcess::startDetached("paplay", {"-d", "micfeed", wav}));
+    }
+
+    // The host's rows, oldest first.
+    QList<TransSentenceItem *> hostRows()
+    {
+        QList<TransSentenceItem *> rows;
+        auto *list = child<TransSentenceList>("listWidget");
+        for (int i = 0; i < list->count(); ++i) {
+            TransSentenceItem *row = list->rowAt(i);
+            if (row && row->getItemInfo().key == A::userInfo(*m_w).id && row->getItemInfo().sentenceStat > 0)
+                rows << row;
+        }
+        return rows;
+    }
+    TransSentenceItem *rowSaying(int n)
+    {
+        for (TransSentenceItem *row : hostRows())
+            if (row->getItemInfo().text1 == kLines[n])
+                return row;
+        return nullptr;
+    }
+
+    // A report from another member of the class, through the double's messaging group.
+    void report(const QString &key, const QJsonValue &value)
+    {
+        httplib::Client control("127.0.0.1", m_double->httpPort());
+        const QJsonObject content{{"item", key}, {"value", value}, {"user_id", "u-editor"}};
+        const QJsonObject body{{"groupId", m_groupId}, {"sender", "u-editor"}, {"content", content}};
+        auto r = control.Post("/_control/im/report", QJsonDocument(body).toJson().toStdString(), "application/json");
+        QVERIFY(r && r->status == 200);
+    }
+    void controlPost(const char *path, const QJsonObject &body)
+    {
+        httplib::Client http("127.0.0.1", m_double->httpPort());
+        auto r = http.Post(path, QJsonDocument(body).toJson().toStdString(), "application/json");
+        QVERIFY(r && r->status == 200);
+    }
+
+    void saveLog()
+    {
+        if (!m_log)
+            return;
+        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
+        QFile f(QString(VARNOLT_SCREENSHOT_DIR) + "/speaking_client.log");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(m_log->lines().join('\n').toUtf8());
+    }
+
+    void startClassFromThePage()
+    {
+        QTest::keyClicks(child<QLineEdit>("lineEditT1User"), "demo");
+        QTest::keyClicks(child<QLineEdit>("lineEditT1Passwd"), "demo");
+        QTest::mouseClick(child<QPushButton>("pushButtonT1Enter"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(A::webLoaded(*m_w), 30000);
+        auto bridgeUp = [this] {
+            for (const QJsonObject &e : m_page->events())
+                if (e.value("type").toString() == "bridge")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeUp(), 30000);
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "2"}, {"tarLang", "1"},
+                                       {"audioType", "mic"}, {"micName", "VirtualMic"}});
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
+        m_groupId = A::groupId(*m_w);
+        QVERIFY(!m_groupId.isEmpty());
+        // In the class's group, with the class's languages given to the service.
+        QTRY_COMPARE_WITH_TIMEOUT(m_double->module<cd::GroupService>()->members(m_groupId), QStringList{"u1001"},
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sink->lastIndexOf(API_Group_SetStudentTranLang) >= 0, 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the private PulseAudio of scripts/test");
+        if (QStandardPaths::findExecutable("espeak-ng").isEmpty() || QStandardPaths::findExecutable("paplay").isEmpty())
+            QSKIP("needs espeak-ng and paplay");
+        QVERIFY(m_sounds.isValid());
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(!speech(n).isEmpty());
+        varnoltInitResources();
+    }
+
+    void init()
+    {
+        m_log = std::make_unique<meetingtest::LogCapture>();
+        m_double = startCaseDouble();
+        QVERIFY(m_double);
+        m_api = m_double->module<cd::MeetingApi>();
+        m_page = m_double->module<cd::MeetingPage>();
+        m_speech = m_double->module<cd::SpeechService>();
+        QVERIFY(m_api && m_page && m_speech);
+        qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/speech/v1").toUtf8());
+        m_speech->setRecognizer("vad");
+        QVector<cd::SpeechLine> lines;
+        for (const char *text : kLines) {
+            cd::SpeechLine l;
+            l.text = text;
+            l.translations = {{"zh-Hans", translated(text)}};
+            lines << l;
+        }
+        m_speech->setScript(lines);
+
+        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
+        // The page's configuration with speech in stream mode, captured through the sound server.
+        const QString base = QString("http://127.0.0.1:%1").arg(m_double->httpPort());
+        QFile ini(m_env->path("config.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QString("[api]\nhost=%1\ntimeout=10\nwebsocketurl=%2\n"
+                          "[app]\nversion=1.0.0\ndefaultLanguage=1\nweburl=%1/web/index.html\n"
+                          "reservationurl=%1/web/reservation.html\nspeechMediaSource=stream\n"
+                          "speechWasMediaEnable=true\nkeysource=2\nspeechmaxreconnectnum=1\n"
+                          "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
+                      .arg(base, m_double->wsBase())
+                      .toUtf8());
+        ini.close();
+
+        m_w = std::make_unique<MainWindow>();
+        m_w->resize(1280, 800);
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        m_sink = std::make_unique<RecordingRequestSink>(A::serviceSink(*m_w));
+        m_w->setRequestSink(m_sink.get());
+    }
+
+    void cleanup()
+    {
+        saveLog();
+        ModalExec::setHook(nullptr);
+        m_w.reset();
+        m_sink.reset();
+        m_env.reset();
+        if (m_double)
+            m_double->stop();
+        m_double.reset();
+        m_log.reset();
+    }
+
+    void speakingInAClass()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        startClassFromThePage();
+        screenshot("class_view");
+
+        // The refined replies wait on the double until the test lets them go.
+        controlPost("/_control/im/refined", {{"hold", true}});
+
+        QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        // The driver streams the microphone to the service.
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1 && m_speech->audioBytes() > 32000, 20000);
+
+        // Every text the live box shows while the first sentence is spoken.
+        DynamicTextEdit2 *live1 = liveBox("textEdit_1");
+        QStringList partials;
+        connect(live1, &QTextEdit::textChanged, this, [&] {
+            const QString t = live1->toPlainText().trimmed();
+            if (!t.isEmpty() && (partials.isEmpty() || partials.last() != t))
+                partials << t;
+        });
+        say(0);
+        QTRY_VERIFY_WITH_TIMEOUT(partials.size() >= 2, 20000);
+        screenshot("partial");
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(0), 20000);
+        disconnect(live1, nullptr, this, nullptr);
+        // The partials grew word by word towards the sentence.
+        for (int i = 0; i < partials.size(); ++i) {
+            QVERIFY2(QString(kLines[0]).startsWith(partials.at(i)), qPrintable(partials.at(i)));
+            if (i > 0)
+                QVERIFY(partials.at(i).size() > partials.at(i - 1).size());
+        }
+        QVERIFY(live1->toPlainText().trimmed().isEmpty()); // the row took over
+
+        say(1);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(1), 20000);
+        for (int n : {0, 1}) {
+            TransSentenceItem *row = rowSaying(n);
+            const _TransSentenceItemInfo info = row->getItemInfo();
+            QCOMPARE(info.sentenceStat, int(TransSentenceItemStatusAccurateTransing));
+            QCOMPARE(info.text2, translated(kLines[n]));
+            QVERIFY(row->loadingWidget()->isVisible());
+        }
+        screenshot("awaiting_refinement");
+
+        // The refinements arrive: both rows refined, the spinners gone.
+        QTRY_COMPARE_WITH_TIMEOUT(m_double->module<cd::GroupService>()->heldRefinedCount(), 2, 10000);
+        controlPost("/_control/im/refined", {{"hold", false}});
+        for (int n : {0, 1}) {
+            QTRY_COMPARE_WITH_TIMEOUT(rowSaying(n)->getItemInfo().sentenceStat,
+                                      int(TransSentenceItemStatusMTTextCompleted), 10000);
+            QVERIFY(rowSaying(n)->getItemInfo().text2.endsWith("(refined)"));
+            QVERIFY(!rowSaying(n)->loadingWidget()->isVisible());
+        }
+        screenshot("refined");
+
+        // The speaker attributed to the first sentence was compared by voiceprint and matched an enrolled
+        // speaker of the double's fixtures.
+        QTRY_COMPARE_WITH_TIMEOUT(rowSaying(0)->getItemInfo().speaker_id_type, 1, 10000);
+        QVERIFY(!rowSaying(0)->getItemInfo().speaker_name.isEmpty());
+        QVERIFY(!m_api->journal("/v1/group/voiceprintCompare").empty());
+
+        // Another member corrects the first sentence's translation.
+        const _TransSentenceItemInfo first = rowSaying(0)->getItemInfo();
+        report("UPDATE_SRT", QJsonObject{{"offset", double(first.offset)}, {"duration", double(first.duration)},
+                                         {"lang", 1}, {"content", "大家早上好，欢迎来上第一课"}});
+        QTRY_COMPARE_WITH_TIMEOUT(rowSaying(0)->getItemInfo().text2, QString("大家早上好，欢迎来上第一课"), 10000);
+        QCOMPARE(rowSaying(0)->getItemInfo().sentenceStat, int(TransSentenceItemStatusPostEditedAccurate));
+        screenshot("post_edited");
+
+        // ... and deletes the second sentence.
+        const _TransSentenceItemInfo second = rowSaying(1)->getItemInfo();
+        report("DELETE_SRT", QJsonObject{{"offset", double(second.offset)}, {"duration", double(second.duration)}});
+        QTRY_VERIFY_WITH_TIMEOUT(!rowSaying(1), 10000);
+        QVERIFY(!m_w->findTransSentenceItem(A::userInfo(*m_w).id, second.offset, second.duration));
+        QCOMPARE(hostRows().size(), 1);
+        screenshot("deleted");
+
+        // The class's meeting switch pauses speech and starts it again.
+        report("MEETING_SWITCH", "0");
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 2, 10000);
+        screenshot("paused");
+        report("MEETING_SWITCH", "1");
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        say(2);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(2), 20000);
+        screenshot("resumed");
+
+        // The double saw partials and finals posted to the class.
+        QSet<int> types;
+        for (const cd::MeetingRequest &r : m_api->journal("/v1/group/sendMsg")) {
+            QCOMPARE(r.json.value("group_id").toString(), m_groupId);
+            types.insert(r.json.value("type").toInt());
+        }
+        QCOMPARE(types, (QSet<int>{1, 2}));
+        qInfo() << "speakingInAClass took" << clock.elapsed() << "ms";
+        QVERIFY2(clock.elapsed() < 120000, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_MAIN(TstE2eSpeaking)
+#include "tst_e2e_speaking.moc"
