@@ -61,7 +61,7 @@ struct ClassWindow
     {
         classIn.open("[app]\ndefaultLanguage=1\n[debug]\nlog=true\nweburlpreload=false\n", &sink, kLanguages, [] {
             setLogLevel(1);
-            qInstallMessageHandler(outputMessage);
+            installOutputMessage();
         });
         window = classIn.window.get();
 

@@ -1,7 +1,8 @@
 // The transcript list as a class fills it, offscreen at 1280 x 720 with the speaker and third column on:
 // adding a row (dressing a spare row, as a long class does, or building one, as its first 140 sentences
-// do), the trim that the 140th row brings, the turns of the event loop after a trim (which hide the
-// trimmed rows a batch at a time), updating the newest row from 99 to 3 with its size hint and scroll, and
+// do), the trim that the 140th row brings, the turn of the event loop after a trim (which lays out and
+// paints the list), the turns after a clear (which delete the rows beyond the spares a batch at a time),
+// updating the newest row from 99 to 3 with its size hint and scroll, and
 // painting the whole viewport. Each reports the median and the 99th percentile in microseconds against a
 // 16.7 ms frame.
 #include "../benchutil.h"
@@ -113,8 +114,24 @@ void BM_addNewItemWithTrim(benchmark::State &state)
         });
 }
 
-// After a trim: one turn of the event loop, hiding one batch of the rows taken out; the first turn also
-// lays out and paints the list.
+// The turn of the event loop after a trim: the list is laid out and painted; the trimmed rows wait as spares.
+void BM_turnAfterTrim(benchmark::State &state)
+{
+    auto list = makeList();
+    int next = 0;
+    timedLoop(
+        state,
+        [&] {
+            fillTo(*list, 139, next);
+            list->addNewItem(sentence(next++, 1));
+            if (list->count() != TransSentenceList::kTrimCount)
+                state.SkipWithError("no trim");
+        },
+        [&] { QCoreApplication::processEvents(); });
+}
+
+// After clearing a full list: one turn of the event loop, deleting one batch of the rows beyond the spares;
+// the first turn also lays out and paints the list.
 void BM_retiredBatch(benchmark::State &state)
 {
     auto list = makeList();
@@ -124,7 +141,7 @@ void BM_retiredBatch(benchmark::State &state)
         [&] {
             if (list->retiredRowCount() == 0) {
                 fillTo(*list, 139, next);
-                list->addNewItem(sentence(next++, 1));
+                list->clearAll();
             }
         },
         [&] { QCoreApplication::processEvents(); });
@@ -160,6 +177,7 @@ void BM_paintViewport(benchmark::State &state)
 BENCHMARK(BM_addNewItem)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_addNewItemBuilt)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_addNewItemWithTrim)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_turnAfterTrim)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_retiredBatch)->UseManualTime()->Iterations(140)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_updateNewestRow)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_paintViewport)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);

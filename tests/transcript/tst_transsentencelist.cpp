@@ -214,14 +214,15 @@ private slots:
             QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
         }
         QCOMPARE(list.spareRowCount(), 70);
-        QCOMPARE(list.retiredRowCount(), 70);
+        QCOMPARE(list.retiredRowCount(), 0);
         QList<QPointer<TransSentenceItem>> kept(trimmed.begin(), trimmed.end());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // They are hidden a batch per turn of the event loop.
-        QTRY_COMPARE(list.retiredRowCount(), 0);
+        QCoreApplication::processEvents();
+        // They wait shown, so that taking one again costs no show of its widgets.
         for (const QPointer<TransSentenceItem> &row : kept) {
             QVERIFY(!row.isNull());
-            QVERIFY(row->isHidden());
+            QVERIFY(!row->isHidden());
+            QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
         }
 
         // The next sentences take them over instead of building rows, and the next trim comes again at 140.
@@ -254,8 +255,8 @@ private slots:
         for (int i = 0; i < 139; ++i)
             rows << list.addNewItem(sentence(i));
         list.clearAll();
-        // 70 spares to hide (one is the new fill row) and 69 to delete.
-        QCOMPARE(list.retiredRowCount(), 139);
+        // 70 spares (one is the new fill row) and 69 to delete.
+        QCOMPARE(list.retiredRowCount(), 139 - TransSentenceList::kSpareRows);
         QCOMPARE(list.spareRowCount(), TransSentenceList::kSpareRows - 1);
         QCOMPARE(list.count(), 1);
         QVERIFY(rows.contains(list.fillSentenceItem()));
@@ -270,7 +271,7 @@ private slots:
         QCOMPARE(deletedRows(), 139 - TransSentenceList::kSpareRows);
         for (const QPointer<TransSentenceItem> &row : rows) {
             if (row && row != list.fillSentenceItem())
-                QVERIFY(row->isHidden());
+                QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
         }
     }
 
@@ -350,16 +351,18 @@ private slots:
 
     void listGoingAwayTakesItsRetiredRows()
     {
-        QPointer<TransSentenceItem> first;
+        QList<QPointer<TransSentenceItem>> rows;
         {
             TransSentenceList list;
-            first = list.addNewItem(sentence(0));
-            list.addNewItem(sentence(1));
+            for (int i = 0; i < 139; ++i)
+                rows << list.addNewItem(sentence(i));
             list.clearAll();
-            QCOMPARE(list.retiredRowCount(), 2);
-            QVERIFY(!first.isNull());
+            // Spares and rows still to delete.
+            QCOMPARE(list.spareRowCount(), TransSentenceList::kSpareRows - 1);
+            QCOMPARE(list.retiredRowCount(), 139 - TransSentenceList::kSpareRows);
+            QVERIFY(std::none_of(rows.begin(), rows.end(), [](const auto &row) { return row.isNull(); }));
         }
-        QVERIFY(first.isNull());
+        QVERIFY(std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.isNull(); }));
     }
 
     void clearAllLeavesOneFillRow()

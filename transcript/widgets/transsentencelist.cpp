@@ -134,6 +134,12 @@ void TransSentenceList::showNewest()
         QScopedValueRollback<bool> closing(m_closingLayout, true);
         doItemsLayout();
     }
+    followNewest();
+}
+
+void TransSentenceList::followNewest()
+{
+    QScopedValueRollback<bool> following(m_followingNewest, true);
     scrollToBottom();
 }
 
@@ -178,11 +184,13 @@ void TransSentenceList::updateEditorGeometries()
 }
 
 // After a scroll the view asks the display server where the cursor is, to update the entry under it: a
-// round trip on every new sentence. Only a cursor over the rows can be over an entry (and the list's model
-// never has more rows to fetch).
+// round trip, on a busy display a millisecond or more. Only a cursor over the rows can be over an entry (and
+// the list's model never has more rows to fetch). Following the newest sentence skips it: the rows cover
+// their entries, so the entry under a resting cursor shows nothing of its own, and a cursor that moves over
+// a row is seen by that row.
 void TransSentenceList::verticalScrollbarValueChanged(int value)
 {
-    if (viewport()->underMouse())
+    if (!m_followingNewest && viewport()->underMouse())
         QListWidget::verticalScrollbarValueChanged(value);
 }
 
@@ -195,7 +203,7 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
         row->changeTextSize(m_textSize);
         refreshSizeHint(row);
         viewport()->update();
-        scrollToBottom();
+        followNewest();
         qInfo() << "addNewItem use fillSentenceItem, size=" << count();
         return row;
     }
@@ -264,41 +272,29 @@ void TransSentenceList::removeRow(TransSentenceItem *row)
 }
 
 // Rows out of the list and announced are moved out of sight at once. They are kept as spares while there is
-// room and hidden a batch at a time on the next turns of the event loop; the rest are deleted the same way,
-// since deleting seventy at once would take longer than a frame.
+// room; the rest are deleted a batch at a time on the next turns of the event loop, since deleting seventy
+// at once would take longer than a frame. Spares stay shown: showing a hidden row again (some thirty
+// widgets) costs more than building its texts, and a hidden child is moved with every scroll all the same.
 void TransSentenceList::retireRows(const QList<TransSentenceItem *> &rows)
 {
     for (TransSentenceItem *row : rows) {
-        // Far beyond any scrolling of the viewport's children until the row is hidden.
+        // Far beyond any scrolling of the viewport's children: the list scrolls over the height of its rows,
+        // some tens of thousands of pixels at most.
         row->move(0, kOutOfSight);
-        if (m_spareRows.size() < kSpareRows) {
+        if (m_spareRows.size() < kSpareRows)
             m_spareRows.append(row);
-            m_rowsToHide.append(row);
-        } else {
+        else
             m_retiredRows.append(row);
-        }
     }
-    if (!m_rowsToHide.isEmpty() || !m_retiredRows.isEmpty())
+    if (!m_retiredRows.isEmpty())
         m_retireTimer.start();
 }
 
 void TransSentenceList::settleRetiredRows()
 {
-    int budget = kRetireBatch;
-    while (budget > 0 && !m_rowsToHide.isEmpty()) {
-        if (TransSentenceItem *row = m_rowsToHide.takeFirst().data()) {
-            // A spare taken again meanwhile is back in the list.
-            if (!row->listItem()) {
-                row->hide();
-                --budget;
-            }
-        }
-    }
-    while (budget > 0 && !m_retiredRows.isEmpty()) {
+    for (int budget = kRetireBatch; budget > 0 && !m_retiredRows.isEmpty(); --budget)
         delete m_retiredRows.takeFirst().data();
-        --budget;
-    }
-    if (!m_rowsToHide.isEmpty() || !m_retiredRows.isEmpty())
+    if (!m_retiredRows.isEmpty())
         m_retireTimer.start();
 }
 
