@@ -211,9 +211,40 @@ void DynamicTextEdit3::setSingleShot(SingleShot singleShot)
         m_singleShot = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
 }
 
-qint64 DynamicTextEdit3::now() const
+qint64 DynamicTextEdit3::now()
 {
-    return m_clock();
+    const qint64 t = m_clock();
+    // The steady clock never goes back, but a replaced clock may. A step longer than the longest wait would
+    // hold every sentence for as long as the step, so the waits move with it; a shorter one delays at most
+    // by that wait.
+    constexpr qint64 kLongestWaitMs = 5000;
+    if (t < m_lastNowMs - kLongestWaitMs) {
+        qWarning().noquote() << logPrefix("now") << "clock stepped back by" << (m_lastNowMs - t)
+                             << "ms, waits shifted with it";
+        shiftTimes(t - m_lastNowMs);
+    }
+    m_lastNowMs = t;
+    return t;
+}
+
+void DynamicTextEdit3::shiftTimes(qint64 deltaMs)
+{
+    auto shift = [deltaMs](QHash<TextSegKey, TextSeg3> &map) {
+        for (TextSeg3 &seg : map) {
+            seg.addTimeMs += deltaMs;
+            seg.updateTimeMs += deltaMs;
+            if (seg.lastProcessedTimeMs != 0)
+                seg.lastProcessedTimeMs += deltaMs;
+            if (seg.delayUntilMs != 0)
+                seg.delayUntilMs += deltaMs;
+        }
+    };
+    shift(m_textMap);
+    shift(m_textEditMap);
+    if (m_typingSeg.addTimeMs != 0) {
+        m_typingSeg.addTimeMs += deltaMs;
+        m_typingSeg.updateTimeMs += deltaMs;
+    }
 }
 
 QString DynamicTextEdit3::logPrefix(const char *operation) const

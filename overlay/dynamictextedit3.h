@@ -153,7 +153,7 @@ public:
 
     // ---- Seams ----
     // The time every pacing rule reads (steady milliseconds unless a test set a clock).
-    qint64 currentTimeMs() const { return now(); }
+    qint64 currentTimeMs() const { return m_clock(); }
     void setClock(Clock clock);
     void setSingleShot(SingleShot singleShot);
 
@@ -170,7 +170,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    qint64 now() const;
+    qint64 now();
+    // Moves every stored time by the same amount, so the waits keep their length after the clock stepped.
+    void shiftTimes(qint64 deltaMs);
     void refreshLayout(bool textEmpty);
     void setShaping(bool on);
     void applyShaping();
@@ -206,5 +208,6 @@ private:
     double m_topLineOpacity = 1.0;
 
     Clock m_clock;
+    qint64 m_lastNowMs = 0; // the clock's last reading; a reading below it is a step back
     SingleShot m_singleShot;
 };

@@ -24,8 +24,10 @@ load-module module-remap-source source_name=mic master=micfeed.monitor source_pr
 set-default-sink speakers
 set-default-source mic
 PA
+  # No shared memory: with clients coming and going quickly the server's memfd import can trip an
+  # assertion and abort (pulseaudio issue 824); copying over the socket costs nothing at these rates.
   XDG_RUNTIME_DIR=$PA_RT HOME=$PA_RT pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 \
-    --disallow-exit --disallow-module-loading=no -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
+    --disable-shm=yes --disallow-exit --disallow-module-loading=no -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
     || { echo "pulseaudio failed to start"; cat "$PA_RT/pulse.log" 2>/dev/null; return 1; }
   export PULSE_SERVER="unix:$PA_RT/native"
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done

@@ -116,8 +116,10 @@ public:
         env.insert("HOME", runtime);
         m_daemon.setProcessEnvironment(env);
         m_up = false;
-        m_daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n", "-F",
-                                      runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
+        // No shared memory: the server's memfd import can trip an assertion and abort when clients come and
+        // go quickly (pulseaudio issue 824).
+        m_daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "--disable-shm=yes",
+                                      "-n", "-F", runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
         if (!m_daemon.waitForStarted(3000))
             return false;
         for (int i = 0; i < 100 && !m_up; ++i) {

@@ -412,7 +412,7 @@ private slots:
         QFETCH(bool, laterShown);
         Pane p(1);
         const qint64 start = p.time.ms;
-        p.time.ms = start + 10000;
+        p.time.ms = start + 2000; // a step back the pane takes as it comes (under its longest wait)
         p.edit->replaceTextSeg(kUser, 1, 1, firstSrcLang, 44, QString::fromUtf8("年轻"), firstType, false);
         p.time.ms = start;
         p.add(2, 1, QString::fromUtf8("就绪"), 2);
@@ -1437,6 +1437,29 @@ private slots:
 
     // ---------------------------------------------------------------------------------------------------
     // Clock
+
+    // A clock that steps back (a replaced one; the steady clock never does) shifts the waits with it: the
+    // sentences shown before the step update again, and the ones waiting show on time.
+    void clockSteppedBackAnHourStallsNothing()
+    {
+        Pane p(1);
+        p.add(1, 1, "one two", 2);
+        p.showNext();
+        QCOMPARE(p.doc(), QString("one two"));
+        p.add(2, 1, "three", 2); // waiting when the clock steps
+
+        p.time.ms -= 3600 * 1000;
+        p.add(1, 1, "one two more", 2);
+        p.add(3, 1, "four", 2);
+        for (int i = 0; i < 4; ++i)
+            p.showNext();
+        QCOMPARE(p.doc(), QString("one two more three four"));
+        CHECK_DOCUMENT(*p.edit);
+        const auto shown = p.edit->textEditMap();
+        for (quint64 offset : {1, 2, 3})
+            QVERIFY2(shown.value(TextSegKey{kUser, offset}).lastProcessedTimeMs <= p.time.ms,
+                     qPrintable(QString::number(offset)));
+    }
 
     // Pacing reads a steady clock, not the wall clock, so a time sync that steps the wall clock back stalls
     // nothing.

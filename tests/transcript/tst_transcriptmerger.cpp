@@ -201,7 +201,8 @@ private slots:
 
     void hostTransitions_data()
     {
-        // Columns: no row, 1, 99, 2, then 3, 5, 6 and 200 alike; the flag is the sentence's refined mode.
+        // Columns: no row, 1, 99, 2, then 3, 5, 6 and 200 alike; the flag is the sentence's refined mode. A
+        // refined time-out leaves a refined or post-edited row as it is.
         const TransitionLine table[] = {
             {1, {"-", "R", "R", "R", "R"}},
             {2, {"N a?99:1", "a?99:1", "a?99:1", "R", "R"}},
@@ -209,7 +210,7 @@ private slots:
             {4, {"-", "3", "3", "3", "3"}},
             {5, {"-", "K", "K", "K", "K"}},
             {6, {"-", "a?5:6", "a?5:6", "a?5:6", "a?5:6"}},
-            {200, {"-", "200", "200", "200", "200"}},
+            {200, {"-", "200", "200", "200", "K"}},
             {100, {"-", "-", "-", "-", "-"}},
             {101, {"-", "-", "-", "-", "-"}},
         };

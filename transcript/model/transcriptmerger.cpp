@@ -223,7 +223,16 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
         info.sentenceStat = accurate ? TransSentenceItemStatusPostEditedAccurate : TransSentenceItemStatusPostEdited;
         break;
     case SendGroupMessageMTTextCompletionTimeout:
-        info.sentenceStat = TransSentenceItemStatusMTTextCompletionTimeout;
+        // The time-out check asks for every target language of the recognition, which a refinement of the
+        // class's languages need not cover: a row already refined or post-edited keeps saying so.
+        if (info.sentenceStat == TransSentenceItemStatusMTTextCompleted
+            || info.sentenceStat == TransSentenceItemStatusPostEditedAccurate
+            || info.sentenceStat == TransSentenceItemStatusPostEdited) {
+            logInfo() << "updateTransSentenceRefView, refined time-out keeps sentenceStat=" << info.sentenceStat
+                      << ", offset:" << offset << ", duration:" << duration;
+        } else {
+            info.sentenceStat = TransSentenceItemStatusMTTextCompletionTimeout;
+        }
         break;
     default: // the speaker keeps the status
         break;
