@@ -518,6 +518,9 @@ private slots:
     void on_pushButtonT3Y1Start_clicked();
     void on_toolButtonT3B9_clicked();
 
+    // the subtitle-mode choice (mainwindow_overlay.cpp)
+    void on_toolButtonT3B4_clicked();
+
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
     void slot_timerHearbeat();

@@ -5,6 +5,8 @@
 #include "common.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
+#include "desksettingdialog.h"
+#include "frame.h"
 
 #include <QDebug>
 
@@ -57,6 +59,19 @@ void MainWindow::sendStudentTranLangsAnew()
 {
     do_setStudentTranToLang(getAllLangIds(0));
     queryGroupFindStudentTranLang(0, 0);
+}
+
+void MainWindow::on_toolButtonT3B4_clicked()
+{
+    qInfo() << "on_toolButtonT3B4_clicked";
+    if (!m_deskSettingDialog.exists()) {
+        m_deskSettingDialog = new DeskSettingDialog(this);
+        connect(m_deskSettingDialog, &DeskSettingDialog::s_success, this, &MainWindow::slot_desk_text_result);
+    }
+    m_deskSettingDialog->setDeskShow2(m_deskshow2);
+    m_deskSettingDialog->setDeskShow2Full(m_deskshow2Full);
+    uikit::moveToParentCenter(m_deskSettingDialog, this);
+    m_deskSettingDialog->show();
 }
 
 void MainWindow::slot_desk_text_result(bool isFullDeskshow)

@@ -109,6 +109,41 @@ meeting recording.</translation>
     </message>
 </context>
 <context>
+    <name>DeskSettingDialog</name>
+    <message>
+        <source>设置桌面字幕</source>
+        <translation>Set Desktop Subtitles</translation>
+    </message>
+    <message>
+        <source>叠加字幕</source>
+        <translation>Subtitle Overlay</translation>
+    </message>
+    <message>
+        <source>适用于ppt演讲等场景，字幕叠加在ppt上方，可随意调节位置大小</source>
+        <translation>Subtitles overlay on slides, adjustable position and size</translation>
+    </message>
+    <message>
+        <source>样式设置</source>
+        <translation>Style Settings</translation>
+    </message>
+    <message>
+        <source>全屏字幕</source>
+        <translation>Subtitle Fullscreen</translation>
+    </message>
+    <message>
+        <source>适用于多语字幕投屏场景，字幕占满整个屏幕，不可调节位置大小</source>
+        <translation>For multi-language display, full-screen fixed subtitles</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>DeskShow2</name>
     <message>
         <source>麦克风声音</source>

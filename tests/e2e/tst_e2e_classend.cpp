@@ -3,7 +3,8 @@
 // with the host's choices, which the double keeps; the next class starts from the page; the service's
 // "already over", a server error with both answers of its notice, a leave (speech off first, then offline,
 // then the page again), polls at zero time, the window's close; and log-outs during a class by end and by
-// leave, with a reply 3 s late and with failing replies.
+// leave, with a reply 3 s late and with failing replies; and the page's forced reloads at class start and
+// at a leave, refused by the service, each with its three retries.
 
 #include "apicodes.h"
 #include "classfinishdialog.h"
@@ -19,6 +20,7 @@
 #include "meetingtestkit.h"
 #include "modalexec.h"
 #include "pagetestkit.h"
+#include "webloadretry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -169,6 +171,23 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
         for (int i = dialogs; i < m_hook->seen.size(); ++i)
             QVERIFY(m_hook->seen.at(i).className != "ConfirmDialog");
         QTRY_VERIFY_WITH_TIMEOUT(!m_group->members(groupId).contains("u1001"), 20000);
+    }
+
+    // The personalised page's loads that the double refused so far.
+    int refusedPageLoads() const
+    {
+        int refused = 0;
+        for (const cd::PageLoad &l : m_page->loads())
+            refused += l.rawQuery.startsWith("userId=") && l.refused ? 1 : 0;
+        return refused;
+    }
+    // How often a log line holding needle was written at or after from.
+    int logCount(const QString &needle, int from) const
+    {
+        int n = 0;
+        for (int i = m_log->indexOf(needle, from); i >= 0; i = m_log->indexOf(needle, i + 1))
+            ++n;
+        return n;
     }
 
 private slots:
@@ -390,6 +409,52 @@ private slots:
         m_api->script("/v1/group/offline", serverError());
         logoutThrough(1, groupId);
         QCOMPARE(currentTab(), QString("tab1"));
+    }
+
+    // The sign-in loads the page with force; the double refuses it twice and the third load comes through,
+    // so two of the page's retries are used, and the page starts a class. The leave loads the page afresh,
+    // with force; refused four times, it still gets all three retries a second apart, then the window gives
+    // up.
+    void forcedLoadsRetryAgain()
+    {
+        cd::ScriptedReply drop;
+        drop.drop = true;
+        // The preload of the plain address is over before the service starts refusing.
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("do_loadWeb but user not login") >= 0, 30000);
+        m_api->script("/web/index.html", drop, 2);
+        int from = m_log->lines().size();
+        int refused = refusedPageLoads();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("Page loaded successfully, retryCount: 2", from) >= 0, 20000);
+        QCOMPARE(refusedPageLoads(), refused + 2);
+        QCOMPARE(logCount("Page loaded failed, retrying ( 1 /3)", from), 1);
+        QCOMPARE(logCount("Page loaded failed, retrying ( 2 /3)", from), 1);
+        QVERIFY(logIndex("Page loaded failed after 3 retries", from) < 0);
+        const QString groupId = startFromPage();
+        QVERIFY(!groupId.isEmpty());
+
+        // The host leaves through "结 束" and the chooser: the page is loaded afresh, with force.
+        m_api->script("/web/index.html", drop, 4);
+        from = m_log->lines().size();
+        refused = refusedPageLoads();
+        clickEndButton(1);
+        QTRY_VERIFY_WITH_TIMEOUT(logIndex("Page loaded failed after 3 retries", from) >= 0, 30000);
+        QVERIFY(logIndex("login url, force: true", from) >= 0);
+        int previous = from - 1;
+        for (int i = 1; i <= 3; ++i) {
+            const QString retry = QString("Page loaded failed, retrying ( %1 /3)").arg(i);
+            QCOMPARE(logCount(retry, from), 1);
+            QVERIFY2(logIndex(retry, from) > previous, qPrintable(retry));
+            previous = logIndex(retry, from);
+        }
+        const int gaveUp = logIndex("Page loaded failed after 3 retries", from);
+        QVERIFY(gaveUp > previous);
+        QCOMPARE(refusedPageLoads(), refused + 4);
+        // Longer than a retry's delay: nothing more fails, and the page the service serves again shows.
+        QTest::qWait(WebLoadRetry::kRetryDelayMs + 500);
+        QCOMPARE(logIndex("Page loaded failed", gaveUp + 1), -1);
+        QCOMPARE(refusedPageLoads(), refused + 4);
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
     }
 };
 

@@ -5,10 +5,16 @@
 // makes a row waiting for its refinement; the double's held refined replies, once released, turn the rows
 // refined; the speaker of a long sentence is matched by voiceprint; another member's post-edit and deletion
 // reach the rows; the class's meeting switch pauses and resumes speech. A picture of each step and the
-// client's log go to build/screenshots/.
+// client's log go to build/screenshots/. In a second class the host picks the compact subtitle overlay with
+// the desktop-subtitle button: each spoken sentence and another member's edit of it reach the overlay's
+// panes, and picking the mode again empties the overlay and places it where the host last put it.
 
 #include "apicodes.h"
 #include "clouddouble.h"
+#include "desksettingdialog.h"
+#include "deskshow2.h"
+#include "deskshow2item.h"
+#include "dynamictextedit3.h"
 #include "dynamictextedit2.h"
 #include "e2edouble.h"
 #include "groupservice.h"
@@ -31,6 +37,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -137,6 +145,67 @@ class TstE2eSpeaking : public QObject
         httplib::Client http("127.0.0.1", m_double->httpPort());
         auto r = http.Post(path, QJsonDocument(body).toJson().toStdString(), "application/json");
         QVERIFY(r && r->status == 200);
+    }
+
+    // A translucent window (the overlay, the mode dialog's shadow) on a backdrop, as it shows over a slide.
+    void overlayScreenshot(const QString &name, QWidget *window = nullptr)
+    {
+        if (!window)
+            window = A::deskShow2(*m_w);
+        QImage picture(window->size(), QImage::Format_ARGB32);
+        picture.fill(QColor(40, 44, 52));
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, window->grab());
+        painter.end();
+        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
+        const QString file = QString("%1/overlay_%2.png").arg(VARNOLT_SCREENSHOT_DIR, name);
+        QVERIFY(picture.save(file));
+    }
+
+    // The overlay's pane of a language.
+    DynamicTextEdit3 *overlayPane(int langId)
+    {
+        for (DeskShow2Item *pane : A::deskShow2(*m_w)->paneSet().panes())
+            if (pane->getLangId() == langId && pane->isVisible())
+                return pane->findChild<DynamicTextEdit3 *>();
+        return nullptr;
+    }
+    // The text a pane holds for the sentence spoken at offset; empty when it has none.
+    QString paneText(int langId, quint64 offset)
+    {
+        DynamicTextEdit3 *pane = overlayPane(langId);
+        if (!pane)
+            return QString();
+        for (const DynamicTextEdit3::TextSeg3 &seg : pane->textMap())
+            if (seg.offset == offset)
+                return seg.text;
+        return QString();
+    }
+
+    // The host picks the compact overlay: the desktop-subtitle button, then OK on the mode dialog with the
+    // overlay's tile selected.
+    void pickCompactOverlay()
+    {
+        QTest::mouseClick(child<QWidget>("toolButtonT3B4"), Qt::LeftButton);
+        DeskSettingDialog *modes = m_w->findChild<DeskSettingDialog *>();
+        QVERIFY(modes);
+        QTRY_VERIFY_WITH_TIMEOUT(modes->isVisible(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(modes));
+        auto *compactTile = modes->findChild<QWidget *>("widget_5");
+        QTest::mouseClick(compactTile, Qt::LeftButton, Qt::NoModifier, QPoint(compactTile->width() / 2, 12));
+        QVERIFY(!modes->isFullSelected());
+        overlayScreenshot("mode_dialog", modes);
+        QTest::mouseClick(modes->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(A::deskShow2(*m_w)->isVisible(), 5000);
+        QVERIFY(!modes->isVisible());
+    }
+
+    // The overlay's default place: the whole width of the main window's screen, 253 pixels high at its
+    // bottom.
+    QRect overlayHome()
+    {
+        const QRect screen = m_w->screen()->geometry();
+        return QRect(screen.x(), screen.bottom() + 1 - 253, screen.width(), 253);
     }
 
     void saveLog()
@@ -341,6 +410,82 @@ private slots:
         QCOMPARE(types, (QSet<int>{1, 2}));
         qInfo() << "speakingInAClass took" << clock.elapsed() << "ms";
         QVERIFY2(clock.elapsed() < 120000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void subtitlesInTheCompactOverlay()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        startClassFromThePage();
+        DeskShow2 *overlay = A::deskShow2(*m_w);
+        QVERIFY(overlay && !overlay->isVisible());
+        pickCompactOverlay();
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->geometry(), overlayHome(), 5000);
+        // One pane for the spoken language (English, 2) and one for the class's target (Chinese, 1).
+        QVERIFY(overlayPane(2) && overlayPane(1));
+        QCOMPARE(overlay->paneSet().countWithLanguage(), 2);
+
+        QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 20000);
+
+        // A sentence reaches both panes: what was said, and its translation.
+        say(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(0), 20000);
+        const quint64 offset0 = rowSaying(0)->getItemInfo().offset;
+        QTRY_COMPARE_WITH_TIMEOUT(paneText(2, offset0), QString(kLines[0]), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneText(1, offset0).startsWith(translated(kLines[0])), 10000);
+
+        // The host sends the overlay to the top of the screen with its tool bar; picking the mode again
+        // empties it and places it anew, where the host last put it.
+        QWindow *handle = overlay->windowHandle();
+        QTest::mouseMove(handle, QPoint(overlay->width() / 2,
+                                        (DeskShow2::kToolBarBandTop + DeskShow2::kToolBarBandBottom) / 2));
+        auto *topButton = overlay->findChild<QPushButton *>("pushButtonTopup");
+        QTRY_VERIFY_WITH_TIMEOUT(topButton->isVisible(), 5000);
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, topButton->mapTo(overlay, topButton->rect().center()));
+        const QRect top = overlayHome().translated(0, -overlayHome().y() + m_w->screen()->geometry().y());
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->geometry(), top, 5000);
+        const int placed = m_log->matching("pos_init x:").size();
+        pickCompactOverlay();
+        QCOMPARE(m_log->matching("pos_init x:").size(), placed + 1);
+        QCOMPARE(overlay->geometry(), top);
+        QVERIFY(paneText(2, offset0).isEmpty() && paneText(1, offset0).isEmpty());
+        QVERIFY(overlayPane(2)->textMap().isEmpty() && overlayPane(1)->textMap().isEmpty());
+
+        // The next sentence, typed out in full.
+        say(1);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(1), 20000);
+        const _TransSentenceItemInfo second = rowSaying(1)->getItemInfo();
+        QTRY_COMPARE_WITH_TIMEOUT(paneText(2, second.offset), QString(kLines[1]), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneText(1, second.offset).startsWith(translated(kLines[1])), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayPane(2)->documentText().contains(kLines[1]), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayPane(1)->documentText().contains(translated(kLines[1])), 10000);
+        // The refinement replaces the quick translation in the pane too (and comes before the edit, which is
+        // the last word on the sentence).
+        QTRY_COMPARE_WITH_TIMEOUT(rowSaying(1)->getItemInfo().sentenceStat, int(TransSentenceItemStatusMTTextCompleted),
+                                  10000);
+        const QString refined = rowSaying(1)->getItemInfo().text2;
+        QVERIFY(refined.endsWith("(refined)"));
+        QTRY_COMPARE_WITH_TIMEOUT(paneText(1, second.offset), refined, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayPane(1)->documentText().contains(refined), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlayPane(1)->isTyping() && !overlayPane(2)->isTyping(), 10000);
+        overlayScreenshot("sentence");
+
+        // Another member corrects the translation: the pane shows the corrected text in its place.
+        const QString corrected = QStringLiteral("今天我们来谈谈天气");
+        report("UPDATE_SRT", QJsonObject{{"offset", double(second.offset)}, {"duration", double(second.duration)},
+                                         {"lang", 1}, {"content", corrected}});
+        QTRY_COMPARE_WITH_TIMEOUT(paneText(1, second.offset), corrected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(overlayPane(1)->documentText().contains(corrected), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlayPane(1)->isTyping(), 10000);
+        QVERIFY(!overlayPane(1)->documentText().contains(refined));
+        QCOMPARE(paneText(2, second.offset), QString(kLines[1]));
+        QCOMPARE(rowSaying(1)->getItemInfo().text2, corrected);
+        overlayScreenshot("edited");
+
+        qInfo() << "subtitlesInTheCompactOverlay took" << clock.elapsed() << "ms";
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
