@@ -3,6 +3,7 @@
 #include "common.h"
 
 #include <QDate>
+#include <QLoggingCategory>
 
 #include <spdlog/async.h>
 #include <spdlog/pattern_formatter.h>
@@ -71,6 +72,12 @@ void createLogger(LoggerState &state)
 }
 
 } // namespace
+
+void installOutputMessage()
+{
+    qInstallMessageHandler(outputMessage);
+    QLoggingCategory::defaultCategory()->setEnabled(QtDebugMsg, false);
+}
 
 void setLogLevel(int level)
 {

@@ -17,6 +17,10 @@ int logLevel();
 // The Qt message handler.
 void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+// Installs outputMessage. As it never writes debug messages, debug is turned off in the default category,
+// so that code which asks the category first does not format lines nobody reads.
+void installOutputMessage();
+
 // Messages longer than this many UTF-16 units are cut and marked " [TRUNCATED...]".
 constexpr int kLogMessageMaxLength = 2048;
 

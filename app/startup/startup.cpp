@@ -107,7 +107,7 @@ int varnoltMain(int argc, char *argv[])
         const QString logDir = Common::getAppDataPath() + "/log";
         if (!Common::ensureDirExists(logDir))
             qWarning() << "create log dir failed.";
-        qInstallMessageHandler(outputMessage);
+        installOutputMessage();
     }
 
     const QString buildTime = buildTimeText(QStringLiteral(__DATE__), QStringLiteral(__TIME__));

@@ -47,7 +47,7 @@ struct SignedInWindow
     {
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         setLogLevel(1);
-        qInstallMessageHandler(outputMessage);
+        installOutputMessage();
         cloud = std::make_unique<cd::CloudDouble>();
         cloud->addDefaultModules();
         if (!cloud->start())

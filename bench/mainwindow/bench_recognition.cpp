@@ -37,6 +37,14 @@ constexpr int kWarmSentences = 10000;
 constexpr int kLanguages = 100;
 constexpr quint64 kSpacing = 30000000; // 3 s between sentence starts
 
+// A turn of the window's event loop. Outside a running loop processEvents leaves what deleteLater asked for
+// pending (rows and replies would pile up and slow every later sentence); the window's loop would run it.
+void eventLoopTurn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Takes every call; keeps the last so the request is really built and handed on.
 class KeepLastSink : public RequestSink
 {
@@ -61,7 +69,7 @@ struct ClassWindow
     {
         classIn.open("[app]\ndefaultLanguage=1\n[debug]\nlog=true\nweburlpreload=false\n", &sink, kLanguages, [] {
             setLogLevel(1);
-            qInstallMessageHandler(outputMessage);
+            installOutputMessage();
         });
         window = classIn.window.get();
 
@@ -75,9 +83,9 @@ struct ClassWindow
             sentence(true, 3);
             ++next;
             if (i % 20 == 0)
-                QCoreApplication::processEvents();
+                eventLoopTurn();
         }
-        QCoreApplication::processEvents();
+        eventLoopTurn();
     }
     ~ClassWindow()
     {
@@ -141,10 +149,12 @@ void timeSentences(benchmark::State &state, bool finals)
             }
         }
         ++c.next;
-        QCoreApplication::processEvents();
+        eventLoopTurn();
     }
     benchutil::reportMedianP99(state, samples, "us");
     state.counters["rows"] = list->count();
+    // Rows in the list and kept for reuse: a count that grows with the class is a leak.
+    state.counters["row_widgets"] = list->viewport()->findChildren<TransSentenceItem *>(QString(), Qt::FindDirectChildrenOnly).size();
     state.counters["stored"] = store.recognitionStore().size();
     state.counters["requests"] = c.sink.count;
 }

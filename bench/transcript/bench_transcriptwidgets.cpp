@@ -1,8 +1,10 @@
 // The transcript list as a class fills it, offscreen at 1280 x 720 with the speaker and third column on:
-// adding a row (and the trim that the 140th row brings, and the deletion of the trimmed rows a batch per
-// turn of the event loop), updating the newest row from 99 to 3 with its
-// size hint and scroll, and painting the whole viewport. Each reports the median and the 99th percentile
-// in microseconds against a 16.7 ms frame.
+// adding a row (dressing a spare row, as a long class does, or building one, as its first 140 sentences
+// do), the trim that the 140th row brings, the turn of the event loop after a trim (which lays out and
+// paints the list), the turns after a clear (which delete the rows beyond the spares a batch at a time),
+// updating the newest row from 99 to 3 with its size hint and scroll, and
+// painting the whole viewport. Each reports the median and the 99th percentile in microseconds against a
+// 16.7 ms frame.
 #include "../benchutil.h"
 #include "../widgetbenchmain.h"
 #include "transcriptrows.h"
@@ -59,7 +61,8 @@ void timedLoop(benchmark::State &state, Prepare prepare, Measure measure)
     benchutil::reportMedianP99(state, samples, "us");
 }
 
-// One addNewItem on a list of about 100 rows: no trim.
+// One addNewItem on a list of about 100 rows: no trim. The row deleted before each add is kept as a spare
+// and dressed for the new sentence.
 void BM_addNewItem(benchmark::State &state)
 {
     auto list = makeList();
@@ -73,6 +76,25 @@ void BM_addNewItem(benchmark::State &state)
                 TransSentenceItem *row = list->rowAt(list->count() - 1);
                 list->deleteItem(row);
             }
+            QCoreApplication::processEvents();
+        },
+        [&] { list->addNewItem(sentence(next++, 99)); });
+}
+
+// One addNewItem on a list of 100 to 138 rows that has no spare row: a row is built.
+void BM_addNewItemBuilt(benchmark::State &state)
+{
+    std::unique_ptr<TransSentenceList> list;
+    int next = 0;
+    timedLoop(
+        state,
+        [&] {
+            if (!list || list->count() >= TransSentenceList::kTrimAt - 1) {
+                list = makeList();
+                fillTo(*list, 100, next);
+            }
+            if (list->spareRowCount() != 0)
+                state.SkipWithError("a spare row");
             QCoreApplication::processEvents();
         },
         [&] { list->addNewItem(sentence(next++, 99)); });
@@ -92,7 +114,24 @@ void BM_addNewItemWithTrim(benchmark::State &state)
         });
 }
 
-// After a trim: one turn of the event loop, deleting one batch of the rows taken out.
+// The turn of the event loop after a trim: the list is laid out and painted; the trimmed rows wait as spares.
+void BM_turnAfterTrim(benchmark::State &state)
+{
+    auto list = makeList();
+    int next = 0;
+    timedLoop(
+        state,
+        [&] {
+            fillTo(*list, 139, next);
+            list->addNewItem(sentence(next++, 1));
+            if (list->count() != TransSentenceList::kTrimCount)
+                state.SkipWithError("no trim");
+        },
+        [&] { QCoreApplication::processEvents(); });
+}
+
+// After clearing a full list: one turn of the event loop, deleting one batch of the rows beyond the spares;
+// the first turn also lays out and paints the list.
 void BM_retiredBatch(benchmark::State &state)
 {
     auto list = makeList();
@@ -102,7 +141,7 @@ void BM_retiredBatch(benchmark::State &state)
         [&] {
             if (list->retiredRowCount() == 0) {
                 fillTo(*list, 139, next);
-                list->addNewItem(sentence(next++, 1));
+                list->clearAll();
             }
         },
         [&] { QCoreApplication::processEvents(); });
@@ -136,7 +175,9 @@ void BM_paintViewport(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_addNewItem)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_addNewItemBuilt)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_addNewItemWithTrim)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_turnAfterTrim)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_retiredBatch)->UseManualTime()->Iterations(140)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_updateNewestRow)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_paintViewport)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);

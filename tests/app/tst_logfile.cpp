@@ -162,6 +162,25 @@ private slots:
         QCOMPARE(kLine.match(lines().value(0)).captured(5), QString::fromUtf8("中文 {} {0} %1 %s"));
     }
 
+    // Installed as the handler, the log writes Qt's messages from info up, and the default category no longer
+    // makes debug messages that it would drop.
+    void installedHandlerWritesMessagesAndTurnsDebugOff()
+    {
+        QLoggingCategory *category = QLoggingCategory::defaultCategory();
+        installOutputMessage();
+        qInfo() << "through the handler";
+        qDebug() << "not made";
+        qInstallMessageHandler(nullptr);
+        const bool debugOn = category->isDebugEnabled();
+        const bool infoOn = category->isInfoEnabled();
+        category->setEnabled(QtDebugMsg, true);
+        QVERIFY(!debugOn);
+        QVERIFY(infoOn);
+        const QStringList got = lines();
+        QCOMPARE(got.size(), 1);
+        QVERIFY(got[0].endsWith("through the handler"));
+    }
+
     void appendsAcrossRuns()
     {
         emitMessage(QtInfoMsg, "first run");

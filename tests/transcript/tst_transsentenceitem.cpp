@@ -32,6 +32,60 @@ QWidget *cell(TransSentenceItem &row, const char *name)
     return row.findChild<QWidget *>(QString::fromLatin1(name));
 }
 
+// A row as the list dresses it for a sentence.
+struct RowSetup
+{
+    _TransSentenceItemInfo info;
+    int index = 0;
+    bool speaker = true;
+    bool third = true;
+    int px = 16;
+};
+
+void dress(TransSentenceItem &row, const RowSetup &setup)
+{
+    row.setRowIndex(setup.index);
+    row.showLangCh2(setup.third);
+    row.showSpeaker(setup.speaker);
+    row.setItemInfo(setup.info);
+    row.changeTextSize(setup.px);
+}
+
+QString fontText(const QFont &font)
+{
+    return QString("%1 %2px %3pt w%4 | %5").arg(font.family()).arg(font.pixelSize()).arg(font.pointSizeF())
+        .arg(font.weight()).arg(QFontInfo(font).family());
+}
+
+// What a user could tell apart between two rows, and the sizes the list reads.
+QStringList look(TransSentenceItem &row)
+{
+    QStringList out;
+    out << QString("hint %1x%2").arg(row.sizeHint().width()).arg(row.sizeHint().height());
+    row.resize(row.sizeHint());
+    row.layout()->activate();
+    for (QWidget *w : row.findChildren<QWidget *>()) {
+        if (w->objectName().startsWith("qt_") || w->parentWidget()->inherits("QAbstractScrollArea"))
+            continue; // a text box's own parts
+        // Where a hidden widget sits is never seen.
+        const QRect g = w->isVisibleTo(&row) ? w->geometry() : QRect();
+        out << QString("%1 hidden=%2 style=%3 geometry=%4,%5 %6x%7 min=%8x%9 max=%10x%11 font=%12")
+                   .arg(w->objectName()).arg(w->isHidden()).arg(w->styleSheet()).arg(g.x()).arg(g.y())
+                   .arg(g.width()).arg(g.height()).arg(w->minimumWidth()).arg(w->minimumHeight())
+                   .arg(w->maximumWidth()).arg(w->maximumHeight()).arg(fontText(w->font()));
+    }
+    for (int c = 1; c <= 3; ++c)
+        out << QString("column %1: %2 | %3 | colour %4 | text width %5").arg(c).arg(row.column(c)->toPlainText())
+                   .arg(row.column(c)->document()->toHtml()).arg(row.column(c)->textColor().name())
+                   .arg(row.column(c)->document()->textWidth());
+    out << "speaker: " + row.speakerLabel()->text() + " | " + row.speakerLabel()->toolTip();
+    out << QString("spinner angle %1").arg(row.loadingWidget()->angle());
+    const _TransSentenceItemInfo info = row.getItemInfo();
+    out << QString("record %1 %2 %3 %4 %5 %6 %7 %8").arg(info.key).arg(info.offset).arg(info.langId1).arg(info.langId2)
+               .arg(info.langId3).arg(info.speaker_name).arg(info.sentenceStat).arg(row.rowIndex());
+    return out;
+}
+
 bool hasImage(const QTextDocument *doc)
 {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
@@ -41,6 +95,8 @@ bool hasImage(const QTextDocument *doc)
     return false;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(RowSetup)
 
 class TstTransSentenceItem : public QObject
 {
@@ -314,6 +370,74 @@ private slots:
         // The speaker keeps at least 16 px.
         row->changeTextSize(12);
         QVERIFY(row->speakerLabel()->styleSheet().contains("font-size: 16px;"));
+    }
+
+    // The list dresses a row that left it for the next sentence: it must look and measure exactly as a row
+    // built for that sentence.
+    void reusedRowLooksLikeANewOne_data()
+    {
+        QTest::addColumn<RowSetup>("before");
+        QTest::addColumn<RowSetup>("after");
+        const QString longText = QString("A sentence long enough to wrap in a narrow column. ").repeated(4);
+        const auto setup = [](int stat, const QString &text, int index = 0) {
+            RowSetup s;
+            s.info = rowInfo(stat, text, text);
+            s.info.langId3 = 3;
+            s.info.text3 = text;
+            s.info.speaker_name = "说话人1";
+            s.index = index;
+            return s;
+        };
+        QTest::newRow("refining to recognised") << setup(99, longText) << setup(1, "短");
+        QTest::newRow("refining to refining") << setup(99, "短") << setup(99, longText);
+        QTest::newRow("recognised to refined") << setup(1, "短") << setup(3, longText);
+        RowSetup noThird = setup(2, "短");
+        noThird.info.langId3 = 0;
+        noThird.info.text3.clear();
+        QTest::newRow("second target dropped") << setup(1, longText) << noThird;
+        RowSetup noSource = setup(1, "短");
+        noSource.info.langId1 = 0;
+        RowSetup japaneseSource = setup(1, longText);
+        japaneseSource.info.langId1 = 3;
+        QTest::newRow("no source language") << japaneseSource << noSource;
+        QTest::newRow("to the fill row") << setup(99, longText) << setup(0, QString());
+        RowSetup longSpeaker = setup(1, "短");
+        longSpeaker.info.speaker_name = QString("讲师").repeated(20);
+        RowSetup noSpeaker = setup(1, "短");
+        noSpeaker.info.speaker_name.clear();
+        QTest::newRow("speaker name dropped") << longSpeaker << noSpeaker;
+        RowSetup narrow = setup(1, longText, 1);
+        narrow.speaker = false;
+        narrow.third = false;
+        narrow.px = 24;
+        QTest::newRow("other stripe, switches and size") << setup(1, "短", 0) << narrow;
+        QTest::newRow("switches back") << narrow << setup(1, longText, 2);
+    }
+    void reusedRowLooksLikeANewOne()
+    {
+        QFETCH(RowSetup, before);
+        QFETCH(RowSetup, after);
+        QWidget list;
+        list.resize(1100, 600);
+        list.setStyleSheet("font: 57 16px;\nborder:none;");
+        auto *reused = new TransSentenceItem(&list);
+        dress(*reused, before);
+        reused->sizeHint();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        reused->loadingWidget()->updateAnimation();
+        reused->hide();
+
+        reused->prepareForReuse(after.info);
+        dress(*reused, after);
+        auto *fresh = new TransSentenceItem(&list);
+        dress(*fresh, after);
+        reused->show();
+        fresh->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(look(*reused), look(*fresh));
+        // And pixel for pixel.
+        QCOMPARE(reused->grab().toImage(), fresh->grab().toImage());
     }
 
     // Texts are shown exactly as given: markup is neither rendered nor followed to a file.

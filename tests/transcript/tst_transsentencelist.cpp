@@ -2,9 +2,12 @@
 // clearAll, the column switches and text size while hidden and on show, width changes and its scroll bar.
 #include "dynamictextedit2.h"
 #include "initresources.h"
+#include "loadingwidget.h"
 #include "transcriptfakes.h"
 #include "transcriptrows.h"
 #include "transsentencelist.h"
+
+#include <algorithm>
 
 #include <QPointer>
 #include <QScrollBar>
@@ -15,6 +18,20 @@ namespace {
 _TransSentenceItemInfo sentence(int n, int stat = TransSentenceItemStatusRecognized)
 {
     return sampleRow(n, stat);
+}
+
+// Every row sits exactly where the view lays its entry out; the first row that does not, or none.
+QString misplacedRow(TransSentenceList &list)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const QRect place = list.visualItemRect(list.item(i));
+        const QRect at = list.rowAt(i)->geometry();
+        if (at != place || !list.rowAt(i)->isVisible())
+            return QString("row %1 at %2,%3 %4x%5, laid out at %6,%7 %8x%9")
+                .arg(i).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    }
+    return QString();
 }
 
 QString cellStyle(TransSentenceItem *row, const char *name)
@@ -189,38 +206,163 @@ private slots:
         }
         QVERIFY(!list.fillSentenceItem());
 
-        // The announced rows are out of sight and go a batch per turn of the event loop.
-        QPointer<TransSentenceItem> oldest(rows.first());
-        QPointer<TransSentenceItem> newestTrimmed(rows.at(69));
-        QCOMPARE(list.retiredRowCount(), 70);
-        QVERIFY(!oldest->isVisible());
-        QTRY_COMPARE(list.retiredRowCount(), 0);
-        QVERIFY(oldest.isNull());
-        QVERIFY(newestTrimmed.isNull());
+        // The announced rows are out of the list and out of sight at once; the list keeps them as spares, and
+        // Qt's own deletion of widgets taken off a view does not reach them.
+        const QList<TransSentenceItem *> trimmed = rows.mid(0, 70);
+        for (TransSentenceItem *row : trimmed) {
+            QVERIFY(!row->listItem());
+            QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
+        }
+        QCOMPARE(list.spareRowCount(), 70);
+        QCOMPARE(list.retiredRowCount(), 0);
+        QList<QPointer<TransSentenceItem>> kept(trimmed.begin(), trimmed.end());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        // They wait shown, so that taking one again costs no show of its widgets.
+        for (const QPointer<TransSentenceItem> &row : kept) {
+            QVERIFY(!row.isNull());
+            QVERIFY(!row->isHidden());
+            QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
+        }
 
-        // The next trim comes again at 140.
-        for (int i = 140; i < 209; ++i)
-            list.addNewItem(sentence(i));
+        // The next sentences take them over instead of building rows, and the next trim comes again at 140.
+        for (int i = 140; i < 209; ++i) {
+            TransSentenceItem *row = list.addNewItem(sentence(i));
+            QVERIFY(trimmed.contains(row));
+            QCOMPARE(row->getItemInfo().text2, QString("Sentence %1.").arg(i));
+            QCOMPARE(row->column(2)->toPlainText(), QString("Sentence %1.").arg(i));
+            QCOMPARE(row->listItem(), list.item(list.count() - 1));
+            QCOMPARE(row->rowIndex(), list.count() - 1);
+            QCOMPARE(cellStyle(row, "widget_4"), QString(row->rowIndex() % 2 == 0 ? "background-color: #F6F8FF;"
+                                                                                     : "background-color: #FFFFFF;"));
+        }
+        QCOMPARE(list.spareRowCount(), 1);
         QCOMPARE(list.count(), 139);
         QCOMPARE(reader.batches.size(), 1);
         list.addNewItem(sentence(209));
         QCOMPARE(reader.batches.size(), 2);
         QCOMPARE(list.count(), 70);
         QCOMPARE(list.rowAt(0)->getItemInfo().text2, QString("Sentence 140."));
+        // The second trim announced the rows that were in the list then, reused ones among them.
+        QCOMPARE(reader.batches.at(1), rows.mid(70, 70));
+    }
+
+    // Rows beyond the spares are deleted, a batch per turn of the event loop rather than all in one.
+    void rowsBeyondTheSparesAreDeletedBatchByBatch()
+    {
+        TransSentenceList list;
+        QList<QPointer<TransSentenceItem>> rows;
+        for (int i = 0; i < 139; ++i)
+            rows << list.addNewItem(sentence(i));
+        list.clearAll();
+        // 70 spares (one is the new fill row) and 69 to delete.
+        QCOMPARE(list.retiredRowCount(), 139 - TransSentenceList::kSpareRows);
+        QCOMPARE(list.spareRowCount(), TransSentenceList::kSpareRows - 1);
+        QCOMPARE(list.count(), 1);
+        QVERIFY(rows.contains(list.fillSentenceItem()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto deletedRows = [&rows] {
+            return int(std::count_if(rows.begin(), rows.end(), [](const QPointer<TransSentenceItem> &row) {
+                return row.isNull();
+            }));
+        };
+        QCOMPARE(deletedRows(), 0);
+        QTRY_COMPARE(list.retiredRowCount(), 0);
+        QCOMPARE(deletedRows(), 139 - TransSentenceList::kSpareRows);
+        for (const QPointer<TransSentenceItem> &row : rows) {
+            if (row && row != list.fillSentenceItem())
+                QVERIFY(!list.viewport()->rect().intersects(row->geometry()));
+        }
+    }
+
+    // A deleted row is kept as a spare too, and the next sentence takes it.
+    void deletedRowIsTakenAgain()
+    {
+        TransSentenceList list;
+        QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
+        list.addNewItem(sentence(0));
+        TransSentenceItem *second = list.addNewItem(sentence(1));
+        TransSentenceItem *deleted = second;
+        list.deleteItem(second);
+        QVERIFY(!second);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(list.spareRowCount(), 1);
+        TransSentenceItem *next = list.addNewItem(sentence(2, TransSentenceItemStatusAccurateTransing));
+        QCOMPARE(next, deleted);
+        QCOMPARE(list.spareRowCount(), 0);
+        QCOMPARE(list.rowAt(1), next);
+        QCOMPARE(next->getItemInfo().text1, QString("第2句。"));
+        QVERIFY(!next->loadingWidget()->isHidden());
+    }
+
+    // Rows are placed only from the first one that moved; whatever the change, every row ends up where the
+    // view lays its entry out.
+    void rowsStayInPlace()
+    {
+        TransSentenceList list;
+        list.resize(900, 600);
+        list.showSpeaker(true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QString longText = QString("A sentence long enough to wrap over several lines. ").repeated(5);
+        QList<TransSentenceItem *> rows;
+        const auto check = [&](const char *step) {
+            QCoreApplication::processEvents();
+            const QString misplaced = misplacedRow(list);
+            QVERIFY2(misplaced.isEmpty(), qPrintable(QString("%1: %2").arg(step, misplaced)));
+        };
+        for (int i = 0; i < 30; ++i) {
+            rows << list.addNewItem(sentence(i));
+            QCOMPARE(misplacedRow(list), QString());
+        }
+        check("added");
+        _TransSentenceItemInfo taller = sentence(10, TransSentenceItemStatusMTTextCompleted);
+        taller.text2 = longText;
+        list.updateItem(rows[10], taller);
+        check("a middle row grew");
+        list.updateItem(rows[10], sentence(10, TransSentenceItemStatusMTTextCompleted));
+        check("and shrank");
+        list.deleteItem(rows[5]);
+        check("a middle row deleted");
+        list.verticalScrollBar()->setValue(0);
+        list.addNewItem(sentence(30));
+        check("added while scrolled up");
+        list.resize(600, 500);
+        check("narrower");
+        list.setTextSize(24);
+        check("larger text");
+        list.showSpeaker(false);
+        check("speaker hidden");
+        for (int i = 31; list.count() < TransSentenceList::kTrimAt - 1; ++i)
+            list.addNewItem(sentence(i, TransSentenceItemStatusAccurateTransing));
+        check("filled");
+        list.addNewItem(sentence(200));
+        QCOMPARE(list.count(), TransSentenceList::kTrimCount);
+        check("trimmed");
+        for (int i = 201; i < 240; ++i)
+            list.addNewItem(sentence(i));
+        check("spares taken");
+        list.clearAll();
+        check("cleared");
+        list.addNewItem(sentence(300));
+        list.addNewItem(sentence(301));
+        check("after the clear");
     }
 
     void listGoingAwayTakesItsRetiredRows()
     {
-        QPointer<TransSentenceItem> first;
+        QList<QPointer<TransSentenceItem>> rows;
         {
             TransSentenceList list;
-            first = list.addNewItem(sentence(0));
-            list.addNewItem(sentence(1));
+            for (int i = 0; i < 139; ++i)
+                rows << list.addNewItem(sentence(i));
             list.clearAll();
-            QCOMPARE(list.retiredRowCount(), 2);
-            QVERIFY(!first.isNull());
+            // Spares and rows still to delete.
+            QCOMPARE(list.spareRowCount(), TransSentenceList::kSpareRows - 1);
+            QCOMPARE(list.retiredRowCount(), 139 - TransSentenceList::kSpareRows);
+            QVERIFY(std::none_of(rows.begin(), rows.end(), [](const auto &row) { return row.isNull(); }));
         }
-        QVERIFY(first.isNull());
+        QVERIFY(std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.isNull(); }));
     }
 
     void clearAllLeavesOneFillRow()

@@ -4,11 +4,16 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace {
 
-QDebug logDebug() { return qDebug().noquote().nospace(); }
+// A sentence of a hundred languages makes a hundred debug lines per recognition: they are formatted only
+// when the default category lets debug messages through (the log file never writes them).
+#define logDebug()                                                                                              \
+    for (bool debugOn = QLoggingCategory::defaultCategory()->isDebugEnabled(); debugOn; debugOn = false)       \
+    qDebug().noquote().nospace()
 QDebug logInfo() { return qInfo().noquote().nospace(); }
 QDebug logWarning() { return qWarning().noquote().nospace(); }
 QDebug logCritical() { return qCritical().noquote().nospace(); }

@@ -13,6 +13,8 @@ public:
     explicit LoadingWidget(QWidget *parent = nullptr);
 
     int angle() const { return m_angle; }
+    // Back to the first picture, as a new spinner starts.
+    void resetAngle() { m_angle = 0; }
     bool isTurning() const { return m_timer.isActive(); }
 
 public slots:

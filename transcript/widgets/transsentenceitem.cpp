@@ -37,6 +37,7 @@ TransSentenceItem::TransSentenceItem(QWidget *parent)
         edit->setAttribute(Qt::WA_TransparentForMouseEvents);
         edit->setTextColor(kColumnTextColor);
         edit->setPlainText(QString());
+        m_columnFonts[c - 1] = edit->font();
     }
 
     m_loadingWidget = new LoadingWidget(this);
@@ -98,7 +99,10 @@ QString TransSentenceItem::statusStyleSheet(int sentenceStat)
 
 void TransSentenceItem::applyStatus(int sentenceStat)
 {
-    ui->label_transStatus->setStyleSheet(statusStyleSheet(sentenceStat));
+    // Several statuses share an icon; restyling the label would load its picture again.
+    const QString style = statusStyleSheet(sentenceStat);
+    if (ui->label_transStatus->styleSheet() != style)
+        ui->label_transStatus->setStyleSheet(style);
     if (statusShowsSpinner(sentenceStat)) {
         placeLoadingWidget();
         m_loadingWidget->show();
@@ -154,6 +158,29 @@ void TransSentenceItem::setItemInfo(const _TransSentenceItemInfo &info)
     m_itemInfo = info;
     qDebug().noquote().nospace() << "TransSentenceItem::setItemInfo, key:" << info.key << ", offset:" << info.offset
                                  << ", duration:" << info.duration << ", sentenceStat:" << info.sentenceStat;
+}
+
+void TransSentenceItem::prepareForReuse(const _TransSentenceItemInfo &next)
+{
+    // setItemInfo changes a column's font only for a language id other than the row's; where `next` names
+    // none (0, or not positive for the third column) a new row keeps the font it was built with.
+    const int nextIds[3] = {next.langId1, next.langId2, next.langId3};
+    int *const heldIds[3] = {&m_itemInfo.langId1, &m_itemInfo.langId2, &m_itemInfo.langId3};
+    for (int c = 0; c < 3; ++c) {
+        const bool noLanguage = c == 2 ? nextIds[c] <= 0 : nextIds[c] == 0;
+        if (noLanguage && *heldIds[c] != 0) {
+            column(c + 1)->setFont(m_columnFonts[c]);
+            *heldIds[c] = 0;
+        }
+    }
+    // A sentence row's size hint sizes its columns; a fill row's leaves them as built.
+    if (next.sentenceStat == TransSentenceItemStatusFill) {
+        for (int c = 1; c <= 3; ++c) {
+            column(c)->setMinimumSize(0, 0);
+            column(c)->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+    m_loadingWidget->resetAngle();
 }
 
 void TransSentenceItem::updateSpeakerTextNowAndAfterLayout()

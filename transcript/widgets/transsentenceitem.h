@@ -2,6 +2,7 @@
 
 #include "transsentenceiteminfo.h"
 
+#include <QFont>
 #include <QSize>
 #include <QWidget>
 
@@ -25,6 +26,10 @@ public:
     ~TransSentenceItem() override;
 
     void setItemInfo(const _TransSentenceItemInfo &info);
+    // Readies a row the list took out earlier to show `next` as a newly built row would: puts back what a
+    // new row has and `next` does not overwrite (a column font where `next` names no language, the
+    // columns' sizes for a fill row, the spinner's first picture). The list then dresses it as a new row.
+    void prepareForReuse(const _TransSentenceItemInfo &next);
     _TransSentenceItemInfo getItemInfo() const { return m_itemInfo; }
     int sentenceStat() const { return m_itemInfo.sentenceStat; }
 
@@ -32,6 +37,8 @@ public:
     void applySpeakerFont(int langId);
     void setRowIndex(int index);
     int rowIndex() const { return m_rowIndex; }
+    // Whether the cells show the tinted stripe (rows 0, 2, 4 ...); false before the first setRowIndex.
+    bool isTinted() const { return m_appliedStripe == 1; }
 
     void showLangCh2(bool show);
     void showSpeaker(bool show);
@@ -74,4 +81,5 @@ private:
     bool m_showSpeaker = false;
     int m_fontSize = 16;
     QString m_speakerName;
+    QFont m_columnFonts[3]; // the text columns' fonts as built, before any language's
 };

@@ -1,11 +1,16 @@
 #include "transsentencelist.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <limits>
 
 namespace {
 const char kOverlayScrollBarStyle[] =
@@ -15,6 +20,25 @@ const char kOverlayScrollBarStyle[] =
     "QScrollBar::handle:vertical:hover{background:#A0A0A0;}"
     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}";
+
+class RowPlacingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A row fills its entry: the list's style gives entries no frame or padding. Placing it directly spares
+    // the style's text-rectangle arithmetic for every row on every layout, and an unmoved row is left alone.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        if (!qobject_cast<TransSentenceItem *>(editor)) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        if (editor->geometry() != option.rect)
+            editor->setGeometry(option.rect);
+    }
+};
 
 _TransSentenceItemInfo fillInfo()
 {
@@ -45,10 +69,11 @@ TransSentenceList::TransSentenceList(QWidget *parent)
         m_overlayScrollBar->raise();
     });
     viewport()->installEventFilter(this);
+    setItemDelegate(new RowPlacingDelegate(this));
 
     m_retireTimer.setSingleShot(true);
     m_retireTimer.setInterval(0);
-    connect(&m_retireTimer, &QTimer::timeout, this, &TransSentenceList::deleteRetiredRows);
+    connect(&m_retireTimer, &QTimer::timeout, this, &TransSentenceList::settleRetiredRows);
 
     addFillItem();
     setMouseTracking(true);
@@ -59,15 +84,37 @@ TransSentenceItem *TransSentenceList::rowAt(int index) const
     return qobject_cast<TransSentenceItem *>(itemWidget(item(index)));
 }
 
+// A spare row of the wanted stripe if there is one (restyling its cells would polish them again), else any.
+TransSentenceItem *TransSentenceList::takeSpareRow(const _TransSentenceItemInfo &info, bool tinted)
+{
+    m_spareRows.removeAll(nullptr);
+    if (m_spareRows.isEmpty())
+        return nullptr;
+    int pick = m_spareRows.size() - 1;
+    for (int i = pick; i >= 0; --i) {
+        if (m_spareRows.at(i)->isTinted() == tinted) {
+            pick = i;
+            break;
+        }
+    }
+    TransSentenceItem *row = m_spareRows.takeAt(pick).data();
+    row->prepareForReuse(info);
+    return row;
+}
+
 TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &info)
 {
     // Made inside the viewport, the row takes the list's style once, as it is built; and it is dressed
     // before it joins the list, because restyling a widget that is already shown polishes it again. Styling
-    // is most of what a new row costs.
-    auto *row = new TransSentenceItem(viewport());
+    // is most of what a new row costs, so a spare row, already styled, is taken first.
+    const int index = count();
+    TransSentenceItem *row = takeSpareRow(info, index % 2 == 0);
+    if (!row)
+        row = new TransSentenceItem(viewport());
     auto *entry = new QListWidgetItem();
     row->setListItem(entry);
-    row->setRowIndex(count());
+    row->setRowIndex(index);
+    markUnplacedFrom(index);
     row->showLangCh2(m_showLangCh2);
     row->showSpeaker(m_showSpeaker);
     row->setItemInfo(info);
@@ -83,14 +130,68 @@ TransSentenceItem *TransSentenceList::appendRow(const _TransSentenceItemInfo &in
 void TransSentenceList::showNewest()
 {
     viewport()->update();
-    doItemsLayout();
+    {
+        QScopedValueRollback<bool> closing(m_closingLayout, true);
+        doItemsLayout();
+    }
+    followNewest();
+}
+
+void TransSentenceList::followNewest()
+{
+    QScopedValueRollback<bool> following(m_followingNewest, true);
     scrollToBottom();
+}
+
+void TransSentenceList::markUnplacedFrom(int row)
+{
+    m_unplacedFrom = qMin(m_unplacedFrom, qMax(row, 0));
 }
 
 void TransSentenceList::addFillItem()
 {
-    m_fillSentenceItem = appendRow(fillInfo());
+    appendFillRow();
     showNewest();
+}
+
+void TransSentenceList::appendFillRow()
+{
+    m_fillSentenceItem = appendRow(fillInfo());
+}
+
+// Qt places every row on each insertion and removal as well as on the layout that follows; inside an add,
+// a delete or a clear only that closing layout does. It also places every row each time, asking the view
+// for each row's rectangle (which builds the view's style options anew): rows above the first one added,
+// resized or moved since the last placing keep their places, and the list's own closing layout places
+// only the rows from there on. Whatever else makes Qt place the rows places all of them.
+void TransSentenceList::updateEditorGeometries()
+{
+    if (m_placingRowsLater)
+        return;
+    if (m_closingLayout && m_unplacedFrom > 0) {
+        for (int i = m_unplacedFrom; i < count(); ++i) {
+            QListWidgetItem *entry = item(i);
+            if (QWidget *row = itemWidget(entry)) {
+                const QRect place = visualItemRect(entry);
+                if (row->geometry() != place)
+                    row->setGeometry(place);
+            }
+        }
+    } else {
+        QListWidget::updateEditorGeometries();
+    }
+    m_unplacedFrom = std::numeric_limits<int>::max();
+}
+
+// After a scroll the view asks the display server where the cursor is, to update the entry under it: a
+// round trip, on a busy display a millisecond or more. Only a cursor over the rows can be over an entry (and
+// the list's model never has more rows to fetch). Following the newest sentence skips it: the rows cover
+// their entries, so the entry under a resting cursor shows nothing of its own, and a cursor that moves over
+// a row is seen by that row.
+void TransSentenceList::verticalScrollbarValueChanged(int value)
+{
+    if (!m_followingNewest && viewport()->underMouse())
+        QListWidget::verticalScrollbarValueChanged(value);
 }
 
 TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &info)
@@ -102,13 +203,18 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
         row->changeTextSize(m_textSize);
         refreshSizeHint(row);
         viewport()->update();
-        scrollToBottom();
+        followNewest();
         qInfo() << "addNewItem use fillSentenceItem, size=" << count();
         return row;
     }
 
-    TransSentenceItem *row = appendRow(info);
-    trimOldItemsIfNeeded();
+    TransSentenceItem *row = nullptr;
+    {
+        // The closing layout places every row once.
+        QScopedValueRollback<bool> batch(m_placingRowsLater, true);
+        row = appendRow(info);
+        trimOldItemsIfNeeded();
+    }
     showNewest();
     qDebug() << "addNewItem, size=" << count();
     return row;
@@ -116,8 +222,14 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
 
 void TransSentenceList::refreshSizeHint(TransSentenceItem *row)
 {
-    if (row && row->listItem())
-        row->listItem()->setSizeHint(row->sizeHint());
+    if (row && row->listItem()) {
+        const QSize hint = row->sizeHint();
+        if (hint != row->listItem()->sizeHint()) {
+            // The rows below move.
+            markUnplacedFrom(this->row(row->listItem()));
+            row->listItem()->setSizeHint(hint);
+        }
+    }
 }
 
 void TransSentenceList::refreshSizeHints()
@@ -135,30 +247,52 @@ void TransSentenceList::updateItem(TransSentenceItem *&item, const _TransSentenc
     showNewest();
 }
 
+// Takes rows off the view before their entries go. Left on, the view would hide each row as its entry goes
+// (seventy rows of some twenty widgets each: most of what a trim would cost) and delete it on the next turn
+// of the event loop (all seventy in one turn, longer than a frame). A view deletes a widget taken off it
+// later too; the list decides what becomes of its rows, so that deletion is called off.
+void TransSentenceList::takeRowsOffView(const QList<TransSentenceItem *> &rows)
+{
+    for (TransSentenceItem *row : rows) {
+        if (QListWidgetItem *entry = row->listItem())
+            removeItemWidget(entry);
+        QCoreApplication::removePostedEvents(row, QEvent::DeferredDelete);
+        row->setListItem(nullptr);
+    }
+}
+
 void TransSentenceList::removeRow(TransSentenceItem *row)
 {
     QListWidgetItem *entry = row->listItem();
-    removeItemWidget(entry);
-    delete takeItem(this->row(entry));
-    delete row;
+    const int index = this->row(entry);
+    markUnplacedFrom(index);
+    takeRowsOffView({row});
+    delete takeItem(index);
+    retireRows({row});
 }
 
-// Deleting seventy rows at once takes longer than a frame. The rows are out of the list, hidden and
-// announced; they go a batch at a time on the next turns of the event loop.
+// Rows out of the list and announced are moved out of sight at once. They are kept as spares while there is
+// room; the rest are deleted a batch at a time on the next turns of the event loop, since deleting seventy
+// at once would take longer than a frame. Spares stay shown: showing a hidden row again (some thirty
+// widgets) costs more than building its texts, and a hidden child is moved with every scroll all the same.
 void TransSentenceList::retireRows(const QList<TransSentenceItem *> &rows)
 {
     for (TransSentenceItem *row : rows) {
-        row->hide();
-        row->setListItem(nullptr);
-        m_retiredRows.append(row);
+        // Far beyond any scrolling of the viewport's children: the list scrolls over the height of its rows,
+        // some tens of thousands of pixels at most.
+        row->move(0, kOutOfSight);
+        if (m_spareRows.size() < kSpareRows)
+            m_spareRows.append(row);
+        else
+            m_retiredRows.append(row);
     }
     if (!m_retiredRows.isEmpty())
         m_retireTimer.start();
 }
 
-void TransSentenceList::deleteRetiredRows()
+void TransSentenceList::settleRetiredRows()
 {
-    for (int i = 0; i < kRetireBatch && !m_retiredRows.isEmpty(); ++i)
+    for (int budget = kRetireBatch; budget > 0 && !m_retiredRows.isEmpty(); --budget)
         delete m_retiredRows.takeFirst().data();
     if (!m_retiredRows.isEmpty())
         m_retireTimer.start();
@@ -191,12 +325,14 @@ void TransSentenceList::deleteItem(TransSentenceItem *&item)
     }
 
     emit s_sentenceItemsRemoved({item});
-    removeRow(item);
-    item = nullptr;
-
-    renumberRows();
-    if (count() == 0)
-        addFillItem();
+    {
+        QScopedValueRollback<bool> batch(m_placingRowsLater, true);
+        removeRow(item);
+        item = nullptr;
+        renumberRows();
+        if (count() == 0)
+            appendFillRow();
+    }
     showNewest();
     qInfo() << "deleteItem completed. Remaining items:" << count();
 }
@@ -216,14 +352,17 @@ void TransSentenceList::trimOldItemsIfNeeded()
     if (!rows.isEmpty())
         emit s_sentenceItemsRemoved(rows);
     // One removal of the whole block: the view lays its rows out once, not seventy times.
+    takeRowsOffView(rows);
+    markUnplacedFrom(0);
     model()->removeRows(0, qMin(kTrimCount, total));
     retireRows(rows);
 
     renumberRows();
     if (count() == 0)
-        addFillItem();
+        appendFillRow();
     viewport()->update();
-    doItemsLayout();
+    if (!m_placingRowsLater)
+        doItemsLayout();
     qInfo() << "Trim completed. Remaining items:" << count();
 }
 
@@ -237,10 +376,16 @@ void TransSentenceList::clearAll()
     }
     if (!rows.isEmpty())
         emit s_sentenceItemsRemoved(rows);
-    model()->removeRows(0, count());
-    retireRows(rows);
-    m_fillSentenceItem = nullptr;
-    addFillItem();
+    {
+        QScopedValueRollback<bool> batch(m_placingRowsLater, true);
+        takeRowsOffView(rows);
+        markUnplacedFrom(0);
+        model()->removeRows(0, count());
+        retireRows(rows);
+        m_fillSentenceItem = nullptr;
+        appendFillRow();
+    }
+    showNewest();
     viewport()->update();
 }
 
@@ -335,6 +480,7 @@ bool TransSentenceList::eventFilter(QObject *watched, QEvent *event)
 
 void TransSentenceList::resizeEvent(QResizeEvent *event)
 {
+    markUnplacedFrom(0);
     const int width = viewport()->width();
     for (int i = 0; i < count(); ++i) {
         QListWidgetItem *entry = item(i);
