@@ -201,6 +201,15 @@ MainWindow::~MainWindow()
     m_media = nullptr;
     m_transparentOverlay.destroy();
 
+    // Nothing of the window's may run on its pool once it is gone: the meeting-service calls in flight are
+    // aborted and every worker is waited for here, so that none logs after the last line below or replies
+    // to a window that no longer exists.
+    const int poolStopMs = 5000;
+    if (m_serviceSink && !m_serviceSink->shutdown(poolStopMs))
+        qWarning() << "~MainWindow, meeting-service calls still running after" << poolStopMs << "ms";
+    else if (!m_threadPool->waitForDone(poolStopMs))
+        qWarning() << "~MainWindow, the thread pool is still busy after" << poolStopMs << "ms";
+
     delete ui;
     ui = nullptr;
     qInfo() << "~MainWindow end";

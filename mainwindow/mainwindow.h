@@ -681,7 +681,7 @@ private:
     std::list<am::DEVICE_AUDIOS> m_outputDevices;
 
     // --- meeting control: the widget-free classes the window wires
-    std::unique_ptr<RequestSink> m_serviceSink; // the service's own sink, on m_threadPool
+    std::unique_ptr<ServiceRequestSink> m_serviceSink; // the service's own sink, on m_threadPool
     RequestSink *m_requestSink = nullptr;       // where calls go now
     std::unique_ptr<MeetingRequests> m_requests;
     std::unique_ptr<QueryTimers> m_queryTimers;

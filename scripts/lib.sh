@@ -26,11 +26,24 @@ set-default-source mic
 PA
   # No shared memory: with clients coming and going quickly the server's memfd import can trip an
   # assertion and abort (pulseaudio issue 824); copying over the socket costs nothing at these rates.
+  # Never idles out, never ends on a client's request, and takes no real-time priority or CPU limit: on a
+  # loaded machine the daemon must neither be killed for its CPU use nor starve the tests.
   XDG_RUNTIME_DIR=$PA_RT HOME=$PA_RT pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 \
-    --disable-shm=yes --disallow-exit --disallow-module-loading=no -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
+    --disable-shm=yes --disallow-exit --disallow-module-loading=no --realtime=no --high-priority=no --no-cpu-limit \
+    -n -F "$PA_RT/test.pa" --log-target="file:$PA_RT/pulse.log" \
     || { echo "pulseaudio failed to start"; cat "$PA_RT/pulse.log" 2>/dev/null; return 1; }
   export PULSE_SERVER="unix:$PA_RT/native"
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  # No test starts before the server answers; under load that can take a while, so wait up to a minute.
+  local ready=0
+  for _ in $(seq 600); do
+    if pactl info >/dev/null 2>&1; then ready=1; break; fi
+    sleep 0.1
+  done
+  if [ "$ready" != 1 ]; then
+    echo "pulseaudio does not answer on $PULSE_SERVER"
+    cat "$PA_RT/pulse.log" 2>/dev/null
+    return 1
+  fi
   pactl set-sink-volume speakers 100% >/dev/null 2>&1 || true
   pactl set-sink-mute speakers 0 >/dev/null 2>&1 || true
 }
@@ -38,9 +51,22 @@ PA
 stop_pulse() {
   if [ -n "${PA_RT:-}" ] && [ -d "$PA_RT" ]; then
     local pidfile
+    local pid=""
     pidfile=$(ls "$PA_RT"/pulse/pid "$PA_RT"/*/pid 2>/dev/null | head -n 1)
-    if [ -n "$pidfile" ]; then kill -TERM "$(cat "$pidfile")" 2>/dev/null || true; fi
+    if [ -n "$pidfile" ]; then pid=$(cat "$pidfile" 2>/dev/null || true); fi
+    # A server that ended before it was asked to explains a run of "Connection refused": say why.
+    if ! pgrep -f "pulseaudio.*$PA_RT" >/dev/null 2>&1; then
+      echo "The private PulseAudio ended during the run; the end of its log:"
+      tail -n 30 "$PA_RT/pulse.log" 2>/dev/null || true
+    fi
+    if [ -n "$pid" ]; then kill -TERM "$pid" 2>/dev/null || true; fi
     pkill -TERM -f "pulseaudio.*$PA_RT" 2>/dev/null || true
+    # Gone before its folder is: a daemon that ignores the request is ended outright.
+    for _ in $(seq 50); do
+      pgrep -f "pulseaudio.*$PA_RT" >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+    pkill -KILL -f "pulseaudio.*$PA_RT" 2>/dev/null || true
     rm -rf "$PA_RT"
   fi
 }

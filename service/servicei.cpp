@@ -4,6 +4,7 @@
 #include "grouppostlane.h"
 #include "logmask.h"
 #include "sendgroupmessagetype.h"
+#include "servicecancel.h"
 #include "serviced.h"
 
 #include <QDateTime>
@@ -177,8 +178,15 @@ QString ServiceI::headersText(const QNetworkRequest &request)
     return text;
 }
 
+void ServiceI::setCancel(std::shared_ptr<ServiceCancel> cancel)
+{
+    m_cancel = std::move(cancel);
+}
+
 void ServiceI::run()
 {
+    if (m_cancel && m_cancel->cancelled())
+        return;
     if (m_opCode == API_Test_Post) {
         testPost();
         return;
@@ -306,8 +314,9 @@ QByteArray ServiceI::send(Form form, int slowThresholdMs, const char *shortName)
 
 namespace {
 
-// Runs a local loop until the reply ends or the time-out passes. True when it timed out.
-bool waitForReply(QNetworkReply *reply, int timeoutMs, ServiceI *owner)
+// Runs a local loop until the reply ends, the time-out passes or the calls are cancelled. True when it
+// timed out.
+bool waitForReply(QNetworkReply *reply, int timeoutMs, ServiceI *owner, ServiceCancel *cancel)
 {
     QEventLoop loop;
     bool timedOut = false;
@@ -323,9 +332,13 @@ bool waitForReply(QNetworkReply *reply, int timeoutMs, ServiceI *owner)
         loop.quit();
     });
     timer.start();
+    if (cancel && !cancel->watch(reply))
+        reply->abort();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    if (cancel)
+        cancel->unwatch(reply);
     return timedOut;
 }
 
@@ -339,7 +352,7 @@ QByteArray ServiceI::opGet(const QNetworkRequest &request, int timeoutMs)
     const QString url = maskedUrl(request);
     qDebug() << "ServiceI::opGet req, url=" << url << ", headers=" << headers << ", timeout=" << timeoutMs;
     QNetworkReply *reply = manager->get(request);
-    const bool timedOut = waitForReply(reply, timeoutMs, this);
+    const bool timedOut = waitForReply(reply, timeoutMs, this, m_cancel.get());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
@@ -348,6 +361,8 @@ QByteArray ServiceI::opGet(const QNetworkRequest &request, int timeoutMs)
     if (timedOut) {
         result = reply->readAll();
         reply->abort();
+    } else if (cancelledNow(reply)) {
+        qWarning() << "ServiceI::get cancelled, url=" << url;
     } else {
         if (reply->error() != QNetworkReply::NoError)
             qCritical() << "ServiceI::get Failed: " << LogMask::mask(reply->errorString()) << ", url=" << url
@@ -377,7 +392,7 @@ QByteArray ServiceI::opPost(const QNetworkRequest &request, QByteArray &body, in
     const QString sent = LogMask::mask(body);
     qDebug() << "ServiceI::opPost req, url=" << url << ", headers=" << headers << ", body=" << sent
              << ", timeout=" << timeoutMs;
-    const bool timedOut = waitForReply(reply, timeoutMs, this);
+    const bool timedOut = waitForReply(reply, timeoutMs, this, m_cancel.get());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
@@ -387,6 +402,8 @@ QByteArray ServiceI::opPost(const QNetworkRequest &request, QByteArray &body, in
     if (timedOut) {
         result = reply->readAll();
         reply->abort();
+    } else if (cancelledNow(reply)) {
+        qWarning() << "ServiceI::post cancelled, url=" << url;
     } else if (reply->error() != QNetworkReply::NoError) {
         const QByteArray retErr = reply->readAll();
         qCritical() << "ServiceI::post Failed: " << LogMask::mask(reply->errorString()) << ", retErr:" << LogMask::mask(retErr)
@@ -404,6 +421,11 @@ QByteArray ServiceI::opPost(const QNetworkRequest &request, QByteArray &body, in
     delete reply;
     delete manager;
     return result;
+}
+
+bool ServiceI::cancelledNow(QNetworkReply *reply) const
+{
+    return reply->error() == QNetworkReply::OperationCanceledError && m_cancel && m_cancel->cancelled();
 }
 
 void ServiceI::slot_timeout()

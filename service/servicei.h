@@ -14,8 +14,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class QNetworkReply;
 class QNetworkRequest;
+class ServiceCancel;
 
 class ServiceI : public QObject, public QRunnable
 {
@@ -33,6 +36,10 @@ public:
     void setArg7(const QVariant &value);
 
     void run() override;
+
+    // The calls' owner may cancel them: a call not started yet then sends nothing and emits nothing; one
+    // that waits for its reply aborts the request and finishes as a failed request does.
+    void setCancel(std::shared_ptr<ServiceCancel> cancel);
 
     QByteArray opGet(const QNetworkRequest &request, int timeoutMs);
     QByteArray opPost(const QNetworkRequest &request, QByteArray &body, int timeoutMs);
@@ -133,6 +140,8 @@ private:
     enum class Form { Get, GetWithoutQuery, FormPost, JsonPost };
     QNetworkRequest buildRequest(Form form) const;
     QByteArray send(Form form, int slowThresholdMs = 0, const char *shortName = nullptr);
+    // The reply was aborted because the calls were cancelled.
+    bool cancelledNow(QNetworkReply *reply) const;
 
     QString m_url;
     QString m_baseUrl;
@@ -150,4 +159,5 @@ private:
     QString m_laneGroupId;
     quint64 m_laneTicket = 0;
     bool m_laneSubmitted = false;
+    std::shared_ptr<ServiceCancel> m_cancel;
 };

@@ -1,6 +1,7 @@
 #include "requestsink.h"
 
 #include "config.h"
+#include "servicecancel.h"
 #include "servicei.h"
 
 #include <QDebug>
@@ -11,7 +12,16 @@
 
 ServiceRequestSink::ServiceRequestSink(QThreadPool *pool)
     : m_pool(pool)
+    , m_cancel(std::make_shared<ServiceCancel>())
 {
+}
+
+bool ServiceRequestSink::shutdown(int waitMs)
+{
+    m_cancel->cancel();
+    if (!m_pool)
+        return true;
+    return m_pool->waitForDone(waitMs);
 }
 
 void ServiceRequestSink::send(const ServiceCall &call)
@@ -20,7 +30,15 @@ void ServiceRequestSink::send(const ServiceCall &call)
         qCritical().noquote() << "ServiceRequestSink::send, no thread pool or receiver, op=" + QString::number(call.op);
         return;
     }
+    if (m_cancel->cancelled()) {
+        qWarning().noquote() << "ServiceRequestSink::send after shutdown, dropped, op=" + QString::number(call.op);
+        return;
+    }
     auto *request = new ServiceI(Config::GetAPIHost(), call.op, call.params, QByteArray());
+    // The recognitions' posts run on their class's lane, not on this pool: they are not the window's to
+    // abort, and a final still going out when the window closes is let through.
+    if (call.op != API_Group_FindLangAndSend)
+        request->setCancel(m_cancel);
     using Setter = void (ServiceI::*)(const QVariant &);
     static const std::array<Setter, 7> setters{&ServiceI::setArg1, &ServiceI::setArg2, &ServiceI::setArg3,
                                                &ServiceI::setArg4, &ServiceI::setArg5, &ServiceI::setArg6,

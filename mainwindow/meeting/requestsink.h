@@ -12,7 +12,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 class QThreadPool;
+class ServiceCancel;
 
 struct ServiceCall
 {
@@ -39,8 +42,14 @@ public:
     explicit ServiceRequestSink(QThreadPool *pool);
     void send(const ServiceCall &call) override;
 
+    // The owner is going away: calls in flight are aborted, calls still queued on the pool send nothing,
+    // later calls are dropped with a log line; then waits up to waitMs for the pool to be idle. False when
+    // the pool is still busy then (with other work, or a call that ignores the abort).
+    bool shutdown(int waitMs);
+
 private:
     QPointer<QThreadPool> m_pool;
+    std::shared_ptr<ServiceCancel> m_cancel;
 };
 
 // Keeps every call in order; optionally hands each on to another sink as well (a tee for end-to-end runs).

@@ -1,6 +1,7 @@
 #include "devicedirectory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <type_traits>
@@ -10,6 +11,10 @@ namespace pulse {
 namespace {
 
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
+// How long reads wait for a server that refused the first connection: one that is still starting listens
+// within this, while a machine with no server at all pays it only once.
+constexpr int kStartingServerGraceMs = 3000;
+std::atomic<int> s_startingServerGraceMs{kStartingServerGraceMs};
 constexpr uint64_t kFirstRetryUs = 100 * 1000;
 constexpr uint64_t kLastRetryUs = 2000 * 1000;
 // Readings overtaken by another announcement are read again rather than shown, but not forever.
@@ -28,6 +33,11 @@ DeviceDirectory *self(void *p)
 }
 
 } // namespace
+
+void DeviceDirectory::setStartingServerGraceMs(int ms)
+{
+    s_startingServerGraceMs = ms > 0 ? ms : kStartingServerGraceMs;
+}
 
 DeviceDirectory &DeviceDirectory::instance()
 {
@@ -70,7 +80,7 @@ std::shared_ptr<const DeviceSnapshot> DeviceDirectory::snapshot(std::string *err
             restart = true;
         } else if (m_link == Link::Ready) {
             return m_current;
-        } else if (m_link == Link::Down) {
+        } else if (m_link == Link::Down && (m_everReady || std::chrono::steady_clock::now() >= m_connectDeadline)) {
             if (error)
                 *error = m_error;
             return nullptr;
@@ -88,6 +98,10 @@ std::shared_ptr<const DeviceSnapshot> DeviceDirectory::snapshot(std::string *err
     }
     std::unique_lock<std::mutex> lk(m_mutex);
     m_cond.wait_for(lk, kConnectTimeout, [&] { return m_link != Link::Connecting || m_server != server; });
+    // Refused before the server was ever read: it may still be starting, and the retries go on.
+    m_cond.wait_until(lk, m_connectDeadline, [&] {
+        return m_link != Link::Down || m_everReady || m_server != server;
+    });
     if (m_link == Link::Ready && m_server == server)
         return m_current;
     if (error)
@@ -177,6 +191,8 @@ void DeviceDirectory::restartLocked(const std::string &server)
             return;
         m_server = server;
         m_link = Link::Connecting;
+        m_everReady = false;
+        m_connectDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_startingServerGraceMs.load());
         m_current.reset();
     }
     if (m_retry)
@@ -244,7 +260,9 @@ void DeviceDirectory::scheduleRetryLocked()
         api->time_restart(m_retry, &tv);
     else
         m_retry = api->time_new(api, &tv, &DeviceDirectory::onRetry, this);
-    m_retryDelayUs = std::min(m_retryDelayUs * 2, kLastRetryUs);
+    // A server not read yet may be starting up: no back-off until it answers once.
+    if (m_everReady || std::chrono::steady_clock::now() >= m_connectDeadline)
+        m_retryDelayUs = std::min(m_retryDelayUs * 2, kLastRetryUs);
 }
 
 void DeviceDirectory::onRetry(pa_mainloop_api *api, pa_time_event *e, const struct timeval *, void *p)
@@ -397,6 +415,7 @@ void DeviceDirectory::publishLocked()
         m_current = std::shared_ptr<const DeviceSnapshot>(std::move(reading));
         m_published = m_lastPublished;
         m_link = Link::Ready;
+        m_everReady = true;
         m_error.clear();
     }
     m_retryDelayUs = kFirstRetryUs;

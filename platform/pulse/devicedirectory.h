@@ -5,6 +5,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -34,11 +35,16 @@ struct DeviceSnapshot
 // Readings follow the server within the time of one announcement and one query. When the server goes
 // away, reads fail at once and the connection is retried in the background (100 ms, doubling up to 2 s).
 // A read blocks only to connect: on first use, and when PULSE_SERVER names another server than the one
-// connected to (as tests do); it waits up to 5 s for a server that does not answer.
+// connected to (as tests do); it waits up to 5 s for a server that does not answer. A server that refuses
+// that first connection may still be starting: it is retried every 100 ms, and reads wait for it until
+// 3 s after the first one began.
 class DeviceDirectory
 {
 public:
     static DeviceDirectory &instance();
+    // Tests: how long reads wait for a server that refused the first connection (0 restores 3 s). Taken at
+    // the next change of server.
+    static void setStartingServerGraceMs(int ms);
     ~DeviceDirectory();
     DeviceDirectory(const DeviceDirectory &) = delete;
     DeviceDirectory &operator=(const DeviceDirectory &) = delete;
@@ -109,6 +115,8 @@ private:
     Link m_link = Link::Idle;
     std::string m_server; // PULSE_SERVER of the connection, empty for the user's default server
     std::string m_error;
+    bool m_everReady = false; // the server of m_server was read at least once since the restart
+    std::chrono::steady_clock::time_point m_connectDeadline;
     std::shared_ptr<const DeviceSnapshot> m_current;
     uint64_t m_published = 0; // m_lastPublished, for readers
 

@@ -1,5 +1,11 @@
 #include "eventdispatcher.h"
 
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSpeechSdk)
+
 namespace speechsdk {
 namespace detail {
 
@@ -18,7 +24,15 @@ EventDispatcher::EventDispatcher()
                 fn = std::move(state->queue.front());
                 state->queue.pop_front();
             }
-            fn();
+            // A handler's exception must not end the program from this thread: it is the handler's failure,
+            // logged, and the next event is delivered as usual.
+            try {
+                fn();
+            } catch (const std::exception &e) {
+                qCWarning(lcSpeechSdk) << "an event handler failed:" << e.what();
+            } catch (...) {
+                qCWarning(lcSpeechSdk) << "an event handler failed";
+            }
         }
     });
     m_threadId = m_thread.get_id();

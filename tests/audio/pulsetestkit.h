@@ -22,7 +22,9 @@ inline QString pactl(const QStringList &args, bool *ok = nullptr)
 {
     QProcess p;
     p.start("pactl", args);
-    const bool done = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // Generous: on a loaded machine starting pactl and loading a module can take seconds, and a change
+    // given up on here may still happen later, behind the test's back.
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (ok)
         *ok = done;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

@@ -2,6 +2,7 @@
 // call, reads that never wait on the server, recovery after a restart, and a permission test that opens the
 // microphone only when its answer may have changed. Each test runs on a sound server of its own.
 #include "device_audios.h"
+#include "devicedirectory.h"
 #include "device_watcher.h"
 #include "pulsetestkit.h"
 
@@ -148,6 +149,7 @@ private slots:
     void oneConnectionForEveryCall();
     void readsDoNotWaitForTheServer();
     void recoversAfterServerRestart();
+    void firstReadWaitsForAServerStillStarting();
     void microphoneOpenedOnlyWhenItMayHaveChanged();
     void noMicrophoneIsNoPermission();
 };
@@ -295,6 +297,25 @@ void TstAmDirectory::recoversAfterServerRestart()
     QVERIFY(!index.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(log.has("0 out after_restart"), 5000);
     watcher.stop();
+}
+
+// The tests' server may still be starting when the first list is read: that read waits for it instead of
+// failing, though the first connection was refused.
+void TstAmDirectory::firstReadWaitsForAServerStillStarting()
+{
+    PULSETEST_OWN_SERVER(server);
+    server.stop(); // PULSE_SERVER names it, and nothing listens there yet
+    pulse::DeviceDirectory::setStartingServerGraceMs(60000); // however slowly the machine starts it
+    struct Restore
+    {
+        ~Restore() { pulse::DeviceDirectory::setStartingServerGraceMs(0); }
+    } restore;
+    auto reads = std::async(std::launch::async, [] { return renderIds(); });
+    QTest::qWait(300); // refused meanwhile, and retried
+    QVERIFY(reads.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+    QVERIFY(server.start());
+    QVERIFY(reads.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+    QCOMPARE(reads.get(), QStringList({"Default", "one", "two"}));
 }
 
 void TstAmDirectory::microphoneOpenedOnlyWhenItMayHaveChanged()

@@ -272,6 +272,7 @@ void TstAmRecorder::cleanupTestCase()
 void TstAmRecorder::deviceListsBeginWithDefault()
 {
     TestMic mic("am_listmic");
+    QVERIFY2(!mic.module.isEmpty(), "pactl could not load the test's microphone");
     // The lists follow the server's announcements; sync makes sure they hold the microphone just made.
     QCOMPARE(device_audios::sync(), 0);
     std::list<DEVICE_AUDIOS> capture;

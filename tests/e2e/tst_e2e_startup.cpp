@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSharedMemory>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,7 +28,7 @@ private:
         return dataHome() + "/Varnolt/log/log_" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
     }
 
-    void writeConfig(int logLevel, bool log)
+    void writeConfig(int logLevel, bool log, const QString &apiHost = QString())
     {
         QFile f(m_tmp.filePath("config.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -35,6 +37,8 @@ private:
                     .arg(log ? "true" : "false")
                     .arg(logLevel)
                     .toUtf8());
+        if (!apiHost.isEmpty())
+            f.write(QString("[api]\nhost=%1\ntimeout=60\n").arg(apiHost).toUtf8());
     }
 
     // program: the executable to run; without a config override it reads the config.ini beside itself.
@@ -260,6 +264,35 @@ private slots:
         QVERIFY(next->waitForFinished(15000));
         QCOMPARE(next->exitCode(), 0);
         QVERIFY(!readLog().contains("taking over the segment"));
+    }
+
+    // Asked to end while a call to the meeting service waits for an answer that does not come: the call is
+    // aborted, the program still ends within seconds, and nothing is logged after the window's last line.
+    void terminationWhileACallWaits()
+    {
+        QTcpServer silent; // takes the connection and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = silent.nextPendingConnection())
+                held << s;
+        });
+        writeConfig(1, true, QString("http://127.0.0.1:%1").arg(silent.serverPort()));
+        QDir(dataHome() + "/Varnolt/log").removeRecursively();
+        XProbe x(m_display);
+        QProcess *client = startClient();
+        QVERIFY(client->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 20000); // the log-settings call is out
+        QTest::qWait(200);
+        ::kill(static_cast<pid_t>(client->processId()), SIGTERM);
+        QVERIFY2(client->waitForFinished(5000), "did not end within 5 s");
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+        const QString log = readLog();
+        QVERIFY2(log.contains("ServiceI::get cancelled"), qPrintable(log.right(2000)));
+        QVERIFY2(log.trimmed().endsWith("~MainWindow end"), qPrintable(log.right(600)));
+        qDeleteAll(held);
     }
 };
 

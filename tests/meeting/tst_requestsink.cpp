@@ -11,6 +11,7 @@
 #include "statusreportqueue.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -56,6 +57,15 @@ class TstRequestSink : public QObject
     QTemporaryDir m_dir;
     QThreadPool m_pool;
 
+    // The request values of the signed-in demo user.
+    RequestContext demoContext()
+    {
+        RequestContext ctx;
+        ctx.accessToken = m_api->signIn("demo");
+        ctx.userId = "u1001";
+        return ctx;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -84,9 +94,7 @@ private slots:
         ServiceRequestSink sink(&m_pool);
         RecordingRequestSink tee(&sink);
         MeetingRequests requests(&receiver, &tee);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         ctx.localMac = "aa:bb:cc:dd:ee:ff";
         ctx.localIp = "10.0.0.2";
 
@@ -123,9 +131,7 @@ private slots:
         Receiver receiver;
         ServiceRequestSink sink(&m_pool);
         MeetingRequests requests(&receiver, &sink);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         cd::ScriptedReply drop;
         drop.drop = true;
         m_api->script("/v1/user/heartbeat", drop);
@@ -135,6 +141,42 @@ private slots:
         QVERIFY(receiver.heartbeats.first().isEmpty());
         QCOMPARE(static_cast<int>(m_api->journal("/v1/user/heartbeat").size()), 1);
     }
+
+    // The owner goes away (the main window closing): the call in flight is aborted long before the service
+    // would answer, the call still queued on the pool never goes out, and later calls are dropped with a
+    // log line. Nothing of the sink's is left running on the pool.
+    void shutdownEndsCallsInFlightAndQueued()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        Receiver receiver;
+        ServiceRequestSink sink(&pool);
+        MeetingRequests requests(&receiver, &sink);
+        RequestContext ctx = demoContext();
+        cd::ScriptedReply slow;
+        slow.delayMs = 6000;
+        m_api->script("/v1/user/heartbeat", slow);
+        m_api->clearJournal();
+        requests.heartbeat(ctx, "1.0.0");
+        requests.heartbeat(ctx, "1.0.0"); // waits for the pool's only worker
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_api->journal("/v1/user/heartbeat").size()), 1, 10000);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ServiceI::get cancelled, url="));
+        QVERIFY(sink.shutdown(3000));
+        QCOMPARE(pool.activeThreadCount(), 0);
+        // The aborted call finishes as a failed one; the queued one sent and answered nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.heartbeats.size(), 1, 5000);
+        QVERIFY(receiver.heartbeats.first().isEmpty());
+        QCOMPARE(int(m_api->journal("/v1/user/heartbeat").size()), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ServiceRequestSink::send after shutdown, dropped"));
+        requests.heartbeat(ctx, "1.0.0");
+        QVERIFY(pool.waitForDone(5000));
+        QTest::qWait(50);
+        QCOMPARE(receiver.heartbeats.size(), 1);
+        QCOMPARE(int(m_api->journal("/v1/user/heartbeat").size()), 1);
+    }
+
     void statusReportsReachTheServiceInOrder()
     {
         const QString group = m_api->startClass("demo", "g-order", "1");
@@ -144,9 +186,7 @@ private slots:
         receiver.statusQueue = &queue;
         ServiceRequestSink sink(&m_pool);
         MeetingRequests requests(&receiver, &sink);
-        RequestContext ctx;
-        ctx.accessToken = m_api->signIn("demo");
-        ctx.userId = "u1001";
+        RequestContext ctx = demoContext();
         ctx.groupId = group;
 
         // Speech and subtitles switched quickly, as a host clicking the toggle would.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ inline void push(const std::shared_ptr<speechsdk::Audio::PushAudioInputStream> &
     for (int i = 0; i < pcm.size(); i += chunk) {
         const int n = std::min(chunk, int(pcm.size()) - i);
         stream->write(reinterpret_cast<const uint8_t *>(pcm.constData() + i), static_cast<uint32_t>(n));
+    }
+}
+
+// push(), false when the stream refused the bytes because too many still wait for the service.
+inline bool accepted(const std::shared_ptr<speechsdk::Audio::PushAudioInputStream> &stream, const QByteArray &pcm)
+{
+    try {
+        push(stream, pcm, pcm.size());
+        return true;
+    } catch (const std::runtime_error &) {
+        return false;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "wavfilesource.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,6 +23,7 @@
 
 using namespace speechsdk;
 using namespace speechsdk::Translation;
+using speechtest::accepted;
 using speechtest::EventLog;
 using speechtest::push;
 using speechtest::silence;
@@ -463,7 +465,16 @@ private slots:
         QCOMPARE(stream->position(), uint64_t(32000)); // the refused bytes are not in the stream
         started.get();
         QTRY_COMPARE_WITH_TIMEOUT(m_speech->audioBytes(), qint64(32000), 2000);
-        push(stream, silence(100)); // accepted again once the service reads
+        // Accepted again once the service reads. The writer learns that its bytes left when its socket says
+        // so, which on a loaded machine can come a moment after the service counted them.
+        QElapsedTimer waited;
+        waited.start();
+        bool ok = accepted(stream, silence(100));
+        while (!ok && waited.elapsed() < 5000) {
+            QTest::qWait(10);
+            ok = accepted(stream, silence(100));
+        }
+        QVERIFY(ok);
         QCOMPARE(stream->position(), uint64_t(35200));
     }
 

@@ -7,6 +7,7 @@
 #include "wavfilesource.h"
 #include "wireevent.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -293,6 +294,20 @@ private slots:
         d.reset();
         QTest::qWait(20);
         QCOMPARE(after.load(), 0);
+    }
+
+    // A handler that throws (a refused write in a result handler) is logged; the thread goes on with the
+    // next event instead of ending the program.
+    void dispatcherSurvivesAThrowingHandler()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("an event handler failed: push stream: write refused"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("an event handler failed$"));
+        std::atomic<int> after{0};
+        detail::EventDispatcher d;
+        d.post([] { throw std::runtime_error("push stream: write refused"); });
+        d.post([] { throw 42; });
+        d.post([&after] { ++after; });
+        QTRY_COMPARE_WITH_TIMEOUT(after.load(), 1, 5000);
     }
 };
 
