@@ -25,7 +25,7 @@ set-default-sink speakers
 set-default-source mic
 PA
   # No shared memory: with clients coming and going quickly the server's memfd import can trip an
-  # assertion and abort (pulseaudio issue 824); copying over the socket costs nothing at these rates.
+  # assertion and abort (a known PulseAudio fault); copying over the socket costs nothing at these rates.
   # Never idles out, never ends on a client's request, and takes no real-time priority or CPU limit: on a
   # loaded machine the daemon must neither be killed for its CPU use nor starve the tests.
   XDG_RUNTIME_DIR=$PA_RT HOME=$PA_RT pulseaudio --daemonize=yes --system=false --exit-idle-time=-1 \

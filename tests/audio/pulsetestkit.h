@@ -119,7 +119,7 @@ public:
         m_daemon.setProcessEnvironment(env);
         m_up = false;
         // No shared memory: the server's memfd import can trip an assertion and abort when clients come and
-        // go quickly (pulseaudio issue 824).
+        // go quickly (a known PulseAudio fault).
         m_daemon.start("pulseaudio", {"--daemonize=no", "--system=false", "--exit-idle-time=-1", "--disable-shm=yes",
                                       "-n", "-F", runtime + "/test.pa", "--log-target=file:" + runtime + "/pulse.log"});
         if (!m_daemon.waitForStarted(3000))
