@@ -4,7 +4,9 @@
 // each case has its own, so that a class one case leaves open is not found by the next.
 
 #include "clouddouble.h"
+#include "meetingpage.h"
 
+#include <QJsonObject>
 #include <QtGlobal>
 
 #include <memory>
@@ -17,4 +19,13 @@ inline std::unique_ptr<cd::CloudDouble> startCaseDouble()
         return nullptr;
     qputenv("IMSDK_ENDPOINT", (cloud->wsBase() + "/v1/im").toUtf8());
     return cloud;
+}
+
+// Whether a page has announced its script bridge to the double, so that actions posted now reach it.
+inline bool pageBridgeUp(const cd::MeetingPage &page)
+{
+    for (const QJsonObject &e : page.events())
+        if (e.value("type").toString() == "bridge")
+            return true;
+    return false;
 }

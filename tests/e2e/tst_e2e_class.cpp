@@ -98,13 +98,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(logIndex("reload, m_reloadCount=") >= 0, 20000);
         const int reload = logIndex("reload, m_reloadCount=");
         QTRY_VERIFY_WITH_TIMEOUT(logIndex("Page loaded successfully, url:", reload) >= 0, 20000);
-        auto bridgeUp = [this] {
-            for (const QJsonObject &e : m_page->events())
-                if (e.value("type").toString() == "bridge")
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(bridgeUp(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageBridgeUp(*m_page), 30000);
 
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
                                        {"detectLangs", "3"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});

@@ -225,13 +225,7 @@ class TstE2eSpeaking : public QObject
         QTest::mouseClick(child<QPushButton>("pushButtonT1Enter"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(A::webLoaded(*m_w), 30000);
-        auto bridgeUp = [this] {
-            for (const QJsonObject &e : m_page->events())
-                if (e.value("type").toString() == "bridge")
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(bridgeUp(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageBridgeUp(*m_page), 30000);
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "2"}, {"tarLang", "1"},
                                        {"audioType", "mic"}, {"micName", "VirtualMic"}});
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
