@@ -112,6 +112,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(pid).isEmpty(), 20000);
         const Window window = x.viewableWindowsOf(pid).first();
         QTRY_COMPARE_WITH_TIMEOUT(x.size(window), QSize(460, 485), 5000);
+        // The interface language is in force when the window first appears: its texts, the title among
+        // them, are translated before it is shown.
+        QCOMPARE(x.title(window), written == "2" ? QString("Varnolt") : QString::fromUtf8("Quessant会议同传"));
 
         // The first request of the run, signed, reaches the double.
         QTRY_VERIFY_WITH_TIMEOUT(!api->journal("/v1/log/info").empty(), 10000);

@@ -183,6 +183,13 @@ private slots:
         QVERIFY(probe.value("bridge").toBool());
         QVERIFY2(probe.value("fontFamily").toString().contains("Microsoft YaHei"),
                  qPrintable(probe.value("fontFamily").toString()));
+        // The engine composites the page on its own schedule: the view can be in place a frame before the
+        // page's pixels are. The page's tinted background shows once it is painted.
+        auto pagePainted = [this] {
+            const QImage shot = m_w->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() - 20) != QColor(Qt::white);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pagePainted(), 20000);
         screenshot(m_w.get(), "webpage_tab2_page");
 
         // The access token never reaches the log in clear.

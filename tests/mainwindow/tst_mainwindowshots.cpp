@@ -4,6 +4,7 @@
 #include "config.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
+#include "transsentencelist.h"
 
 #include <QDir>
 #include <QLabel>
@@ -65,6 +66,7 @@ private slots:
         MainWindowTestAccess::classStarted(w) = true;
         MainWindowTestAccess::speechRunStat(w) = 1;
         MainWindowTestAccess::showLangCh2(w) = true;
+        control<TransSentenceList>(w, "listWidget")->showLangCh2(true); // as the third column's picker does
         control<QWidget>(w, "widget_13")->show();
         control<QWidget>(w, "widget_22")->show();
         w.showSpeaker(true);
