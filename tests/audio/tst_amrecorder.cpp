@@ -4,6 +4,7 @@
 #include "record_audio.h"
 #include "pulsetestkit.h"
 #include "record_audio_pulse.h"
+#include "../common/logcatcher.h"
 
 #include <QtTest>
 
@@ -788,7 +789,16 @@ void TstAmRecorder::noMicrophoneMeansNoCapture()
     QCOMPARE(QString::fromStdString(capture.back().id), QString("late_mic"));
     QVERIFY(capture.back().is_default);
     auto in = makeRecorder();
-    QCOMPARE(in->init("Default", "Default", true), 0);
+    {
+        // The capture stream says it is speech capture; the render endpoint's loopback does not.
+        LogCatcher log;
+        QCOMPARE(in->init("Default", "Default", true), 0);
+        auto loopAgain = makeRecorder();
+        QCOMPARE(loopAgain->init("one", "one", false), 0);
+        const QStringList category = log.matching("SetClientProperties success, category=9");
+        QVERIFY2(category.size() == 1, qPrintable(log.lines().join('\n')));
+        QVERIFY(log.matching("SetClientProperties").size() == 1);
+    }
     QCOMPARE(QString::fromStdString(static_cast<record_audio_pulse *>(in.get())->current_device()), QString("late_mic"));
 }
 

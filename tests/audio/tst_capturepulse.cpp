@@ -22,11 +22,14 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
 std::atomic<int> g_fakeAlive{0};
 std::atomic<int> g_fakeRunning{0};
+// The microphone recorder the fake factory made last (tests fire its error callback).
+std::atomic<am::record_audio *> g_fakeMic{nullptr};
 
 // A recorder that fails on cue and produces nothing: shows what start leaves behind.
 class FakeRecorder : public am::record_audio
@@ -100,6 +103,8 @@ MediaWas::RecorderFactory fakeFactory(const FakePlan &plan)
         const bool mic = first && plan.micInit >= 0;
         *out = mic ? new FakeRecorder(plan.micInit, plan.micStart, plan.rate)
                    : new FakeRecorder(plan.spkInit, plan.spkStart, plan.rate);
+        if (mic)
+            g_fakeMic = *out;
         return 0;
     };
 }
@@ -265,16 +270,20 @@ private slots:
     }
 
     // A microphone chosen by id and unplugged mid-class: the owner hears of it (once), whether the recorder
-    // reports the loss itself or only the device watcher sees the device go.
+    // reports the loss itself or only the device watcher sees the device go. A recorder that loses its
+    // device while the server still lists it is heard of the same way.
     void unpluggedMicrophoneIsReported_data()
     {
         QTest::addColumn<bool>("realRecorder");
-        QTest::newRow("recorder reports the loss") << true;
-        QTest::newRow("recorder that never reports") << false;
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("recorder reports the loss") << true << true;
+        QTest::newRow("recorder that never reports") << false << true;
+        QTest::newRow("recorder reports, device still listed") << false << false;
     }
     void unpluggedMicrophoneIsReported()
     {
         QFETCH(bool, realRecorder);
+        QFETCH(bool, unplug);
         if (!havePulse())
             QSKIP("needs the private PulseAudio of scripts/test");
         const QString micName = QString("cp_lostmic_%1").arg(QCoreApplication::applicationPid());
@@ -298,7 +307,14 @@ private slots:
         if (realRecorder)
             QTRY_VERIFY_WITH_TIMEOUT(joined(data).size() >= 3200, 5000);
         QVERIFY(lost.isEmpty());
-        unload();
+        if (unplug) {
+            unload();
+        } else {
+            // From a thread of the recorder's own, as a real one reports.
+            am::record_audio *fake = g_fakeMic.load();
+            QVERIFY(fake && fake->_on_error);
+            std::thread([fake] { fake->_on_error(am::AE_CO_DEVICE_INVALIDATED, fake->_callback_index); }).join();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
         QCOMPARE(lost.at(0).at(0).toInt(), int(InputSoundSourceMicrophone));
         QCOMPARE(lost.at(0).at(1).toString(), micName);
@@ -306,6 +322,8 @@ private slots:
         QTest::qWait(200); // the recorder's own report and the watcher's make one signal
         QCOMPARE(lost.count(), 1);
         QCOMPARE(w.stop(), 0);
+        if (!unplug)
+            unload();
     }
 
     void mixedCaptureCarriesBothSources()

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -35,6 +36,17 @@ class TestGroupPostLane : public QObject
             ++m_done;
         };
         return j;
+    }
+
+    int postedCount()
+    {
+        QMutexLocker l(&m_mutex);
+        return m_posted.size();
+    }
+    int queriedCount()
+    {
+        QMutexLocker l(&m_mutex);
+        return m_queried.size();
     }
 
 private slots:
@@ -127,6 +139,63 @@ private slots:
         lane.release(a);
         QVERIFY(GroupPostLane::waitForAllIdle(3000));
         QCOMPARE(m_posted, QStringList({"b"}));
+    }
+
+    // Only a partial with a newer update of its sentence ready behind it is dropped: while that update's
+    // query still runs, the partial is posted (the audience sees the text so far), and a final is posted
+    // even when a later update of its sentence is ready.
+    void onlyPartialsWithANewerUpdateReadyAreDropped_data()
+    {
+        QTest::addColumn<bool>("firstPartial");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("partial, newer update still querying") << true << QStringList({"first", "second"});
+        QTest::newRow("final, later update ready") << false << QStringList({"first", "second"});
+    }
+    void onlyPartialsWithANewerUpdateReadyAreDropped()
+    {
+        QFETCH(bool, firstPartial);
+        QFETCH(QStringList, expected);
+        GroupPostLane &lane = GroupPostLane::forGroup(firstPartial ? "lane-newer-querying" : "lane-final-kept");
+        const quint64 first = lane.reserve();
+        const quint64 second = lane.reserve();
+        QSemaphore held;
+        // A failed check returns early: the held query must still end before the semaphore goes.
+        struct Release
+        {
+            QSemaphore &held;
+            bool done = false;
+            void operator()()
+            {
+                if (!done)
+                    held.release();
+                done = true;
+            }
+            ~Release()
+            {
+                (*this)();
+                GroupPostLane::waitForAllIdle(5000);
+            }
+        } release{held};
+        // The query held is the one whose reply comes last: the newer update's, or the final's.
+        GroupPostLane::Job slow = job(firstPartial ? "second" : "first", "s", firstPartial ? true : false);
+        const auto query = slow.query;
+        slow.query = [&held, query] {
+            held.acquire();
+            query();
+        };
+        if (firstPartial) {
+            lane.submit(second, std::move(slow));
+            lane.submit(first, job("first", "s", true));
+            QTRY_COMPARE_WITH_TIMEOUT(postedCount(), 1, 5000);
+        } else {
+            lane.submit(first, std::move(slow));
+            lane.submit(second, job("second", "s", true));
+            QTRY_COMPARE_WITH_TIMEOUT(queriedCount(), 1, 5000); // the later update is ready
+        }
+        release();
+        QVERIFY(GroupPostLane::waitForAllIdle(5000));
+        QCOMPARE(m_posted, expected);
+        QCOMPARE(m_done, 2);
     }
 
     void aTicketNeverRunIsAbandoned()

@@ -477,6 +477,30 @@ private slots:
         QCOMPARE(sendGroupMessageTypeText(SendGroupMessageMTTextCompletionTimeout), QString("200"));
     }
 
+    // Every kind keeps the number the group's messages and the subtitle windows know it by.
+    void messageTypeValues_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recognizing") << int(SendGroupMessageRecognizing) << QString("1");
+        QTest::newRow("recognized") << int(SendGroupMessageRecognized) << QString("2");
+        QTest::newRow("translation") << int(SendGroupMessageMTText) << QString("3");
+        QTest::newRow("refined translation") << int(SendGroupMessageMTTextCompletion) << QString("4");
+        QTest::newRow("speaker changed") << int(SendGroupMessageSpeakerChanged) << QString("5");
+        QTest::newRow("post-edited") << int(SendGroupMessagePostEdited) << QString("6");
+        QTest::newRow("translation timed out") << int(SendGroupMessageMTTextTimeout) << QString("100");
+        QTest::newRow("refined part") << int(SendGroupMessageMTTextCompletionPart) << QString("101");
+        QTest::newRow("refined timed out") << int(SendGroupMessageMTTextCompletionTimeout) << QString("200");
+    }
+    void messageTypeValues()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        const auto kind = static_cast<SendGroupMessageType>(type);
+        QCOMPARE(sendGroupMessageTypeText(kind), text);
+        QVERIFY(isSendGroupMessageType(text, kind));
+    }
+
     // ------------------------------------------------------------ reply envelope, every parser
 
     void envelope_data()

@@ -436,16 +436,23 @@ private slots:
     void secretsNeverReachTheLogInClear_data()
     {
         QTest::addColumn<bool>("withToken");
-        QTest::newRow("token session with diarisation") << true;
-        QTest::newRow("key session") << false;
+        QTest::addColumn<bool>("diarization");
+        QTest::addColumn<int>("keySource"); // 1: the chinaeast2 key, whose transcriber signs in at an endpoint
+        QTest::newRow("token session with diarisation") << true << true << 2;
+        QTest::newRow("key session") << false << false << 2;
+        QTest::newRow("key session with diarisation") << false << true << 2;
+        QTest::newRow("chinaeast2 key session with diarisation") << false << true << 1;
     }
     void secretsNeverReachTheLogInClear()
     {
         QFETCH(bool, withToken);
+        QFETCH(bool, diarization);
+        QFETCH(int, keySource);
+        m_config->write(QString("keysource=%1\n").arg(keySource));
         LogCatcher log("clouddouble"); // the client's own lines, whatever their level
         const QString token = withToken ? m_double->credentials().issue(cd::Credentials::SpeechToken, "user-9") : QString();
         Owner owner;
-        SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, "eastus", token, withToken, owner);
+        SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, "eastus", token, diarization, owner);
         const QString key = st->key();
         QVERIFY(key.size() >= 16);
         QPointer<SpeechTrans> guard(st);
@@ -455,7 +462,7 @@ private slots:
                 emit owner.s_speechRunCmd(SpeechRunCmd_Exit);
         });
         m_pool.start(st);
-        QTRY_VERIFY_WITH_TIMEOUT(started("translation") && (!withToken || started("transcription")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(started("translation") && (!diarization || started("transcription")), 10000);
 
         const QString fresh = withToken ? m_double->credentials().issue(cd::Credentials::SpeechToken, "user-9")
                                         : QString("unused-fresh-token-0123456789");
@@ -464,6 +471,10 @@ private slots:
         if (withToken) {
             const int tr = sessionsOf("translation").first();
             QTRY_VERIFY_WITH_TIMEOUT(!entries(tr, "token").isEmpty(), 10000);
+            // The same token again: the driver says it is unchanged, naming both.
+            const int unchanged = log.matching("token not changed").size();
+            emit owner.s_speechRunCmd(SpeechRunCmd_UpdateSpeechToken);
+            QTRY_VERIFY_WITH_TIMEOUT(log.matching("token not changed").size() > unchanged, 10000);
         }
         st->setFromLanguages({{"zh-CN", 1}, {"en-US", 2}, {"ja-JP", 3}});
         emit owner.s_speechRunCmd(SpeechRunCmd_UpdateFromLanguages);
