@@ -225,6 +225,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^batchSetLineVisibleStatus completed\\["));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^updateHeightBasedOnVisibleLines completed\\["));
         resizeTo(400, 40);
+        // The pass that logged also did its work: the newest line shows.
+        QVERIFY(isShown(colorAt(doc()->findBlockByNumber(2).position())));
     }
 
     void logLevelByElapsedTime_data()
