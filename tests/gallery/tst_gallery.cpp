@@ -8,6 +8,7 @@
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "deskshow2settingdialog.h"
+#include "desksettingdialog.h"
 #include "dynamictextedit3.h"
 #include "languageitemdata.h"
 #include "sentenceinfo.h"
@@ -245,6 +246,11 @@ const std::vector<Entry> &entries()
          }},
         {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
         {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
+        {"desksettingdialog", [](QWidget *main, bool) {
+             auto *dialog = new DeskSettingDialog(main);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
         {"deskshow2settingdialog", [](QWidget *main, bool en) {
              auto *dialog = new DeskShow2SettingDialog(main);
              DeskShow2SettingInfo setting = overlaySetting(en);
