@@ -147,7 +147,7 @@ void MainWindow::slot_webClassStartContinue()
     initDeskShowLangSettings(true);
     emit s_setDeskShowAudioInputSelectChanged(m_inputDeviceId, !m_outputDeviceId.isEmpty());
     const QString url = currentPageUrl();
-    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + url
+    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + LogMask::mask(url)
                              + ", isReservation=" + QString::number(url.contains("reservation") ? 1 : 0);
 }
 

@@ -478,7 +478,7 @@ void MainWindow::classFinish(bool isEndGroup)
     const QString url = currentPageUrl();
     const bool isReservation = url.contains("reservation");
     qInfo().noquote() << "classFinish,  m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
-                             + ", curUrl:" + url + ", isReservation=" + QString::number(isReservation);
+                             + ", curUrl:" + LogMask::mask(url) + ", isReservation=" + QString::number(isReservation);
     if (logoutFlag || !m_userInfo.isLogin) {
         qInfo() << "classFinish, signing out, the page is not loaded";
     } else if (!m_bWebLoaded) {
