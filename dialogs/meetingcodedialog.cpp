@@ -53,16 +53,8 @@ MeetingCodeDialog::MeetingCodeDialog(QWidget *parent)
     m_zoomIcon->setFixedSize(kZoomIconSize, kZoomIconSize);
     m_zoomIcon->move((m_hoverCover->width() - kZoomIconSize) / 2, (m_hoverCover->height() - kZoomIconSize) / 2);
 
-    // 4
-    ui->label_2->setStyleSheet(QString());
-    ui->label_2->setFont(uikit::defaultFont(16, true));
-    ui->label_2->setStyleSheet(uikit::kTitleStyle);
-
-    // 5
-    uikit::setupDialogFrame(this);
-    uikit::applyShadow(ui->widget1, uikit::ShadowKind::Standard);
-    ui->widget1->setStyleSheet(uikit::kCardStyle);
-    ui->widget2->setStyleSheet(uikit::kCardStyle);
+    // 4-5
+    setupShareFrame(this, ui->label_2, ui->widget1, ui->widget2);
     new DragMover(this);
 
     // 6
@@ -98,6 +90,17 @@ MeetingCodeDialog::MeetingCodeDialog(QWidget *parent)
 MeetingCodeDialog::~MeetingCodeDialog()
 {
     delete ui;
+}
+
+void MeetingCodeDialog::setupShareFrame(QDialog *dialog, QLabel *title, QWidget *body, QWidget *titleBar)
+{
+    title->setStyleSheet(QString());
+    title->setFont(uikit::defaultFont(16, true));
+    title->setStyleSheet(uikit::kTitleStyle);
+    uikit::setupDialogFrame(dialog);
+    uikit::applyShadow(body, uikit::ShadowKind::Standard);
+    body->setStyleSheet(uikit::kCardStyle);
+    titleBar->setStyleSheet(uikit::kCardStyle);
 }
 
 QImage MeetingCodeDialog::createQRCodeImage(const QString &text, int size)

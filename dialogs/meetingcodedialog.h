@@ -38,6 +38,9 @@ public:
     // black square of (size + w - 1) / w + 1 pixels on white, no quiet zone: always larger than size, the
     // callers scale it down. A null image when the text cannot be encoded (empty, or too long).
     static QImage createQRCodeImage(const QString &text, int size);
+    // The frame both share windows have: a bold 16-pixel title, a frameless translucent tool window deleted
+    // on close, the standard drop shadow on the white body, body and title bar as white cards.
+    static void setupShareFrame(QDialog *dialog, QLabel *title, QWidget *body, QWidget *titleBar);
     // The QR code of url built at the label's width and shown in it scaled to its size (fast, aspect kept);
     // an empty pixmap when url cannot be encoded. Both QR places show theirs this way.
     static void showQRCode(QLabel *label, const QString &url);

@@ -4,7 +4,6 @@
 #include "frame.h"
 #include "meetingcodedialog.h"
 #include "popup.h"
-#include "uikitstyle.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -15,14 +14,7 @@ MeetingCodeQRCodeDialog::MeetingCodeQRCodeDialog(QWidget *parent)
     , m_parent(parent)
 {
     uikit::buildForm(this, ui);
-    ui->label_2->setStyleSheet(QString());
-    ui->label_2->setFont(uikit::defaultFont(16, true));
-    ui->label_2->setStyleSheet(uikit::kTitleStyle);
-
-    uikit::setupDialogFrame(this);
-    uikit::applyShadow(ui->widget1, uikit::ShadowKind::Standard);
-    ui->widget1->setStyleSheet(uikit::kCardStyle);
-    ui->widget2->setStyleSheet(uikit::kCardStyle);
+    MeetingCodeDialog::setupShareFrame(this, ui->label_2, ui->widget1, ui->widget2);
     // Centred on the share dialog once; later shows keep the place.
     uikit::moveToParentCenter(this, m_parent);
     ui->label_2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -10,6 +10,7 @@
 #include "gradientborderbutton.h"
 #include "gradientlabel.h"
 #include "initresources.h"
+#include "ownerwindow.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -48,10 +49,7 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(100, 60, 1200, 750);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = makeOwnerWindow();
     }
     void cleanupTestCase() { m_main.reset(); }
 

@@ -6,6 +6,7 @@
 #include "../meeting/faketimesource.h"
 #include "common.h"
 #include "initresources.h"
+#include "ownerwindow.h"
 #include "meetingcodedialog.h"
 #include "meetingcodeqrcodedialog.h"
 #include "qrdecode.h"
@@ -84,10 +85,7 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(100, 60, 1200, 750);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = makeOwnerWindow();
     }
     void cleanupTestCase() { m_main.reset(); }
 
