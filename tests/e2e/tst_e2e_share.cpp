@@ -3,8 +3,10 @@
 // as this class's audience link (which the double serves); the dimming layer follows the enlarged code;
 // the next class's enlarged code shows the next link and the class's end takes it away; the explanation
 // comes with the first class of a fresh installation only; the user button shows the account, and "退出登录"
-// signs out at once outside a class and through the leave-or-end chooser in one.
+// signs out at once outside a class and through the leave-or-end chooser in one; "明细" opens the account's
+// usage page in the browser.
 
+#include "../common/browsercatcher.h"
 #include "../dialogs/qrdecode.h"
 #include "accuratetransinfodialog.h"
 #include "classwindowfixture.h"
@@ -152,6 +154,18 @@ private slots:
         QVERIFY(card()->usageUrlBase().startsWith("http://127.0.0.1:18080/console/index.html?"));
         screenshot(m_w.get(), "class_usercard_zh");
 
+        // "明细" opens the account's usage page in the browser and the card goes.
+        {
+            BrowserCatcher browser;
+            QTest::mouseClick(card()->findChild<QPushButton *>("pushButtonUsageDetail"), Qt::LeftButton);
+            QCOMPARE(browser.urls.size(), 1);
+            QCOMPARE(browser.urls.first().toString(),
+                     QString("http://127.0.0.1:18080/console/index.html?client=varnolt&path=operation/usage"));
+            QVERIFY(!card()->isVisible());
+        }
+
+        QTest::mouseClick(child<QPushButton>("pushButtonUserInfo"), Qt::LeftButton);
+        QVERIFY(card()->isVisible());
         QTest::mouseClick(card()->findChild<QPushButton *>("pushButtonLogout"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab1"), 20000);
         QVERIFY(!A::userInfo(*m_w).isLogin);
