@@ -29,8 +29,9 @@ constexpr int kWidthWithSpeaker = 315;
 constexpr int kHeightWithSpeaker = 330;
 constexpr int kHeightWithoutSpeaker = 290;
 
-const QLatin1String kScrollAreaStyle(
-    "QScrollArea{border:1px solid white;background:white;}"
+const QLatin1String kScrollAreaStyle("QScrollArea{border:1px solid white;background:white;}");
+// On the bar itself, so that no sheet of an owner comes closer to it: thin, grey, no arrow buttons.
+const QLatin1String kScrollBarStyle(
     "QScrollBar:vertical{border:none;background:transparent;width:4px;border-radius:2px;margin:0px;}"
     "QScrollBar::handle:vertical{background:#D8D8D8;min-height:30px;border-radius:2px;}"
     "QScrollBar::handle:vertical:hover{background:#A0A0A0;}"
@@ -131,6 +132,7 @@ AudioInputChoise::AudioInputChoise(QWidget *parent, bool speakerSwitch)
     TimeSource::instance()->start(m_peakTimer);
 
     ui->scrollArea->setStyleSheet(kScrollAreaStyle);
+    ui->scrollArea->verticalScrollBar()->setStyleSheet(kScrollBarStyle);
     ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->scrollArea->setWidgetResizable(true);
 
@@ -409,7 +411,8 @@ void AudioInputChoise::readMeter(const Meter &meter, float &peak, bool &muted)
         meter.failures = 0;
     } else {
         peak = meter.recorder->get_peak_value();
-        muted = meter.recorder->getMute();
+        // The state the recorder follows: asking the sound system at every tick would cost a round trip.
+        muted = meter.recorder->followed_mute();
         if (peak < 0) {
             if (++meter.failures >= kMaxFailedReads) {
                 if (meter.isInput)

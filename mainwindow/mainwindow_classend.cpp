@@ -411,8 +411,11 @@ void MainWindow::classFinish(bool isEndGroup)
     if (classHeld)
         reportMeetingSwitch(0);
 
-    // 10-11. The audio-input picker and the meeting-code dialog are not part of this build; the user
-    // information dialog hears of the class's end.
+    // 10. The picker's meters stop with the class; its speaker option goes off.
+    stopAudioInputChoiseMeters();
+
+    // 11. The meeting-code dialog is not part of this build; the user information dialog hears of the
+    // class's end.
     m_groupID.clear();
     passUserInfoToUserInfoDialog();
 

@@ -193,6 +193,8 @@ private slots:
     void queueDropsOldestWhenConsumerStalls();
     void volumeMuteAndPeak_data();
     void volumeMuteAndPeak();
+    void followedMuteTracksTheEndpoint_data();
+    void followedMuteTracksTheEndpoint();
     void lowVolumeAndOwnMuteGiveSilence();
     void startStopEdges();
     void drainWaitsForTheServerAtTheFirstEmptyRead();
@@ -568,6 +570,37 @@ void TstAmRecorder::volumeMuteAndPeak()
     QCOMPARE(r->getVolume(), 0.0f);
     QCOMPARE(r->setVolume(1.0f), 0);
 
+}
+
+void TstAmRecorder::followedMuteTracksTheEndpoint_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("render endpoint, not started") << false << false;
+    QTest::newRow("capture endpoint, started") << true << true;
+    QTest::newRow("capture endpoint, not started") << true << false;
+}
+
+// The mute state a level meter reads at every tick follows the server's announcements, also for a recorder
+// that captures nothing (no once-a-second check runs there).
+void TstAmRecorder::followedMuteTracksTheEndpoint()
+{
+    QFETCH(bool, input);
+    QFETCH(bool, started);
+    TestSink &sink = *this->sink("am_follow");
+    TestMic *mic = input ? this->mic("am_followmic") : nullptr;
+    const QString kind = input ? "source" : "sink";
+    const QString device = input ? mic->name : sink.name;
+    auto r = makeRecorder();
+    QCOMPARE(r->init("am_follow", device.toStdString(), input), 0);
+    if (started)
+        QCOMPARE(r->start(), 0);
+    QVERIFY(!r->followed_mute());
+    pactl({"set-" + kind + "-mute", device, "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(r->followed_mute(), 5000);
+    QVERIFY(r->getMute());
+    pactl({"set-" + kind + "-mute", device, "0"});
+    QTRY_VERIFY_WITH_TIMEOUT(!r->followed_mute(), 5000);
 }
 
 void TstAmRecorder::peakIsTheEndpointsCurrentLevel_data()
