@@ -22,6 +22,7 @@ extern "C" {
 
 using namespace am;
 using pulsetest::TestMic;
+using pulsetest::TonePlayer;
 using pulsetest::TestSink;
 using pulsetest::WatchLog;
 using pulsetest::pactl;
@@ -29,34 +30,6 @@ using pulsetest::pactl;
 namespace {
 
 // Plays raw float stereo 48 kHz into a sink until stopped.
-class TonePlayer
-{
-public:
-    TonePlayer(const QString &sink, double amplitude, int seconds = 3)
-    {
-        QByteArray pcm;
-        const int n = 48000 * seconds;
-        pcm.resize(n * 2 * 4);
-        float *p = reinterpret_cast<float *>(pcm.data());
-        for (int i = 0; i < n; ++i)
-            p[2 * i] = p[2 * i + 1] = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
-        m_proc.start("pacat", {"--playback", "-d", sink, "--format=float32le", "--rate=48000", "--channels=2",
-                               "--latency-msec=20"});
-        m_proc.waitForStarted(3000);
-        m_proc.write(pcm);
-        m_proc.closeWriteChannel();
-    }
-    ~TonePlayer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-
-private:
-    QProcess m_proc;
-};
 
 struct FrameInfo
 {
