@@ -111,7 +111,8 @@ AudioInputChoise::AudioInputChoise(QWidget *parent, bool speakerSwitch)
     uikit::setupPopupFrame(this);
 
     ui->label->setFont(uikit::defaultFont(16, true));
-    ui->label->setStyleSheet("color: #333333; border:none;");
+    // Transparent, or the panel's white would cover the title row's bottom line under the text.
+    ui->label->setStyleSheet("color: #333333; border:none; background:transparent;");
     uikit::applyShadow(ui->widget, uikit::ShadowKind::Standard);
     ui->widget->setStyleSheet(uikit::kCardStyle);
     ui->widgetB1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
