@@ -1163,26 +1163,25 @@ void record_audio_pulse::on_subscription(pa_subscription_event_type_t type, uint
     }
 }
 
+namespace {
+
+// The answer to a sink or source query of follow_endpoint_state.
+template <typename Info>
+void on_endpoint_info(pa_context *, const Info *i, int eol, void *self)
+{
+    if (eol || !i)
+        return;
+    const pulse::DeviceInfo d = pulse::deviceInfo(*i);
+    static_cast<record_audio_pulse *>(self)->endpoint_state_seen(d.mute, float(d.volume));
+}
+
+} // namespace
+
 void record_audio_pulse::follow_endpoint_state(bool sink, uint32_t index)
 {
-    pa_operation *op = nullptr;
-    if (sink) {
-        op = pa_context_get_sink_info_by_index(_loop.context(), index,
-            [](pa_context *, const pa_sink_info *i, int eol, void *self) {
-                if (!eol && i) {
-                    const pulse::DeviceInfo d = pulse::deviceInfo(*i);
-                    static_cast<record_audio_pulse *>(self)->endpoint_state_seen(d.mute, float(d.volume));
-                }
-            }, this);
-    } else {
-        op = pa_context_get_source_info_by_index(_loop.context(), index,
-            [](pa_context *, const pa_source_info *i, int eol, void *self) {
-                if (!eol && i) {
-                    const pulse::DeviceInfo d = pulse::deviceInfo(*i);
-                    static_cast<record_audio_pulse *>(self)->endpoint_state_seen(d.mute, float(d.volume));
-                }
-            }, this);
-    }
+    pa_operation *op = sink ? pa_context_get_sink_info_by_index(_loop.context(), index, &on_endpoint_info<pa_sink_info>, this)
+                            : pa_context_get_source_info_by_index(_loop.context(), index,
+                                                                  &on_endpoint_info<pa_source_info>, this);
     if (op)
         pa_operation_unref(op);
 }

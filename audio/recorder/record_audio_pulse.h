@@ -38,6 +38,8 @@ public:
     bool getMute() override;
     // Follows the server's announcements of changes to the endpoint (and the capture thread's check).
     bool followed_mute() override;
+    // The endpoint's mute and volume as just read (loop or capture thread).
+    void endpoint_state_seen(bool muted, float volume);
 
     // The server name of the endpoint now captured (changes when a "Default" recorder follows a new default).
     std::string current_device() const;
@@ -90,7 +92,6 @@ private:
     void on_subscription(pa_subscription_event_type_t type, uint32_t index);
     // Reads the endpoint's mute and volume again after the server announced a change (loop thread).
     void follow_endpoint_state(bool sink, uint32_t index);
-    void endpoint_state_seen(bool muted, float volume);
     void mark_lost(const char *why);
 
     pulse::Mainloop _loop;

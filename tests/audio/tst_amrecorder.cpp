@@ -187,6 +187,9 @@ private:
     // one keeps a recorder open on it for the whole run.
     TestSink *sink(const QString &base, const QString &format = "s16le");
     TestMic *mic(const QString &base);
+    // A recorder opened (not started) on a sink of the test's own, or on a microphone of its own; kind is
+    // "sink" or "source" as pactl names it, device its name. Null when it does not open.
+    std::unique_ptr<record_audio> openEndpoint(const QString &base, bool input, QString &kind, QString &device);
     void keep(const QString &device, bool input);
     std::map<QString, std::unique_ptr<TestSink>> m_sinks;
     std::map<QString, std::unique_ptr<TestMic>> m_mics;
@@ -512,6 +515,19 @@ void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
              qPrintable(QString("gap %1 us for %2 chunks of %3..%4 samples").arg(gap).arg(chunks).arg(minSamples).arg(maxSamples)));
 }
 
+std::unique_ptr<record_audio> TstAmRecorder::openEndpoint(const QString &base, bool input, QString &kind,
+                                                         QString &device)
+{
+    TestSink &sink = *this->sink(base);
+    TestMic *mic = input ? this->mic(base + "mic") : nullptr;
+    kind = input ? "source" : "sink";
+    device = input ? mic->name : sink.name;
+    auto r = makeRecorder();
+    if (r->init(base.toStdString(), device.toStdString(), input) != 0)
+        return nullptr;
+    return r;
+}
+
 void TstAmRecorder::volumeMuteAndPeak_data()
 {
     QTest::addColumn<bool>("input");
@@ -522,12 +538,10 @@ void TstAmRecorder::volumeMuteAndPeak_data()
 void TstAmRecorder::volumeMuteAndPeak()
 {
     QFETCH(bool, input);
-    TestSink &sink = *this->sink("am_vol");
-    TestMic *mic = input ? this->mic("am_volmic") : nullptr;
-    const QString kind = input ? "source" : "sink";
-    const QString device = input ? mic->name : sink.name;
-    auto r = makeRecorder();
-    QCOMPARE(r->init("am_vol", device.toStdString(), input), 0);
+    QString kind;
+    QString device;
+    auto r = openEndpoint("am_vol", input, kind, device);
+    QVERIFY(r);
 
     pactl({"set-" + kind + "-volume", device, "40%"});
     QVERIFY(std::fabs(r->getVolume() - 0.40f) < 0.01f);
@@ -560,12 +574,10 @@ void TstAmRecorder::followedMuteTracksTheEndpoint()
 {
     QFETCH(bool, input);
     QFETCH(bool, started);
-    TestSink &sink = *this->sink("am_follow");
-    TestMic *mic = input ? this->mic("am_followmic") : nullptr;
-    const QString kind = input ? "source" : "sink";
-    const QString device = input ? mic->name : sink.name;
-    auto r = makeRecorder();
-    QCOMPARE(r->init("am_follow", device.toStdString(), input), 0);
+    QString kind;
+    QString device;
+    auto r = openEndpoint("am_follow", input, kind, device);
+    QVERIFY(r);
     if (started)
         QCOMPARE(r->start(), 0);
     QVERIFY(!r->followed_mute());
