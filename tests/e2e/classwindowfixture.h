@@ -3,7 +3,8 @@
 // The end-to-end class tests' case: a cloud double of the case's own with every service, a config.ini
 // whose meeting pages are the double's (preloaded), the real main window on screen with a recording sink
 // that hands every call on to the service, and a capture of the whole log. Made by setUpCase (the test's
-// init), gone after tearDownCase (its cleanup); the log capture lives from initCapture to the end.
+// init), gone after tearDownCase (its cleanup); the log capture lives from initCapture to the end. With
+// it: waiting for the personalised page, a class started from it, and a choice in the leave-or-end chooser.
 
 #include "clouddouble.h"
 #include "e2edouble.h"
@@ -104,8 +105,7 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(pageSettled(lastLoad, quiet), 30000);
     }
 
-    // The page starts a class (source 1, target 2, the microphone named VirtualMic); the class view opens
-    // and the host is in the class's messaging group.
+    // The page starts a class; the class view opens and the host is in the class's messaging group.
     QString startFromPage()
     {
         waitForPage();
@@ -122,6 +122,14 @@ protected:
         return QTest::currentTestFailed() ? QString() : groupId;
     }
 
+    // "结 束" (or the account card's log-out, or the window's close) opened the chooser: pick an item by mouse.
+    void choose(int index)
+    {
+        QWidget *chooser = A::quitGroupChoise(*m_w);
+        QVERIFY(chooser);
+        QTRY_VERIFY(chooser->isVisible());
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
+    }
     std::unique_ptr<cd::CloudDouble> m_double;
     cd::MeetingApi *m_api = nullptr;
     cd::MeetingPage *m_page = nullptr;

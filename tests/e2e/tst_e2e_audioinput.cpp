@@ -195,9 +195,7 @@ private slots:
         QVERIFY(ourRecordStreams() >= 2);
         QPushButton *endButton = child<QPushButton>("pushButtonT3B8");
         QTest::mouseClick(endButton, Qt::LeftButton);
-        QWidget *chooser = A::quitGroupChoise(*m_w);
-        QTRY_VERIFY(chooser && chooser->isVisible());
-        QTest::mouseClick(chooser->findChild<QPushButton *>("pushButtonItem1"), Qt::LeftButton);
+        choose(1); // leave
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
         QVERIFY(!p->microphoneRecorder());
         QVERIFY(!p->speakerRecorder());

@@ -51,14 +51,6 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
         QTRY_VERIFY_WITH_TIMEOUT(A::userInfo(*m_w).isLogin, 20000);
     }
 
-    // "结 束" (or the user pop-up's log-out, or the window's close) opened the chooser: pick an item.
-    void choose(int index)
-    {
-        QWidget *chooser = A::quitGroupChoise(*m_w);
-        QVERIFY(chooser);
-        QTRY_VERIFY(chooser->isVisible());
-        QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
-    }
     void clickEndButton(int index)
     {
         QPushButton *button = child<QPushButton>("pushButtonT3B8");
