@@ -1,7 +1,9 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
 // under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
 
+#include "../common/audiodevice.h"
 #include "accuratetransinfodialog.h"
+#include "audioinputchoise.h"
 #include "classfinishdialog.h"
 #include "classfinishsavedialog.h"
 #include "common.h"
@@ -19,6 +21,8 @@
 #include "initresources.h"
 #include "quitgroupchoise.h"
 #include "quotapromptdialog.h"
+#include "record_audio.h"
+#include "record_audio_fake.h"
 #include "toastinfodialog.h"
 #include "toastinfodialog3.h"
 #include "translation.h"
@@ -27,8 +31,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -184,6 +189,31 @@ QWidget *subtitleWindow(QWidget *main, bool en)
     return window;
 }
 
+// The audio-input picker as the tool bar opens it in a class, over scripted devices: the microphone and the
+// playback device at the given levels, speakers told apart or not.
+QWidget *audioInputChoise(QWidget *main, bool english, bool speakerSwitch, const QString &out, float micLevel,
+                          float speakerLevel, bool showSpeaker)
+{
+    static const auto endpoints = std::make_shared<am::fake_endpoints>();
+    am::set_record_audio_factory(am::fake_endpoints::factory(endpoints));
+    endpoints->set_peaks("mic1", {micLevel});
+    endpoints->set_peaks("speakers", {speakerLevel});
+    auto *picker = new AudioInputChoise(main, speakerSwitch);
+    picker->setInputDevices({audioDevice("Default", "Default", true),
+                             audioDevice("mic1", english ? "Built-in Microphone" : "内置麦克风", true),
+                             audioDevice("mic2", "USB Headset (Logitech H390) Analog Stereo Mono", false),
+                             audioDevice("mic3", english ? "Webcam Microphone" : "摄像头麦克风", false)});
+    picker->setOutputDevices({audioDevice("Default", "Default", true), audioDevice("speakers", "Speakers", true)});
+    picker->setSpeakerBtnEnable(showSpeaker);
+    // Above the arrow beside the microphone button in the class view's tool bar.
+    const QPoint button = main->mapToGlobal(QPoint(300, main->height() - 60));
+    picker->setAnchorRect(QRect(button.x(), button.y() - picker->height() - 14 + 1, 14, 14));
+    picker->setSelectedDevices("mic1", out);
+    picker->showRun();
+    picker->slot_captureAudioPeak();
+    return picker;
+}
+
 // The share dialog as the main window fills it for a class; expanded shows the spokesman rows.
 MeetingCodeDialog *shareDialog(QWidget *main, bool expanded)
 {
@@ -282,6 +312,21 @@ const std::vector<Entry> &entries()
              auto *prompt = new QuotaPromptDialog(main);
              prompt->show();
              return static_cast<QWidget *>(prompt);
+         }},
+        {"audioinputchoise", [](QWidget *main, bool en) {
+             return audioInputChoise(main, en, true, "", 0.4f, 0.0f, false);
+         }},
+        {"audioinputchoise_both", [](QWidget *main, bool en) {
+             return audioInputChoise(main, en, true, "speakers", 0.0f, 0.6f, true);
+         }},
+        {"audioinputchoise_nospeaker", [](QWidget *main, bool en) {
+             return audioInputChoise(main, en, false, "speakers", 0.5f, 0.0f, false);
+         }},
+        {"audioinputchoise_toast", [](QWidget *main, bool en) {
+             // Unticking the microphone while computer sound is off: refused with the warning.
+             auto *picker = static_cast<AudioInputChoise *>(audioInputChoise(main, en, true, "", 0.0f, 0.0f, false));
+             QTest::mouseClick(picker->findChild<QCheckBox *>("checkBoxMic"), Qt::LeftButton);
+             return static_cast<QWidget *>(picker->findChild<ToastInfoDialog3 *>());
          }},
         {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
         {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
