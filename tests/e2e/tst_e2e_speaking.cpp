@@ -9,6 +9,7 @@
 // the desktop-subtitle button: each spoken sentence and another member's edit of it reach the overlay's
 // panes, and picking the mode again empties the overlay and places it where the host last put it.
 
+#include "../common/environmentskip.h"
 #include "apicodes.h"
 #include "clouddouble.h"
 #include "desksettingdialog.h"
@@ -240,10 +241,9 @@ class TstE2eSpeaking : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private PulseAudio of scripts/test");
-        if (QStandardPaths::findExecutable("espeak-ng").isEmpty() || QStandardPaths::findExecutable("paplay").isEmpty())
-            QSKIP("needs espeak-ng and paplay");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers() && testenv::hasPrograms({"paplay"}),
+                    "needs the private PulseAudio of scripts/test and paplay");
+        SKIP_UNLESS(testenv::Need::EspeakNg, testenv::hasPrograms({"espeak-ng"}), "needs espeak-ng");
         QVERIFY(m_sounds.isValid());
         for (int n = 0; n < 3; ++n)
             QVERIFY(!speech(n).isEmpty());
