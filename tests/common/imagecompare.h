@@ -12,11 +12,13 @@
 // are the same when their sizes match and no channel of any pixel differs by more than 2. Otherwise the
 // test fails with the sizes, or with the first differing pixel (from the top-left, row by row), both its
 // colours, the largest difference of any channel and how many pixels differ.
-// imagecompare::compare gives the same verdict and text without failing, for a test's own use.
+// imagecompare::compare gives the same verdict and text without failing, for a test's own use;
+// channelDistance and ring help tests that look at a few pixels with loose bounds.
 
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QVector>
 #include <QtTest>
 
 #include <algorithm>
@@ -35,6 +37,25 @@ struct Result
     int differing = 0;    // pixels beyond the tolerance
     QString message;      // what differs, for the failure; empty when the same
 };
+
+// How far apart two colours are in their most different channel, alpha included.
+inline int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The pixels of the one-pixel ring `inset` pixels inside the image's edge (0: the edge itself).
+inline QVector<QRgb> ring(const QImage &image, int inset)
+{
+    QVector<QRgb> pixels;
+    const QRect r = image.rect().adjusted(inset, inset, -inset, -inset);
+    for (int x = r.left(); x <= r.right(); ++x)
+        pixels << image.pixel(x, r.top()) << image.pixel(x, r.bottom());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        pixels << image.pixel(r.left(), y) << image.pixel(r.right(), y);
+    return pixels;
+}
 
 inline QString argbText(QRgb c)
 {
@@ -62,8 +83,7 @@ inline Result compare(const QImage &actual, const QImage &expected, int toleranc
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = la[x];
             const QRgb q = lb[x];
-            const int d = std::max({std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            const int d = channelDistance(p, q);
             r.largest = std::max(r.largest, d);
             if (d > tolerance) {
                 if (r.differing++ == 0) {

@@ -29,21 +29,12 @@ namespace {
 // What lies behind the frames: a colour that is neither the frames' white nor black.
 const QColor kBackdrop(200, 210, 160);
 
+using imagecompare::ring;
+
+// How far an opaque screen pixel is from the colour, in its most different channel.
 int distance(QRgb a, const QColor &b)
 {
-    return std::max({qAbs(qRed(a) - b.red()), qAbs(qGreen(a) - b.green()), qAbs(qBlue(a) - b.blue())});
-}
-
-// The pixels of the one-pixel ring `inset` pixels inside the image's edge.
-QVector<QRgb> ring(const QImage &image, int inset)
-{
-    QVector<QRgb> pixels;
-    const QRect r = image.rect().adjusted(inset, inset, -inset, -inset);
-    for (int x = r.left(); x <= r.right(); ++x)
-        pixels << image.pixel(x, r.top()) << image.pixel(x, r.bottom());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        pixels << image.pixel(r.left(), y) << image.pixel(r.right(), y);
-    return pixels;
+    return imagecompare::channelDistance(qRgb(qRed(a), qGreen(a), qBlue(a)), b.rgb());
 }
 
 // The farthest of the pixels from the colour.

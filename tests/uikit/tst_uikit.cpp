@@ -1,3 +1,4 @@
+#include "../common/imagecompare.h"
 #include "compositingmanager.h"
 #include "dragmover.h"
 #include "frame.h"
@@ -122,24 +123,8 @@ struct SampleDialog
     QWidget *card;
 };
 
-// How far apart two colours are in their most different channel (alpha included).
-int distance(QRgb a, QRgb b)
-{
-    return std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)),
-                     qAbs(qAlpha(a) - qAlpha(b))});
-}
-
-// The one-pixel ring `inset` pixels inside the image's edge.
-QVector<QRgb> ring(const QImage &image, int inset)
-{
-    QVector<QRgb> pixels;
-    const QRect r = image.rect().adjusted(inset, inset, -inset, -inset);
-    for (int x = r.left(); x <= r.right(); ++x)
-        pixels << image.pixel(x, r.top()) << image.pixel(x, r.bottom());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        pixels << image.pixel(r.left(), y) << image.pixel(r.right(), y);
-    return pixels;
-}
+using imagecompare::channelDistance;
+using imagecompare::ring;
 
 QPropertyAnimation *runningAnimation(QWidget *w)
 {
@@ -215,10 +200,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(d.dialog));
         QImage shot = d.dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         for (QRgb p : ring(shot, 0))
-            QVERIFY2(distance(p, uikit::FrameComposition::kDefaultBorder.rgba()) <= 2, qPrintable(QString::number(p, 16)));
+            QVERIFY2(channelDistance(p, uikit::FrameComposition::kDefaultBorder.rgba()) <= 2, qPrintable(QString::number(p, 16)));
         for (int inset : {1, 5, 10, 19})
             for (QRgb p : ring(shot, inset))
-                QVERIFY2(distance(p, qRgb(255, 255, 255)) <= 2, qPrintable(QString("%1: %2").arg(inset).arg(p, 0, 16)));
+                QVERIFY2(channelDistance(p, qRgb(255, 255, 255)) <= 2, qPrintable(QString("%1: %2").arg(inset).arg(p, 0, 16)));
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 QVERIFY(qAlpha(shot.pixel(x, y)) == 255);
@@ -271,10 +256,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         const QImage shot = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         for (QRgb p : ring(shot, 0))
-            QVERIFY2(distance(p, uikit::kWarningToastBorder.rgba()) <= 2, qPrintable(QString::number(p, 16)));
+            QVERIFY2(channelDistance(p, uikit::kWarningToastBorder.rgba()) <= 2, qPrintable(QString::number(p, 16)));
         // Inside the rounded corner: the fill, not black.
-        QVERIFY(distance(shot.pixel(2, 2), uikit::kWarningToastFill.rgba()) <= 2);
-        QVERIFY(distance(shot.pixel(120, 20), uikit::kWarningToastFill.rgba()) <= 2);
+        QVERIFY(channelDistance(shot.pixel(2, 2), uikit::kWarningToastFill.rgba()) <= 2);
+        QVERIFY(channelDistance(shot.pixel(120, 20), uikit::kWarningToastFill.rgba()) <= 2);
         // The edge takes no clicks.
         auto *edge = popup.findChild<QWidget *>("frameCompositionEdge");
         QVERIFY(edge && edge->isVisible() && edge->testAttribute(Qt::WA_TransparentForMouseEvents));
