@@ -10,7 +10,7 @@
 //
 // Run by hand, a missing thing skips the test function as QSKIP does. scripts/test, which installs and
 // starts that environment, names what it provides in VARNOLT_TEST_PROVIDES (words such as "pulseaudio
-// espeak-ng pocketsphinx fonts xcompmgr", see token()): there the same skip is a failure, so a broken
+// espeak-ng pocketsphinx fonts xcompmgr zbar", see token()): there the same skip is a failure, so a broken
 // set-up cannot turn the tests that need it green. What scripts/test cannot provide (Need::Root) stays a
 // skip; when VARNOLT_TEST_SKIP_LOG names a file, each skip adds a line "<program> <function>[<data tag>]:
 // <reason>" to it, which scripts/test prints at the end of its run.
@@ -37,6 +37,7 @@ enum class Need {
     PocketSphinx, // the offline recogniser, built in when its package is installed
     Fonts,        // the CJK font and the fonts shipped beside the programs
     Compositor,   // xcompmgr, a compositing manager for X
+    QrReader,     // zbarimg (zbar-tools), to read QR codes back
     Root,         // root rights (mounting a tmpfs); never provided
 };
 
@@ -54,6 +55,8 @@ inline QString token(Need need)
         return "fonts";
     case Need::Compositor:
         return "xcompmgr";
+    case Need::QrReader:
+        return "zbar";
     case Need::Root:
         break;
     }
