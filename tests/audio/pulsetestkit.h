@@ -3,6 +3,7 @@
 // Helpers of the tests that change what the sound server holds: pactl, endpoints of a test's own on the
 // shared server, and a server of a test's own that it may stop, pause and start again.
 
+#include "../common/environmentskip.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -203,8 +204,7 @@ private:
 // no server can be started. The arguments are those of PrivateServer.
 #define PULSETEST_OWN_SERVER(server, ...)                                                                     \
     pulsetest::PrivateServer server{__VA_ARGS__};                                                            \
-    if (!server.started())                                                                                   \
-        QSKIP("cannot start a private sound server");                                                        \
+    SKIP_UNLESS(testenv::Need::PulseAudio, server.started(), "cannot start a private sound server");          \
     QVERIFY(server.up())
 
 // What a device watcher reported, as "<event> in|out <id>". It must outlive the watcher: the watcher's

@@ -1,3 +1,4 @@
+#include "../common/environmentskip.h"
 #include "device_audios.h"
 #include "device_watcher.h"
 #include "error_code.h"
@@ -223,8 +224,7 @@ void TstAmRecorder::initTestCase()
 {
     bool ok = false;
     pactl({"info"}, &ok);
-    if (!ok)
-        QSKIP("no sound server (run through scripts/test)");
+    SKIP_UNLESS(testenv::Need::PulseAudio, ok, "no sound server (run through scripts/test)");
     for (const char *name : {"am_loop", "am_vol", "am_quiet"})
         keep(sink(name, "float32le")->name, false);
     for (const char *name : {"am_stall", "am_gone"})

@@ -1,7 +1,13 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
-// under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
+// under build/screenshots/ for a look: <window>_<zh|en>.png as the window paints itself, and as the X
+// server shows it over a grey stand-in main window, without a compositing manager (..._screen.png: the
+// pop-ups, dialogs and toasts opaque) and with one (..._composited.png: translucent, with their shadows).
+// Runs on an X server of its own, where it starts xcompmgr for the second pass. Add a row to `entries`
+// for each new window.
 
 #include "../common/audiodevice.h"
+#include "../common/environmentskip.h"
+#include "../common/xcompositor.h"
 #include "accuratetransinfodialog.h"
 #include "audioinputchoise.h"
 #include "classfinishdialog.h"
@@ -373,6 +379,8 @@ class TstGallery : public QObject
 {
     Q_OBJECT
 
+    XCompositor m_compositor;
+
 private slots:
     void initTestCase()
     {
@@ -382,24 +390,44 @@ private slots:
         QVERIFY(QDir().mkpath(VARNOLT_SCREENSHOT_DIR));
     }
 
+    void cleanupTestCase() { m_compositor.stop(); }
+
+    // Every window without a compositing manager first, then every window with one.
     void windows_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("english");
-        for (size_t i = 0; i < entries().size(); ++i) {
-            QTest::newRow(qPrintable(QString("%1_zh").arg(entries()[i].name))) << int(i) << false;
-            QTest::newRow(qPrintable(QString("%1_en").arg(entries()[i].name))) << int(i) << true;
+        QTest::addColumn<bool>("composited");
+        for (bool composited : {false, true}) {
+            for (size_t i = 0; i < entries().size(); ++i) {
+                for (bool english : {false, true}) {
+                    const QString name = QString("%1_%2%3").arg(entries()[i].name, english ? "en" : "zh",
+                                                                 composited ? "_composited" : "");
+                    QTest::newRow(qPrintable(name)) << int(i) << english << composited;
+                }
+            }
         }
     }
     void windows()
     {
         QFETCH(int, index);
         QFETCH(bool, english);
+        QFETCH(bool, composited);
+        if (composited) {
+            SKIP_UNLESS(testenv::Need::Compositor, XCompositor::available(), "needs xcompmgr");
+            QVERIFY(m_compositor.start());
+        } else {
+            QVERIFY(m_compositor.stop());
+        }
         g_languageType = english ? LanguageTypeEn : LanguageTypeZh;
         QVERIFY(Translation::apply(g_languageType));
 
         QWidget main;
-        main.setStyleSheet("background:#F2F2F2;");
+        // Its own background only: a style sheet would reach the windows opened over it, its children.
+        QPalette palette = main.palette();
+        palette.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
+        main.setPalette(palette);
+        main.setAutoFillBackground(true);
         main.setGeometry(100, 60, 1200, 750);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -408,9 +436,13 @@ private slots:
         QTest::qWait(150); // past the pop-ups' 100 ms placement animation
 
         const QImage shot = window->grab().toImage();
-        const QString path = QString("%1/%2_%3.png").arg(VARNOLT_SCREENSHOT_DIR, entries()[size_t(index)].name,
-                                                          english ? "en" : "zh");
-        QVERIFY(shot.save(path));
+        const QString base = QString("%1/%2_%3").arg(VARNOLT_SCREENSHOT_DIR, entries()[size_t(index)].name,
+                                                     english ? "en" : "zh");
+        const QString path = base + (composited ? "_composited.png" : ".png");
+        if (!composited)
+            QVERIFY(shot.save(path));
+        // What the user sees there.
+        QVERIFY(screenCapture(window).save(base + (composited ? "_composited.png" : "_screen.png")));
         QCOMPARE(shot.size(), window->size() * window->devicePixelRatioF());
         // Something was drawn: not every pixel is transparent.
         bool drawn = false;
