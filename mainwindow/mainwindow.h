@@ -166,6 +166,13 @@ public:
     void hideNonModelDialogs();
     void initDeskShowLangSettings(bool isFullDeskshow);
 
+    // --- language pickers and the font size (mainwindow_langpickers.cpp)
+    // The detect-language dialog made and wired (queued answer, the service's list loaded), hidden.
+    void createDetectLangsDialog();
+    // Each picker that exists takes the new language list, or the recently used languages.
+    void reloadLangInPickers();
+    void passRecentlyUsedLangsToPickers();
+
     // --- overlay control (mainwindow_overlay.cpp)
     // What a class end does to the subtitle windows: both hidden and emptied, and the compact window's feed
     // forgets its offsets (the next class's timelines start near 0 again, a clear must not outlive the class).
@@ -179,8 +186,6 @@ public:
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
-    void reloadLangInPickers();
-    void passRecentlyUsedLangsToPickers();
     void passUserInfoToUserInfoDialog();
     void refillThirdColumnFromStore(int langId);
     // The audio input picker takes the current capture and render lists.
@@ -388,6 +393,8 @@ public slots:
 
     // language choices (mainwindow_langlist.cpp)
     void slot_langch2result(int langid, QString text);
+    // the font-size dialog's choice (mainwindow_langpickers.cpp): the transcript and the live boxes
+    void slot_text_size_change_result(int size);
     void slot_langch3result(QString langids) override;
 
     // class start and resume (mainwindow_class.cpp)
@@ -520,6 +527,11 @@ private slots:
 
     // the subtitle-mode choice (mainwindow_overlay.cpp)
     void on_toolButtonT3B4_clicked();
+
+    // the third column's language, the detect languages and the font size (mainwindow_langpickers.cpp)
+    void on_pushButtonT3Y3_clicked();
+    void on_toolButtonT3B0_clicked();
+    void on_toolButtonT3B6_clicked();
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();

@@ -12,16 +12,6 @@ void MainWindow::slot_timerMouse()
     qInfo() << "slot_timerMouse, full screen is not part of this build yet";
 }
 
-void MainWindow::reloadLangInPickers()
-{
-    qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";
-}
-
-void MainWindow::passRecentlyUsedLangsToPickers()
-{
-    qDebug() << "passRecentlyUsedLangsToPickers, the language pickers are not part of this build yet";
-}
-
 void MainWindow::passUserInfoToUserInfoDialog()
 {
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";

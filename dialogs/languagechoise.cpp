@@ -1,0 +1,133 @@
+#include "languagechoise.h"
+#include "ui_languagechoise.h"
+
+#include "common.h"
+#include "frame.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+LanguageChoise::LanguageChoise(QWidget *parent)
+    : LanguagePopup(parent)
+    , ui(new Ui::LanguageChoise)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qInfo() << "LanguageChoise::LanguageChoise";
+    setObjectName("LanguageChoise");
+    uikit::buildForm(this, ui);
+    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search);
+    ui->verticalLayoutLangList1->setAlignment(Qt::AlignTop);
+    connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &LanguageChoise::onSearchTextChanged);
+    resize(270, 400);
+    qInfo() << "LanguageChoise::LanguageChoise finished, elapsedTime=" << elapsed.elapsed() << " ms";
+}
+
+LanguageChoise::~LanguageChoise()
+{
+    delete ui;
+}
+
+void LanguageChoise::loadLang(const QVector<LanguageItemData> &langs)
+{
+    if (langs.isEmpty())
+        return;
+    m_langList = langs;
+    for (int i = 0; i < langs.size(); ++i)
+        setCheckBoxLang(i + 1, langs.at(i).languageId, langpicker::displayName(langs.at(i)));
+    ui->verticalLayoutLangList1->update();
+    ui->scrollArea->update();
+    ui->widgetB1->updateGeometry();
+}
+
+void LanguageChoise::reloadLang(const QVector<LanguageItemData> &langs)
+{
+    qInfo() << "LanguageChoise reloadLang, data:" << langs.size() << ", langids:" << langpicker::idsText(langs);
+    langpicker::removeRows(m_items, ui->verticalLayoutLangList1);
+    m_langList.clear();
+    loadLang(langs);
+    qInfo() << "reloadLang finished, data:" << langs.size();
+}
+
+void LanguageChoise::setCheckBoxLang(int position, int languageId, const QString &name)
+{
+    Item &item = m_items[position];
+    item.languageId = languageId;
+    if (!item.button) {
+        QCheckBox *box = langpicker::newLangCheckBox(this, QSize(228, 30));
+        box->setObjectName(QString("checkBox_%1").arg(position));
+        // The owner's languages are ticked before the box reports its changes: they count against the
+        // limit, they are not a tick of the user's.
+        if (m_selectedLangs.contains(languageId)) {
+            box->setChecked(true);
+            box->setEnabled(false);
+        }
+        if (languageId == -1)
+            box->setEnabled(false);
+        connect(box, &QCheckBox::stateChanged, this, &LanguageChoise::onCheckBoxStateChanged);
+        item.button = box;
+    }
+    langpicker::setRowText(item.button, name);
+    if (!item.button->parentWidget())
+        ui->verticalLayoutLangList1->addWidget(item.button);
+}
+
+void LanguageChoise::setSelectedLangs(QVector<int> langs)
+{
+    m_selectedLangs.clear();
+    for (int id : langs)
+        if (id != 0)
+            m_selectedLangs.append(id);
+    for (const Item &item : m_items) {
+        // The owner's set, not a tick of the user's: no limit check, no warning.
+        const QSignalBlocker blocker(item.button);
+        const bool selected = m_selectedLangs.contains(item.languageId);
+        item.button->setChecked(selected);
+        item.button->setEnabled(!selected && item.languageId != -1);
+    }
+    focusSearchField();
+}
+
+bool LanguageChoise::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (QCheckBox *box = langpicker::rowOf(m_items, watched))
+            return langpicker::flipPressedBox(box);
+    }
+    return LanguagePopup::eventFilter(watched, event);
+}
+
+void LanguageChoise::onCheckBoxStateChanged(int state)
+{
+    auto *box = qobject_cast<QCheckBox *>(sender());
+    if (!box)
+        return;
+    if (state == Qt::Checked && langpicker::tickedCount(langpicker::rowsOf(m_items)) > maxLangCount) {
+        showLimitToast(maxLangCount);
+        // Taken back after this event: the box has already drawn its tick.
+        QMetaObject::invokeMethod(box, "setChecked", Qt::QueuedConnection, Q_ARG(bool, false));
+    }
+    focusSearchField();
+}
+
+void LanguageChoise::onSearchTextChanged(QString text)
+{
+    langpicker::filterRows(langpicker::rowsOf(m_items), text);
+}
+
+void LanguageChoise::on_pushButton1_clicked()
+{
+    QVector<int> added;
+    for (const Item &item : m_items)
+        if (item.button->isChecked() && !m_selectedLangs.contains(item.languageId))
+            added.append(item.languageId);
+    emit s_langch(Common::joinIntVector(added, ","));
+    hideRun();
+}
+
+void LanguageChoise::on_pushButton2_clicked()
+{
+    hideRun();
+}

@@ -1,0 +1,102 @@
+#include "languagepopup.h"
+
+#include "common.h"
+#include "frame.h"
+#include "popup.h"
+#include "toastinfodialog3.h"
+#include "uikitstyle.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+
+LanguagePopup::LanguagePopup(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void LanguagePopup::setupPopup(QWidget *panel, QScrollArea *scrollArea, QLineEdit *searchField)
+{
+    uikit::setupPopupFrame(this);
+    panel->setStyleSheet(uikit::kCardStyle);
+    uikit::applyShadow(panel, uikit::ShadowKind::Standard);
+    m_scrollArea = scrollArea;
+    m_searchField = searchField;
+    searchField->addAction(QIcon(":/resources/images/t15search@2x.png"), QLineEdit::LeadingPosition);
+    searchField->installEventFilter(this);
+    // The owners give the pop-up the focus after the slide-in: it goes on to the search field, where typing
+    // searches and whose loss of focus hides the pop-up.
+    setFocusProxy(searchField);
+}
+
+void LanguagePopup::setAnchorRect(const QRect &rect)
+{
+    m_anchorRect = rect;
+}
+
+void LanguagePopup::showRun(const QString &, int)
+{
+    if (m_scrollArea)
+        m_scrollArea->verticalScrollBar()->setValue(0);
+    uikit::slideIn(this, m_anchorRect);
+}
+
+void LanguagePopup::hideRun()
+{
+    QPropertyAnimation *animation = uikit::slideOut(this, m_anchorRect);
+    connect(animation, &QPropertyAnimation::finished, this, &LanguagePopup::slot_hide);
+}
+
+void LanguagePopup::slot_hide()
+{
+    emit s_hide();
+    hide();
+    if (m_toast && m_toast->isVisible())
+        m_toast->hide();
+}
+
+void LanguagePopup::showLimitToast(int maxLangCount)
+{
+    if (!m_toast)
+        m_toast = new ToastInfoDialog3(this, 205, 255);
+    m_toast->setText(g_languageType == LanguageTypeEn ? tr("Select up to %1 languages").arg(maxLangCount)
+                                                      : tr("最多可选择%1个语种").arg(maxLangCount));
+    m_toast->show();
+}
+
+void LanguagePopup::focusSearchField()
+{
+    if (m_searchField)
+        m_searchField->setFocus(Qt::OtherFocusReason);
+}
+
+bool LanguagePopup::eventFilter(QObject *watched, QEvent *event)
+{
+    // The search field holds the focus while the pop-up is open: its loss is the pop-up's.
+    if (uikit::isFocusOutOf(watched, event, m_searchField))
+        focusOutEvent(static_cast<QFocusEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void LanguagePopup::focusOutEvent(QFocusEvent *)
+{
+    if (uikit::focusLeftPopup(this))
+        hideRun();
+}
+
+void LanguagePopup::focusInEvent(QFocusEvent *)
+{
+}
+
+void LanguagePopup::keyPressEvent(QKeyEvent *event)
+{
+    if (!uikit::hideOnEscape(this, event))
+        QWidget::keyPressEvent(event);
+}
+
+void LanguagePopup::mousePressEvent(QMouseEvent *)
+{
+}
