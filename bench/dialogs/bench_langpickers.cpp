@@ -89,37 +89,30 @@ void reloadLoop(benchmark::State &state, Reloadable &target)
     benchutil::reportMedianP99(state, samples, "ms");
 }
 
-void BM_ReloadLanguageChoise(benchmark::State &state)
+// Each picker as its owner leaves it between openings: the owner's languages and the recent ones set.
+void prepare(LanguageChoise &picker)
 {
-    setLanguage(state);
-    QWidget owner;
-    LanguageChoise picker(&owner);
-    picker.loadLang(languages());
     picker.setSelectedLangs({1, 2, 3});
-    showPicker(picker);
-    reloadLoop(state, picker);
 }
-
-void BM_ReloadLanguageChoise2(benchmark::State &state)
+void prepare(LanguageChoise2 &picker)
 {
-    setLanguage(state);
-    QWidget owner;
-    LanguageChoise2 picker(&owner);
-    picker.loadLang(languages());
     picker.setRecentlyUsedLangs({3, 1, 2});
-    showPicker(picker);
-    reloadLoop(state, picker);
 }
-
-void BM_ReloadLanguageChoise3(benchmark::State &state)
+void prepare(LanguageChoise3 &picker)
 {
-    setLanguage(state);
-    QWidget owner;
-    LanguageChoise3 picker(&owner);
     picker.maxLangCount = 10;
-    picker.loadLang(languages());
     picker.setSelectedLangs({1, 2});
     picker.setCheckedLangs({3, 4});
+}
+
+template <typename Picker>
+void BM_Reload(benchmark::State &state)
+{
+    setLanguage(state);
+    QWidget owner;
+    Picker picker(&owner);
+    picker.loadLang(languages());
+    prepare(picker);
     showPicker(picker);
     reloadLoop(state, picker);
 }
@@ -176,9 +169,9 @@ void BM_SearchKeystroke(benchmark::State &state)
     keystrokeLoop(state, picker);
 }
 
-BENCHMARK(BM_ReloadLanguageChoise)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_ReloadLanguageChoise2)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_ReloadLanguageChoise3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_TEMPLATE(BM_Reload, LanguageChoise)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_TEMPLATE(BM_Reload, LanguageChoise2)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_TEMPLATE(BM_Reload, LanguageChoise3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_ReloadDetectLangsDialog)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_TEMPLATE(BM_SearchKeystroke, LanguageChoise)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_TEMPLATE(BM_SearchKeystroke, LanguageChoise2)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(400);

@@ -18,6 +18,7 @@
 #include "transsentencelist.h"
 
 #include "../common/logcatcher.h"
+#include "../dialogs/pickertestkit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,19 +33,10 @@ using A = MainWindowTestAccess;
 
 namespace {
 
-LanguageItemData lang(int id, const char *en, const char *zh)
-{
-    LanguageItemData item;
-    item.languageId = id;
-    item.langNameEn = en;
-    item.langNameZh = QString::fromUtf8(zh);
-    return item;
-}
-
+// The first six languages of the service's sort of list.
 QVector<LanguageItemData> serviceList()
 {
-    return {lang(1, "Chinese", "中文"), lang(2, "English", "英语"), lang(3, "Japanese", "日语"),
-            lang(4, "French", "法语"), lang(6, "Russian", "俄语"), lang(7, "Korean", "韩语")};
+    return pickertest::serviceList().mid(0, 6);
 }
 
 QPushButton *languageButton(LanguageChoise2 *picker, int languageId)
