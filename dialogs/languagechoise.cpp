@@ -68,25 +68,12 @@ void LanguageChoise::setSelectedLangs(QVector<int> langs)
     focusSearchField();
 }
 
-bool LanguageChoise::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (QCheckBox *box = langpicker::rowOf(m_items, watched))
-            return langpicker::flipPressedBox(box);
-    }
-    return LanguagePopup::eventFilter(watched, event);
-}
-
 void LanguageChoise::onCheckBoxStateChanged(int state)
 {
     auto *box = qobject_cast<QCheckBox *>(sender());
     if (!box)
         return;
-    if (state == Qt::Checked && langpicker::tickedCount(langpicker::rowsOf(m_items)) > maxLangCount) {
-        showLimitToast(maxLangCount);
-        // Taken back after this event: the box has already drawn its tick.
-        QMetaObject::invokeMethod(box, "setChecked", Qt::QueuedConnection, Q_ARG(bool, false));
-    }
+    refuseTickPastLimit(box, state, maxLangCount);
     focusSearchField();
 }
 

@@ -192,27 +192,15 @@ void LanguageChoise3::showRun(const QString &text, int value)
     focusSearchField();
 }
 
-bool LanguageChoise3::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (QCheckBox *box = langpicker::rowOf(m_items, watched))
-            return langpicker::flipPressedBox(box);
-    }
-    return LanguagePopup::eventFilter(watched, event);
-}
-
 void LanguageChoise3::onCheckBoxStateChanged(int state)
 {
     auto *box = qobject_cast<QCheckBox *>(sender());
     if (!box)
         return;
-    if (state == Qt::Checked && langpicker::tickedCount(langpicker::rowsOf(m_items)) > maxLangCount) {
-        showLimitToast(maxLangCount);
-        QMetaObject::invokeMethod(box, "setChecked", Qt::QueuedConnection, Q_ARG(bool, false));
-        focusSearchField();
-        return;
-    }
+    const bool refused = refuseTickPastLimit(box, state, maxLangCount);
     focusSearchField();
+    if (refused)
+        return;
     int languageId = 0;
     bool found = false;
     for (const Item &item : m_items) {

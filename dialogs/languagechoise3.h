@@ -64,7 +64,6 @@ public slots:
     void onCheckBoxStateChanged(int state);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void setRow(int position, int languageId, const QString &name) override { setCheckBoxLang(position, languageId, name); }
     void removeRows() override;
     QList<QAbstractButton *> rows() const override;

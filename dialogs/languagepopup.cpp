@@ -111,6 +111,15 @@ void LanguagePopup::showLimitToast(int maxLangCount)
     m_toast->show();
 }
 
+bool LanguagePopup::refuseTickPastLimit(QAbstractButton *box, int state, int maxLangCount)
+{
+    if (state != Qt::Checked || langpicker::tickedCount(rows()) <= maxLangCount)
+        return false;
+    showLimitToast(maxLangCount);
+    QMetaObject::invokeMethod(box, "setChecked", Qt::QueuedConnection, Q_ARG(bool, false));
+    return true;
+}
+
 void LanguagePopup::focusSearchField()
 {
     if (m_searchField)
@@ -119,6 +128,12 @@ void LanguagePopup::focusSearchField()
 
 bool LanguagePopup::eventFilter(QObject *watched, QEvent *event)
 {
+    // The check boxes of the multi-choice pickers have the pop-up as their filter.
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (QAbstractButton *row : rows())
+            if (row == watched)
+                return langpicker::flipPressedBox(row);
+    }
     // The search field holds the focus while the pop-up is open: its loss is the pop-up's.
     if (uikit::isFocusOutOf(watched, event, m_searchField))
         focusOutEvent(static_cast<QFocusEvent *>(event));

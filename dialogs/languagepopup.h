@@ -71,6 +71,10 @@ protected:
     QVBoxLayout *rowLayout() const { return m_rowLayout; }
     // "At most N languages": the warning toast made on first need, its text set and shown.
     void showLimitToast(int maxLangCount);
+    // The limit of the multi-choice pickers, for a box that reports its new state: a tick that leaves more
+    // than maxLangCount boxes ticked (disabled ones included) shows the warning and is taken back after
+    // this event (the box has already drawn it). True when the tick was refused.
+    bool refuseTickPastLimit(QAbstractButton *box, int state, int maxLangCount);
     void focusSearchField();
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -39,14 +39,6 @@ QVector<LanguageItemData> serviceList()
     return pickertest::serviceList().mid(0, 6);
 }
 
-QPushButton *languageButton(LanguageChoise2 *picker, int languageId)
-{
-    for (const LanguageChoise2::Item &item : picker->items())
-        if (item.languageId == languageId)
-            return item.button;
-    return nullptr;
-}
-
 } // namespace
 
 class TstMainWindowPickers : public QObject
@@ -139,7 +131,7 @@ private slots:
         LanguageChoise2 *picker = m_w->findChild<LanguageChoise2 *>();
         QTRY_VERIFY(picker->isVisible());
         LogCatcher log;
-        QTest::mouseClick(languageButton(picker, 7), Qt::LeftButton);
+        QTest::mouseClick(pickertest::rowOf(*picker, 7), Qt::LeftButton);
         QTRY_COMPARE(A::secondTarLangId(*m_w), 7);
         QCOMPARE(button->text(), QString::fromUtf8("韩语"));
         QCOMPARE(A::recentlyUsedLangs(*m_w).first(), 7);
