@@ -3,7 +3,8 @@
 //    what the event loop then does for it (the old rows deleted, the new ones laid out), in milliseconds;
 //  - one search keystroke in each picker's search field, typed and erased in turn: the filtering, the
 //    layout it causes and a repaint of the pop-up, in milliseconds; one frame at 60 Hz is 16.7 ms.
-// Reports the median and the 99th percentile.
+// Reports the median and the 99th percentile of the wall time and, with the prefix cpu_, of the time the
+// GUI thread itself ran (what the machine's other work adds to the wall time is left out of it).
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -36,6 +38,38 @@ double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// The CPU time of this thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Wall and thread CPU samples of the timed part of each iteration.
+struct Samples
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    Clock::time_point start;
+    double cpuStart = 0;
+    void begin()
+    {
+        start = Clock::now();
+        cpuStart = threadCpuMs();
+    }
+    void end()
+    {
+        wall.push_back(msSince(start));
+        cpu.push_back(threadCpuMs() - cpuStart);
+    }
+    void report(benchmark::State &state)
+    {
+        benchutil::reportMedianP99(state, wall, "ms");
+        benchutil::reportMedianP99(state, cpu, "ms", "cpu_");
+    }
+};
 
 // The service's list: 150 languages, each named in both interface languages; the shift changes the ids
 // so that consecutive reloads carry different lists.
@@ -78,15 +112,15 @@ template <typename Reloadable>
 void reloadLoop(benchmark::State &state, Reloadable &target)
 {
     const QVector<LanguageItemData> lists[2] = {languages(0), languages(1000)};
-    std::vector<double> samples;
+    Samples samples;
     int n = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        samples.begin();
         target.reloadLang(lists[n++ % 2]);
         settle();
-        samples.push_back(msSince(start));
+        samples.end();
     }
-    benchutil::reportMedianP99(state, samples, "ms");
+    samples.report(state);
 }
 
 // Each picker as its owner leaves it between openings: the owner's languages and the recent ones set.
@@ -142,20 +176,20 @@ void keystrokeLoop(benchmark::State &state, Picker &picker)
 {
     QLineEdit *search = picker.template findChild<QLineEdit *>("lineEdit_search");
     QImage image(picker.size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> samples;
+    Samples samples;
     bool typed = false;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, typed ? Qt::Key_Backspace : Qt::Key_1, Qt::NoModifier,
                         typed ? QString() : QString("1"));
-        const auto start = Clock::now();
+        samples.begin();
         QApplication::sendEvent(search, &press);
         settle();
         image.fill(Qt::transparent);
         picker.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        samples.push_back(msSince(start));
+        samples.end();
         typed = !typed;
     }
-    benchutil::reportMedianP99(state, samples, "ms");
+    samples.report(state);
 }
 
 template <typename Picker>
