@@ -390,22 +390,9 @@ void MainWindow::classFinish(bool isEndGroup)
         compact->cleanContent();
     }
 
-    // 6
-    hideSecondTargetColumn();
-
-    // 7. The audience's target list without the second target, while the class's ids are still there.
-    if (m_secondTarLangId > 0) {
-        m_secondTarLangId = 0;
-        do_setStudentTranToLang(getAllLangIds(0));
-    } else {
-        m_secondTarLangId = 0;
-    }
-
-    // 8
-    ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
-    ui->listWidget->clearLangCh2();
-    clear(3);
-    clearTextSegs(3);
+    // 6-8. The second target's column goes; the audience's target list loses the second target while the
+    // class's ids are still there.
+    closeSecondTargetColumn();
 
     // 9
     if (classHeld)

@@ -10,3 +10,31 @@ void MainWindow::showSpeaker(bool show)
     ui->widget_23->setVisible(show);
     adjustLayoutBySpeechRunStat();
 }
+
+void MainWindow::on_toolButtonT3B3_clicked()
+{
+    m_bShowLangCh2 = true;
+    ui->listWidget->showLangCh2(true);
+    ui->widget_13->show();
+    ui->widget_22->show();
+    adjustLayoutBySpeechRunStat();
+}
+
+void MainWindow::on_pushButtonT3Y3Close_clicked()
+{
+    closeSecondTargetColumn();
+}
+
+void MainWindow::closeSecondTargetColumn()
+{
+    hideSecondTargetColumn();
+    // The audience's targets change only when there was a second one.
+    const int secondTarget = m_secondTarLangId;
+    m_secondTarLangId = 0;
+    if (secondTarget > 0)
+        do_setStudentTranToLang(getAllLangIds(0));
+    ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
+    ui->listWidget->clearLangCh2();
+    clear(3);
+    clearTextSegs(3);
+}

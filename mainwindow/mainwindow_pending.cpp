@@ -7,11 +7,6 @@
 
 #include <QDebug>
 
-void MainWindow::slot_timerMouse()
-{
-    qInfo() << "slot_timerMouse, full screen is not part of this build yet";
-}
-
 void MainWindow::reloadLangInPickers()
 {
     qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";

@@ -43,6 +43,11 @@ struct MainWindowTestAccess
     static bool firstShowAccurateTrans(MainWindow &w) { return w.m_bFirstShowAccurateTrans; }
     static QTimer *heartbeatTimer(MainWindow &w) { return w.m_heartbeatTimer; }
     static QTimer *mouseTimer(MainWindow &w) { return w.m_mouseTimer; }
+    // The frameless window's drag, resize and full-screen state.
+    static int edgeFlags(MainWindow &w) { return w.m_edgeFlags; }
+    static bool dragging(MainWindow &w) { return w.m_bDragging; }
+    static bool resizing(MainWindow &w) { return w.m_bResizing; }
+    static bool &panelsShown(MainWindow &w) { return w.m_bPanelsShown; }
     static QList<QTimer *> queryTimers(MainWindow &w)
     {
         return {w.m_5minQueryTimer, w.m_10sQueryTimer, w.m_5sQueryTimer, w.m_1sQueryTimer};
