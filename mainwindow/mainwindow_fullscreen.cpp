@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QEasingCurve>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QTimer>
 
@@ -59,6 +60,14 @@ void MainWindow::disFullscreen()
     platform::WindowComposition::instance().setHasBorderInFullScreen(windowHandle(), false);
     m_mouseTimer->stop();
     emit s_disFullscreen();
+    // A slide-out stopped half-way leaves its bar partly out of sight, and the window's size may not change
+    // on the way back (so nothing would lay the bars out again): their frames place them anew.
+    for (QWidget *frame : {static_cast<QWidget *>(ui->widgetTop), ui->widgetT3Bottom}) {
+        if (QLayout *layout = frame->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
     m_bPanelsShown = false;
     showNormal();
 }
