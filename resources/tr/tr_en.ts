@@ -511,6 +511,18 @@ Please do not select it again.</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>还原</source>
+        <translation>ESC</translation>
+    </message>
+    <message>
+        <source>麦克风已开启</source>
+        <translation>The microphone is turned on</translation>
+    </message>
+    <message>
+        <source>麦克风已关闭</source>
+        <translation>The microphone is turned off</translation>
+    </message>
 </context>
 <context>
     <name>QuitGroupChoise</name>
