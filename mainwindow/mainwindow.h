@@ -143,6 +143,8 @@ public:
 
     // --- columns (mainwindow_columns.cpp)
     void showSpeaker(bool show);
+    // The transcript's third column (the second target language) shown or hidden, header and live box with it.
+    void setSecondTargetColumnShown(bool show);
     // The second target's column hidden and emptied, the picker back to its hint; the audience's targets
     // are sent anew when a second target was chosen.
     void closeSecondTargetColumn();
@@ -600,7 +602,6 @@ private:
     void handleClassEndReply(const QByteArray &body, bool isEndGroup);
     void showClassEndFailure(bool isEndGroup);
     void classEndAbandoned(const char *why);
-    void hideSecondTargetColumn();
     // The title bar and the tool bar, each with its place when slid out of sight in full screen.
     QList<QPair<QWidget *, QPoint>> barsOutOfSight() const;
     // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).

@@ -350,15 +350,6 @@ void MainWindow::slot_forcedQuit(bool)
 
 // ---------------------------------------------------------------- the teardown
 
-void MainWindow::hideSecondTargetColumn()
-{
-    m_bShowLangCh2 = false;
-    ui->listWidget->showLangCh2(false);
-    ui->widget_13->hide();
-    ui->widget_22->hide();
-    adjustLayoutBySpeechRunStat();
-}
-
 void MainWindow::classFinish(bool isEndGroup)
 {
     // 1
@@ -423,7 +414,7 @@ void MainWindow::classFinish(bool isEndGroup)
     setToolButtonsStyle(1, false);
     hideAndClearOverlays();
     m_deskshowLangIDs.clear();
-    hideSecondTargetColumn();
+    setSecondTargetColumnShown(false);
     showSpeaker(false);
     adjustLayoutBySpeechRunStat();
 

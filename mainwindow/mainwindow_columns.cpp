@@ -11,13 +11,18 @@ void MainWindow::showSpeaker(bool show)
     adjustLayoutBySpeechRunStat();
 }
 
+void MainWindow::setSecondTargetColumnShown(bool show)
+{
+    m_bShowLangCh2 = show;
+    ui->listWidget->showLangCh2(show);
+    ui->widget_13->setVisible(show);
+    ui->widget_22->setVisible(show);
+    adjustLayoutBySpeechRunStat();
+}
+
 void MainWindow::on_toolButtonT3B3_clicked()
 {
-    m_bShowLangCh2 = true;
-    ui->listWidget->showLangCh2(true);
-    ui->widget_13->show();
-    ui->widget_22->show();
-    adjustLayoutBySpeechRunStat();
+    setSecondTargetColumnShown(true);
 }
 
 void MainWindow::on_pushButtonT3Y3Close_clicked()
@@ -27,7 +32,7 @@ void MainWindow::on_pushButtonT3Y3Close_clicked()
 
 void MainWindow::closeSecondTargetColumn()
 {
-    hideSecondTargetColumn();
+    setSecondTargetColumnShown(false);
     // The audience's targets change only when there was a second one.
     const int secondTarget = m_secondTarLangId;
     m_secondTarLangId = 0;

@@ -10,6 +10,7 @@
 // X server's share.
 #include "../benchutil.h"
 #include "mainwindow.h"
+#include "mainwindowbenchmain.h"
 #include "mainwindowtestaccess.h"
 #include "transsentencelist.h"
 
@@ -17,7 +18,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 double elapsedMs(const QElapsedTimer &t)
 {
@@ -167,15 +165,5 @@ BENCHMARK(BM_TimerMouse)->Arg(0)->Arg(1)->Iterations(400)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietLog);
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (!prepareMainWindowEnvironment(tmp))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchutil::runMainWindowBenchmarks(argc, argv, true);
 }

@@ -30,17 +30,6 @@ class TstE2eClassControls : public QObject, public ClassWindowFixture
 
     static constexpr const char *kGroup = "g-controls";
 
-    // The host's target languages as the double has them.
-    QStringList hostTargetLanguages()
-    {
-        const auto state = m_api->classState(kGroup);
-        if (!state)
-            return {};
-        for (const cd::ClassMember &m : state->members)
-            if (m.host)
-                return m.tarLangs;
-        return {};
-    }
     QString lastOptimizerSwitch()
     {
         const auto state = m_api->classState(kGroup);
@@ -62,14 +51,6 @@ class TstE2eClassControls : public QObject, public ClassWindowFixture
         QTest::mouseClick(w, Qt::LeftButton);
     }
 
-    bool slidesRunning()
-    {
-        for (QPropertyAnimation *a : m_w->findChildren<QPropertyAnimation *>())
-            if (a->state() == QAbstractAnimation::Running)
-                return true;
-        return false;
-    }
-
     // Full screen from its button, then the bars brought in by the cursor at the top edge.
     void fullScreenWithBars()
     {
@@ -77,7 +58,7 @@ class TstE2eClassControls : public QObject, public ClassWindowFixture
         QTRY_VERIFY(m_w->isFullScreen());
         QCursor::setPos(m_w->mapToGlobal(QPoint(m_w->width() / 2, 10)));
         QTRY_VERIFY(A::panelsShown(*m_w));
-        QTRY_VERIFY(!slidesRunning());
+        QTRY_VERIFY(A::runningSlides(*m_w).isEmpty());
     }
 
     QWidget *ownedWindow(const char *className)
@@ -129,7 +110,7 @@ private slots:
         typeAndSignIn();
         QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), QString(kGroup), 20000);
         QCOMPARE(currentTab(), QString("tab3"));
-        QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(), (QStringList{"1", "2"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2"}), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(A::toastInfoDialog(*m_w) && A::quitGroupChoise(*m_w), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(statusReportCount() >= 1, 10000);
     }
@@ -242,7 +223,7 @@ private slots:
             if (second) {
                 // The picker's choice, as its pop-up hands it over.
                 QVERIFY(QMetaObject::invokeMethod(m_w.get(), "slot_langch2result", Q_ARG(int, 3), Q_ARG(QString, "lang 3")));
-                QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(), (QStringList{"1", "2", "3"}), 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2", "3"}), 10000);
             }
             m_w->addTextSeg(3, 10000000, 20000000, "third", true);
             const int sent = m_sink->ops().count(API_Group_SetStudentTranLang);
@@ -255,7 +236,7 @@ private slots:
             QVERIFY(liveBox("textEdit_3")->toPlainText().trimmed().isEmpty());
             QCOMPARE(m_sink->ops().count(API_Group_SetStudentTranLang), sent + (second ? 1 : 0));
             if (second)
-                QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(), (QStringList{"1", "2"}), 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2"}), 10000);
         } else if (row == "toolButtonT3B2 mutes" || row == "toolButtonT3B2 unmutes") {
             const bool mute = row.endsWith("mutes") && !row.endsWith("unmutes");
             QCOMPARE(A::muted(*m_w), !mute);

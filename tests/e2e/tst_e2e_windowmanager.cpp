@@ -86,14 +86,6 @@ class TstE2eWindowManager : public QObject, public ClassWindowFixture
         QTRY_COMPARE(m_w->geometry(), expected);
     }
 
-    bool slidesRunning()
-    {
-        for (QPropertyAnimation *a : m_w->findChildren<QPropertyAnimation *>())
-            if (a->state() == QAbstractAnimation::Running)
-                return true;
-        return false;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -188,7 +180,7 @@ private slots:
         screenshot(m_w.get(), "mainwindow_fullscreen_bars_out_" + language);
         QCursor::setPos(QPoint(960, 10));
         QTRY_VERIFY(A::panelsShown(*m_w));
-        QTRY_VERIFY(!slidesRunning());
+        QTRY_VERIFY(A::runningSlides(*m_w).isEmpty());
         QVERIFY(child<QWidget>("widgetTop2")->isVisible());
         QVERIFY(child<QWidget>("widgetT3Bottom2")->isVisible());
         screenshot(m_w.get(), "mainwindow_fullscreen_bars_in_" + language);

@@ -34,21 +34,10 @@ std::unique_ptr<MainWindow> shownWindow(const char *page, const QRect &geometry 
     return w;
 }
 
-// The bars' slides that have not stopped yet.
-QList<QPropertyAnimation *> runningSlides(MainWindow &w)
-{
-    QList<QPropertyAnimation *> out;
-    for (QPropertyAnimation *a : w.findChildren<QPropertyAnimation *>()) {
-        if (a->state() == QAbstractAnimation::Running)
-            out << a;
-    }
-    return out;
-}
-
 // Runs every slide to its end at once, as its timer would.
 void finishSlides(MainWindow &w)
 {
-    for (QPropertyAnimation *a : runningSlides(w))
+    for (QPropertyAnimation *a : A::runningSlides(w))
         a->setCurrentTime(a->totalDuration());
     QCoreApplication::processEvents();
 }
@@ -449,7 +438,7 @@ private slots:
         QCOMPARE(QCursor::pos(), cursor);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "slot_timerMouse"));
         QCOMPARE(A::panelsShown(*w), shownAfter);
-        QCOMPARE(runningSlides(*w).size(), slides);
+        QCOMPARE(A::runningSlides(*w).size(), slides);
         finishSlides(*w);
         if (slides) {
             QCOMPARE(control<QWidget>(*w, "widgetTop2")->isVisible(), shownAfter);
@@ -467,7 +456,7 @@ private slots:
         auto *bottom = control<QWidget>(*w, "widgetT3Bottom2");
         const int bottomFrame = control<QWidget>(*w, "widgetT3Bottom")->height();
         w->slideInPanels();
-        QList<QPropertyAnimation *> in = runningSlides(*w);
+        QList<QPropertyAnimation *> in = A::runningSlides(*w);
         QCOMPARE(in.size(), 2);
         for (QPropertyAnimation *a : in) {
             QCOMPARE(a->propertyName(), QByteArray("pos"));
@@ -485,7 +474,7 @@ private slots:
         QCOMPARE(top->pos(), QPoint(0, 0));
 
         w->slideOutPanels();
-        QList<QPropertyAnimation *> out = runningSlides(*w);
+        QList<QPropertyAnimation *> out = A::runningSlides(*w);
         QCOMPARE(out.size(), 2);
         for (QPropertyAnimation *a : out) {
             QCOMPARE(a->duration(), 300);
@@ -514,11 +503,11 @@ private slots:
         QCursor::setPos(topLeft + QPoint(200, w->height() / 2));
         QVERIFY(QMetaObject::invokeMethod(w.get(), "slot_timerMouse"));
         QVERIFY(!A::panelsShown(*w));
-        QCOMPARE(runningSlides(*w).size(), 2);
+        QCOMPARE(A::runningSlides(*w).size(), 2);
         QCursor::setPos(topLeft + QPoint(200, 5));
         QVERIFY(QMetaObject::invokeMethod(w.get(), "slot_timerMouse"));
         QVERIFY(A::panelsShown(*w));
-        QCOMPARE(runningSlides(*w).size(), 2); // the slide-in alone
+        QCOMPARE(A::runningSlides(*w).size(), 2); // the slide-in alone
         finishSlides(*w);
         for (const char *name : {"widgetTop2", "widgetT3Bottom2"}) {
             QVERIFY2(control<QWidget>(*w, name)->isVisible(), name);
@@ -535,12 +524,12 @@ private slots:
         QTRY_VERIFY(w->isFullScreen());
         A::panelsShown(*w) = true;
         w->slideOutPanels();
-        QList<QPropertyAnimation *> out = runningSlides(*w);
+        QList<QPropertyAnimation *> out = A::runningSlides(*w);
         QCOMPARE(out.size(), 2);
         out.first()->setCurrentTime(150);
         QVERIFY(control<QWidget>(*w, "widgetTop2")->pos().y() < 0);
         w->disFullscreen();
-        QVERIFY(runningSlides(*w).isEmpty());
+        QVERIFY(A::runningSlides(*w).isEmpty());
         QVERIFY(!w->isFullScreen());
         QVERIFY(!A::mouseTimer(*w)->isActive());
         QVERIFY(!A::panelsShown(*w));

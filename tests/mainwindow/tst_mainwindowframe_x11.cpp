@@ -45,16 +45,6 @@ protected:
     }
 };
 
-QList<QPropertyAnimation *> runningSlides(MainWindow &w)
-{
-    QList<QPropertyAnimation *> out;
-    for (QPropertyAnimation *a : w.findChildren<QPropertyAnimation *>()) {
-        if (a->state() == QAbstractAnimation::Running)
-            out << a;
-    }
-    return out;
-}
-
 } // namespace
 
 class TstMainWindowFrameX11 : public QObject
@@ -94,7 +84,7 @@ private:
     {
         QCursor::setPos(global(QPoint(m_w->width() / 2, 20)));
         QTRY_VERIFY(A::panelsShown(*m_w));
-        QTRY_VERIFY(runningSlides(*m_w).isEmpty());
+        QTRY_VERIFY(A::runningSlides(*m_w).isEmpty());
         QVERIFY(control<QWidget>(*m_w, "widgetTop2")->isVisible());
     }
 
@@ -283,7 +273,7 @@ private slots:
         QList<QPointer<QPropertyAnimation>> held;
         QObject context;
         connect(A::mouseTimer(w), &QTimer::timeout, &context, [&] {
-            for (QPropertyAnimation *a : runningSlides(w)) {
+            for (QPropertyAnimation *a : A::runningSlides(w)) {
                 a->pause();
                 a->setCurrentTime(150);
                 held << a;
