@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: configure and build, and a private PulseAudio.
+# Shared by scripts/run and scripts/test: configure and build, a private PulseAudio, and the filter of the
+# programs' console output.
 # shellcheck shell=bash
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -69,4 +70,17 @@ stop_pulse() {
     pkill -KILL -f "pulseaudio.*$PA_RT" 2>/dev/null || true
     rm -rf "$PA_RT"
   fi
+}
+
+# console_filter NAME FILE: copies standard input to FILE line by line as it comes, and shows the warning and
+# critical lines (the recorder's [WARN]/[ERROR], Qt's through QT_MESSAGE_PATTERN='[%{type}] %{message}',
+# Chromium's :ERROR:) on standard output as "[NAME] line". mawk (Debian's awk) reads a pipe a whole buffer at
+# a time unless told to read line by line, which would hold a line back until much more output came.
+console_filter() {
+  local interactive=()
+  if awk -W version 2>&1 | grep -q mawk; then interactive=(-W interactive); fi
+  : > "$2"
+  awk "${interactive[@]}" -v file="$2" -v name="$1" '
+    { print > file; fflush(file) }
+    /\[(WARN|ERROR|FATAL|warning|critical|fatal)\]|:(WARNING|ERROR|FATAL):/ { print "[" name "] " $0; fflush() }'
 }

@@ -391,6 +391,16 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
                           {"textId", QString("t-%1").arg(++m_seq)},
                           {"transLanguages", trans}};
     queue(groupId, makeMessage(groupId, "administrator", QJsonArray{textElement(compact(msg))}));
+    // Bounded, so a long scripts/run session cannot grow it without end.
+    if (m_translationsSent.size() >= 10000)
+        m_translationsSent.removeFirst();
+    m_translationsSent.append(QJsonObject{{"groupId", groupId},
+                                          {"type", type},
+                                          {"offset", posted.value("offset")},
+                                          {"duration", posted.value("duration")},
+                                          {"srcContent", src},
+                                          {"transLanguages", trans},
+                                          {"sentAtMs", double(QDateTime::currentMSecsSinceEpoch())}});
 }
 
 bool GroupService::refinedFor(const QString &userId) const
@@ -534,6 +544,13 @@ QVector<QJsonObject> GroupService::journal()
     return out;
 }
 
+QVector<QJsonObject> GroupService::translationsSent()
+{
+    QVector<QJsonObject> out;
+    onWs([&] { out = m_translationsSent; });
+    return out;
+}
+
 void GroupService::installControl(CloudDouble &cd)
 {
     auto &http = cd.http();
@@ -589,6 +606,12 @@ void GroupService::installControl(CloudDouble &cd)
             out = {{"hold", m_holdRefined}, {"held", m_heldRefined.size()}, {"waiting", waiting}};
         });
         reply(res, out);
+    });
+    http.Get("/_control/im/translations", [this](const httplib::Request &, httplib::Response &res) {
+        QJsonArray sent;
+        for (const QJsonObject &t : translationsSent())
+            sent.append(t);
+        res.set_content(QJsonDocument(sent).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     });
     http.Get("/_control/im/state", [this](const httplib::Request &, httplib::Response &res) {
         QJsonObject groups;

@@ -18,6 +18,8 @@
 //   POST refined/release {"count":N}   sends the N oldest waiting ones (all without a count);
 //                                      answers {"released","held"}
 //   GET  refined   {"hold","held","waiting":[{"groupId","offset","duration","srcContent"}]}
+//   GET  translations  every machine (3) and refined (4) translation sent, oldest first:
+//                      [{"groupId","type","offset","duration","srcContent","transLanguages","sentAtMs"}]
 
 #include "clouddouble.h"
 
@@ -96,6 +98,8 @@ public:
     int connectionCount();
     // Every request the double answered: {"op","userId","groupId","userSig","code"}.
     QVector<QJsonObject> journal();
+    // The translations sent to groups, oldest first (the last 10,000).
+    QVector<QJsonObject> translationsSent();
 
 private:
     struct Session
@@ -149,6 +153,7 @@ private:
     bool m_holdRefined = false;
     QVector<HeldRefined> m_heldRefined; // oldest first
     QVector<QJsonObject> m_journal;
+    QVector<QJsonObject> m_translationsSent;
 };
 
 } // namespace cd

@@ -144,6 +144,7 @@ void MeetingPage::install(CloudDouble &cd)
         QJsonObject o = bodyObject(req);
         std::lock_guard<std::mutex> lock(m_mutex);
         o.insert("seq", ++m_seq);
+        o.insert("receivedAtMs", double(QDateTime::currentMSecsSinceEpoch()));
         m_events.push_back(o);
         bounded(m_events);
         sendJson(res, QJsonObject{{"ok", true}});
@@ -255,7 +256,7 @@ void MeetingPage::installControl()
     http.Post("/_control/page/action", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = bodyObject(req);
         static const QStringList known{"createAndStart", "createOnly", "startOnly", "openLink", "chooseFile",
-                                       "requestMedia", "navigate", "probe", "reportFiles"};
+                                       "requestMedia", "navigate", "probe", "reportFiles", "choose", "locate"};
         if (!known.contains(o.value("action").toString())) {
             res.status = 400;
             sendJson(res, QJsonObject{{"ok", false}, {"error", "unknown action"}});

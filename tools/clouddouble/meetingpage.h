@@ -14,6 +14,10 @@
 //        address contains "page" (any page when it is absent)
 //        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title"}
 //        startOnly
+//        choose       {"srcLang","tarLang","detectLangs","audioType","micName","title"} fills the form as a
+//                     person would, without pressing anything; reports the form's choices ("chosen")
+//        locate       {"id"} brings an element into view; reports its rectangle in the view ("located",
+//                     {"id","x","y","width","height","devicePixelRatio"} or {"id","missing":true})
 //        openLink     {"url", "how": "anchor" (a link with a target, the default) | "window" (window.open)}
 //        chooseFile   brings the file field's button into view; reports its rectangle ("fileInputReady"), where a
 //                     click opens the chooser
@@ -23,7 +27,7 @@
 //        reportFiles  reports the names in the file field ("files")
 //   GET  /_control/page/loads    page requests: path, host, raw query and its pairs in order, refused or not
 //   GET  /_control/page/calls    bridge calls the page made, with their arguments
-//   GET  /_control/page/events   what the page reported, oldest first
+//   GET  /_control/page/events   what the page reported, oldest first, each with its "seq" and "receivedAtMs"
 //   GET  /_control/page/actions  actions not yet taken by a page
 //   POST /_control/page/reset    forgets loads, calls, events and queued actions
 // The page's own endpoints are under /web/api/ (next action, class creation, call and event reports).

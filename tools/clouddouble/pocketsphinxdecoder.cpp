@@ -1,5 +1,7 @@
 #include "pocketsphinxdecoder.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 #ifdef CLOUDDOUBLE_HAVE_POCKETSPHINX
@@ -48,6 +50,17 @@ bool PocketSphinxDecoder::available()
 {
 #ifdef CLOUDDOUBLE_HAVE_POCKETSPHINX
     return true;
+#else
+    return false;
+#endif
+}
+
+bool PocketSphinxDecoder::modelInstalled()
+{
+#ifdef CLOUDDOUBLE_HAVE_POCKETSPHINX
+    const QString dir = QString::fromUtf8(POCKETSPHINX_MODELDIR) + "/en-us";
+    return QFileInfo(dir + "/en-us").isDir() && QFileInfo::exists(dir + "/en-us.lm.bin")
+           && QFileInfo::exists(dir + "/cmudict-en-us.dict");
 #else
     return false;
 #endif

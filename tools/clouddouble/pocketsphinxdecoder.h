@@ -14,6 +14,8 @@ public:
     PocketSphinxDecoder();
     ~PocketSphinxDecoder();
     static bool available();
+    // Built in, and its English model's files are where the build found them.
+    static bool modelInstalled();
     bool ok() const;
     void begin();
     void process(const short *samples, int count);

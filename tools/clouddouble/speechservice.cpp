@@ -1,5 +1,6 @@
 #include "speechservice.h"
 
+#include "pocketsphinxdecoder.h"
 #include "speechsession.h"
 
 #include <httplib.h>
@@ -49,6 +50,12 @@ void SpeechService::install(CloudDouble &cd)
         }
         setRecognizer(kind);
         json(res, QJsonDocument(QJsonObject{{"ok", true}}));
+    });
+    cd.http().Get("/_control/speech/recognizer", [this, json](const httplib::Request &, httplib::Response &res) {
+        json(res, QJsonDocument(recognizerInfo()));
+    });
+    cd.http().Get("/_control/speech/state", [this, json](const httplib::Request &, httplib::Response &res) {
+        json(res, QJsonDocument(QJsonObject{{"runningSessions", runningSessions()}, {"audioBytes", double(audioBytes())}}));
     });
     cd.http().Post("/_control/speech/cancel", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req).object();
@@ -123,6 +130,22 @@ QString SpeechService::recognizer() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_recognizer;
+}
+
+QJsonObject SpeechService::recognizerInfo() const
+{
+    const QString kind = recognizer();
+    if (kind == "pocketsphinx" && PocketSphinxDecoder::modelInstalled())
+        return {{"recognizer", kind}, {"listens", true}, {"language", "en-US"},
+                {"description", "PocketSphinx, offline, hears English only"}};
+    if (kind == "pocketsphinx")
+        return {{"recognizer", kind}, {"listens", false}, {"language", QString()},
+                {"description", "PocketSphinx is not installed: voice activity, utterances get the script's text"}};
+    if (kind == "vad")
+        return {{"recognizer", kind}, {"listens", false}, {"language", QString()},
+                {"description", "voice activity, utterances get the script's text"}};
+    return {{"recognizer", kind}, {"listens", false}, {"language", QString()},
+            {"description", "the script's text at the script's places in the stream"}};
 }
 
 void SpeechService::setStartDelayMs(int ms)

@@ -29,6 +29,9 @@
 // script's Guest-N (Guest-1 by default), partials "Unknown" until a second of the utterance is heard.
 // Properties 14101 (longest utterance, ms) and 14102 (partials per second) steer the segmentation.
 //
+// GET /_control/speech/recognizer says which recogniser runs (recognizerInfo); GET /_control/speech/state
+// {"runningSessions","audioBytes"} how many recognitions run and how much audio came in so far.
+//
 // Everything a client sends (except the PCM, which is counted) is kept in a journal for tests.
 
 #include "clouddouble.h"
@@ -63,6 +66,8 @@ public:
     std::shared_ptr<const SpeechScript> script() const;
     void setRecognizer(const QString &kind); // for sessions that start from now on
     QString recognizer() const;
+    // Which recogniser runs and whether it listens for real: {"recognizer","listens","language","description"}.
+    QJsonObject recognizerInfo() const;
     void setStartDelayMs(int ms);
     int startDelayMs() const;
     void injectCancellation(int errorCode, const QString &details, qint64 atByte = -1);
