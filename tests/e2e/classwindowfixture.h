@@ -16,6 +16,7 @@
 #include "pagetestkit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -45,6 +46,8 @@ protected:
         m_log->clear();
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
         QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
+        if (m_streamSpeech)
+            QVERIFY(useStreamSpeech(m_env->path("config.ini")));
         m_w = std::make_unique<MainWindow>();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -150,6 +153,23 @@ protected:
         QTRY_VERIFY(chooser->isVisible());
         QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
     }
+    // Speech in stream mode: the client captures the sound server's microphone itself and pushes it to the
+    // double's speech service, as on the road of a class. Set before setUpCase.
+    bool m_streamSpeech = false;
+    bool useStreamSpeech(const QString &path)
+    {
+        QFile ini(path);
+        if (!ini.open(QIODevice::ReadOnly))
+            return false;
+        QString text = QString::fromUtf8(ini.readAll());
+        ini.close();
+        text.replace("[api]\n", QString("[api]\nwebsocketurl=%1\n").arg(m_double->wsBase()));
+        text.replace("[app]\n", "[app]\nspeechMediaSource=stream\nspeechWasMediaEnable=true\nkeysource=2\n"
+                                "speechmaxreconnectnum=1\n");
+        qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/speech/v1").toUtf8());
+        return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(text.toUtf8()) > 0;
+    }
+
     std::unique_ptr<cd::CloudDouble> m_double;
     cd::MeetingApi *m_api = nullptr;
     cd::MeetingPage *m_page = nullptr;
