@@ -41,6 +41,19 @@ private slots:
                                                      << "--ws-port takes a port number";
         QTest::newRow("clouddouble, unknown recogniser") << clouddouble << QStringList{"--recognizer", "oracle"} << false
                                                          << "--recognizer takes script, vad or pocketsphinx";
+        const QString tour = TOUR_BIN;
+        QTest::newRow("tour --help") << tour << QStringList{"--help"} << true << "--double-port <N>";
+        QTest::newRow("tour --bogus") << tour << QStringList{"--bogus"} << false << "Unknown option 'bogus'";
+        QTest::newRow("tour, no port") << tour << QStringList{"--client", "varnolt"} << false
+                                       << "--double-port takes the double's HTTP port";
+        QTest::newRow("tour, a word") << tour << QStringList{"walk"} << false << "unexpected argument 'walk'";
+        QTest::newRow("tour, nothing to start") << tour << QStringList{"--double-port", "18080"} << false
+                                                << "the tour needs --client, --shots and --console";
+        QTest::newRow("tour --guide without the client") << tour << QStringList{"--guide", "--double-port", "18080"}
+                                                         << false << "--guide needs --probe and --client-pid";
+        const QString run = RUN_SCRIPT;
+        QTest::newRow("scripts/run --help") << run << QStringList{"--help"} << true << "--tour";
+        QTest::newRow("scripts/run --bogus") << run << QStringList{"--bogus"} << false << "unknown argument '--bogus'";
         QTest::newRow("qwebchannelcopy --help") << copy << QStringList{"--help"} << true << "OUTPUT";
         QTest::newRow("qwebchannelcopy --bogus") << copy << QStringList{"--bogus"} << false << "Unknown option 'bogus'";
         QTest::newRow("qwebchannelcopy, no file") << copy << QStringList{} << false << "give exactly one OUTPUT";
