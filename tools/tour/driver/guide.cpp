@@ -1,7 +1,8 @@
 #include "guide.h"
 
+#include "processtree.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,15 +34,7 @@ Guide::Guide(GuideOptions options)
 
 bool Guide::clientRuns() const
 {
-    if (m_o.clientPid <= 0)
-        return true;
-    // Ended but not yet collected by its parent counts as ended.
-    QFile stat(QString("/proc/%1/stat").arg(m_o.clientPid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close > 0 && line.mid(close + 2, 1) != "Z";
+    return m_o.clientPid <= 0 || processtree::alive(m_o.clientPid);
 }
 
 bool Guide::waitFor(const std::function<bool()> &done)
@@ -104,7 +97,8 @@ int Guide::run()
 
     // 3. Speech: partials, finals, the double's translations.
     printLine("guide: 3/7 class " + groupId
-              + " is open. Press the start button under the spoken language and say a sentence in English");
+              + " is open. Press the round microphone button in the spoken language's column and say a sentence "
+                "in English");
     auto posted = [&](int type, QString *text) {
         for (const QJsonValue &v : m_double.meetingJournal("/v1/group/sendMsg")) {
             const QJsonObject msg = v.toObject().value("json").toObject();
@@ -127,11 +121,13 @@ int Guide::run()
     if (!waitFor([&] {
             for (const QJsonValue &v : m_double.translations()) {
                 const QJsonObject t = v.toObject();
-                if (t.value("groupId").toString() == groupId && t.value("type").toInt() == 3) {
-                    const QJsonArray langs = t.value("transLanguages").toArray();
-                    translated = langs.isEmpty() ? QString() : langs.first().toObject().value("tarContent").toString();
-                    return true;
-                }
+                if (t.value("groupId").toString() != groupId || t.value("type").toInt() != 3)
+                    continue;
+                // Into the class's target language, not the spoken one.
+                for (const QJsonValue &l : t.value("transLanguages").toArray())
+                    if (QString::number(l.toObject().value("tarLang").toInt()) != theClass.value("srcLang").toString())
+                        translated = l.toObject().value("tarContent").toString();
+                return true;
             }
             return false;
         }))

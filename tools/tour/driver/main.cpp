@@ -1,6 +1,8 @@
 // tour --double-port N --client PROGRAM --shots DIR --console FILE [--figures FILE] [--plugins DIR]
 //      walks the newcomer's road by itself on the X server of DISPLAY (scripts/run --tour starts everything
 //      it needs); exits 0 when every step passed.
+// tour --double-port N --attach-probe SOCKET --attach-pid PID --shots DIR
+//      the same in a client that is already running with the probe (as a person's would be).
 // tour --guide --double-port N --probe SOCKET --client-pid PID
 //      prints the road step by step while a person walks it (scripts/run with a display).
 
@@ -31,7 +33,9 @@ int main(int argc, char **argv)
     const QCommandLineOption plugins("plugins", "folder holding generic/libtourprobe.so", "DIR", TOUR_PLUGIN_DIR);
     const QCommandLineOption probe("probe", "the client's probe socket (--guide)", "SOCKET");
     const QCommandLineOption clientPid("client-pid", "the client's process id (--guide)", "PID");
-    parser.addOptions({guide, host, port, client, shots, console, figures, plugins, probe, clientPid});
+    const QCommandLineOption attachProbe("attach-probe", "walk the road in a client already running with this probe socket", "SOCKET");
+    const QCommandLineOption attachPid("attach-pid", "that client's process id", "PID");
+    parser.addOptions({guide, host, port, client, shots, console, figures, plugins, probe, clientPid, attachProbe, attachPid});
     parser.process(app);
     auto refuse = [&](const QString &why) {
         std::fprintf(stderr, "tour: %s\n\n%s", qPrintable(why), qPrintable(parser.helpText()));
@@ -63,7 +67,11 @@ int main(int argc, char **argv)
     o.console = parser.value(console);
     o.figures = parser.value(figures);
     o.pluginDir = parser.value(plugins);
-    if (o.client.isEmpty() || o.shots.isEmpty() || o.console.isEmpty())
+    o.attachProbe = parser.value(attachProbe);
+    o.attachPid = parser.value(attachPid).toLongLong();
+    if (o.attachProbe.isEmpty() != (o.attachPid <= 0))
+        return refuse("--attach-probe and --attach-pid go together");
+    if (o.shots.isEmpty() || (o.attachPid <= 0 && (o.client.isEmpty() || o.console.isEmpty())))
         return refuse("the tour needs --client, --shots and --console");
     return Tour(o).run();
 }

@@ -25,6 +25,18 @@ qint64 field(const QByteArray &status, const QByteArray &name)
 
 } // namespace
 
+bool alive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) != "Z";
+}
+
 qint64 residentKiB(qint64 pid)
 {
     const QByteArray s = status(pid);

@@ -6,6 +6,8 @@
 
 namespace processtree {
 
+// Whether the process runs: it exists and has not ended (an ended one waiting for its parent counts as gone).
+bool alive(qint64 pid);
 // VmRSS of one process in KiB; -1 when it is gone.
 qint64 residentKiB(qint64 pid);
 // The same summed over the process and all its descendants.

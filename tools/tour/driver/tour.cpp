@@ -194,6 +194,11 @@ void Tour::step(const QString &name, const std::function<void()> &body)
 
 void Tour::startClient()
 {
+    if (attached()) {
+        m_probe = std::make_unique<ProbeClient>(m_o.attachProbe);
+        m_clock.restart();
+        return;
+    }
     m_console.setFileName(m_o.console);
     QDir().mkpath(QFileInfo(m_o.console).absolutePath());
     if (!m_console.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -230,8 +235,18 @@ void Tour::readClientOutput()
     }
 }
 
+qint64 Tour::clientPid() const
+{
+    return attached() ? m_o.attachPid : m_client.processId();
+}
+
 void Tour::ensureClientRuns()
 {
+    if (attached()) {
+        if (!processtree::alive(m_o.attachPid))
+            throw StepFailed{"the client ended"};
+        return;
+    }
     if (m_client.state() == QProcess::NotRunning)
         throw StepFailed{QString("the client ended (exit code %1%2)")
                              .arg(m_client.exitCode())
@@ -696,12 +711,21 @@ void Tour::classEnded()
 
 void Tour::closeWindow()
 {
-    m_rssKiB = processtree::residentKiB(m_client.processId());
-    m_rssTreeKiB = processtree::residentTreeKiB(m_client.processId());
+    m_rssKiB = processtree::residentKiB(clientPid());
+    m_rssTreeKiB = processtree::residentTreeKiB(clientPid());
     const int logoutsBefore = journalCount("/v1/user/logout");
     clickWidget({"pushButtonClose", QString(), QString(), "MainWindow"});
     QElapsedTimer t;
     t.start();
+    if (attached()) {
+        while (processtree::alive(m_o.attachPid) && t.elapsed() < 30000)
+            pause(kPollMs);
+        if (journalCount("/v1/user/logout") <= logoutsBefore)
+            throw StepFailed{"no log-out at the double"};
+        if (processtree::alive(m_o.attachPid))
+            throw StepFailed{"the client still runs 30 s after its window was closed"};
+        return;
+    }
     while (m_client.state() != QProcess::NotRunning && t.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         m_client.waitForFinished(kPollMs);

@@ -27,6 +27,10 @@ struct TourOptions
     QString console;      // file of the client's console output
     QString figures;      // JSON file of the figures (optional)
     QString pluginDir;    // where plugins/generic/libtourprobe.so is
+    // A client already running with the probe (as scripts/run starts it for a person): the tour walks the
+    // road in it instead of starting one; the script that started it reads its exit code.
+    QString attachProbe;
+    qint64 attachPid = 0;
     QString doubleHost = "127.0.0.1";
     int doublePort = 0;
     int stepTimeoutMs = 60000;
@@ -82,6 +86,8 @@ private:
     int journalCount(const QString &path);
     QJsonObject currentClass();
     void readClientOutput();
+    qint64 clientPid() const;
+    bool attached() const { return m_o.attachPid > 0; }
 
     TourOptions m_o;
     DoubleControl m_double;
