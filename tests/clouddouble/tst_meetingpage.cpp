@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -197,6 +198,11 @@ private slots:
         QVERIFY(json(m_http->Get("/web/api/next?href=http%3A%2F%2Fh%2F%3Fview%3D1")).toObject().isEmpty());
         QCOMPARE(json(m_http->Get("/web/api/next?href=http%3A%2F%2Fh%2F%3Fview%3D2")).toObject().value("action").toString(),
                  QString("probe"));
+        // Filling the form and finding an element for a real click are page actions too.
+        QVERIFY(postJson("/_control/page/action", QJsonObject{{"action", "choose"}, {"srcLang", "2"}}));
+        QVERIFY(postJson("/_control/page/action", QJsonObject{{"action", "locate"}, {"id", "createAndStart"}}));
+        QCOMPARE(json(m_http->Get("/web/api/next")).toObject().value("srcLang").toString(), QString("2"));
+        QCOMPARE(json(m_http->Get("/web/api/next")).toObject().value("id").toString(), QString("createAndStart"));
         QVERIFY(postJson("/_control/page/action", QJsonObject{{"action", "probe"}}));
         QVERIFY(postJson("/_control/page/reset", QJsonObject()));
         QVERIFY(json(m_http->Get("/web/api/next")).toObject().isEmpty());
@@ -213,6 +219,9 @@ private slots:
         const QJsonArray events = json(m_http->Get("/_control/page/events")).toArray();
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).toObject().value("result").toString(), QString("NotAllowedError"));
+        // When each came, for timings taken from outside.
+        const qint64 at = qint64(events.at(0).toObject().value("receivedAtMs").toDouble());
+        QVERIFY(qAbs(QDateTime::currentMSecsSinceEpoch() - at) < 60000);
     }
 
     // The page's class belongs to the token's account and carries the page's choices; without a valid

@@ -2,6 +2,7 @@
 // and out-of-order input, and its HTTP controls.
 
 #include "clouddouble.h"
+#include "pocketsphinxdecoder.h"
 #include "speechservice.h"
 
 #include <httplib.h>
@@ -121,12 +122,34 @@ private slots:
         res = http.Post("/_control/speech/recognizer", R"({"recognizer":"vad"})", "application/json");
         QCOMPARE(res->status, 200);
         QCOMPARE(m_speech->recognizer(), QString("vad"));
+        // Which recogniser runs, and whether it listens for real.
+        auto info = [&] {
+            auto r = http.Get("/_control/speech/recognizer");
+            return r && r->status == 200 ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object()
+                                         : QJsonObject();
+        };
+        QCOMPARE(info().value("recognizer").toString(), QString("vad"));
+        QCOMPARE(info().value("listens").toBool(true), false);
+        QVERIFY(http.Post("/_control/speech/recognizer", R"({"recognizer":"pocketsphinx"})", "application/json"));
+        QCOMPARE(info().value("recognizer").toString(), QString("pocketsphinx"));
+        QCOMPARE(info().value("listens").toBool(), cd::PocketSphinxDecoder::modelInstalled());
+        QCOMPARE(info().value("language").toString(), QString(cd::PocketSphinxDecoder::modelInstalled() ? "en-US" : ""));
+        QVERIFY(http.Post("/_control/speech/recognizer", R"({"recognizer":"vad"})", "application/json"));
+        auto state = [&] {
+            auto r = http.Get("/_control/speech/state");
+            return r && r->status == 200 ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object()
+                                         : QJsonObject();
+        };
+        const int runningBefore = state().value("runningSessions").toInt(-1);
+        QVERIFY(runningBefore >= 0);
 
         Client c;
         QVERIFY(c.open(m_double->wsBase() + "/speech/v1"));
         c.ws.sendTextMessage(json(config()));
         c.ws.sendTextMessage(json({{"type", "start"}, {"position", 0}}));
         QTRY_VERIFY_WITH_TIMEOUT(c.types().contains("started"), 2000);
+        QCOMPARE(state().value("runningSessions").toInt(), runningBefore + 1);
+        QCOMPARE(qint64(state().value("audioBytes").toDouble()), m_speech->audioBytes());
         res = http.Post("/_control/speech/cancel", R"({"errorCode":8,"details":"maintenance"})", "application/json");
         QCOMPARE(res->status, 200);
         QTRY_VERIFY_WITH_TIMEOUT(c.types().contains("canceled"), 2000);

@@ -23,6 +23,7 @@
 #include "initresources.h"
 #include "pocketsphinxdecoder.h"
 #include "speechservice.h"
+#include "toursentences.h"
 #include "transsentencelist.h"
 #include "webbrowser.h"
 
@@ -38,12 +39,7 @@
 
 namespace {
 
-const char *const kSentences[] = {
-    "good morning everyone and welcome to the first lesson",
-    "today we talk about the weather",
-    "the weather is sunny and warm today",
-    "thank you all for listening",
-};
+using tour::kSentences;
 
 // The words of the sentences but the commonest two, which the recogniser puts in anywhere.
 QSet<QString> keywords()
@@ -190,7 +186,7 @@ private slots:
         SKIP_UNLESS(testenv::Need::PocketSphinx, cd::PocketSphinxDecoder::modelInstalled(),
                     "needs PocketSphinx and its English model");
         QVERIFY(m_sounds.isValid());
-        for (int n = 0; n < 4; ++n)
+        for (int n = 0; n < tour::kSentenceCount; ++n)
             QCOMPARE(QProcess::execute("espeak-ng", {"-v", "en-us", "-s", "140", "-w", wav(n), kSentences[n]}), 0);
         varnoltInitResources();
         initCapture();

@@ -190,6 +190,20 @@ private slots:
                                                             {"src_content", "再见"}, {"offset", 400}, {"duration", 50}},
                                           "rea");
         QTRY_COMPARE(sentTypes(4).size(), 4);
+        // Every translation sent is listed, oldest first, for outside checks.
+        const auto listed = http.Get("/_control/im/translations");
+        QVERIFY(listed && listed->status == 200);
+        QStringList sent;
+        for (const QJsonValue &t : QJsonDocument::fromJson(QByteArray::fromStdString(listed->body)).array())
+            if (t.toObject().value("groupId").toString() == "gr")
+                sent << QString("%1@%2").arg(t.toObject().value("type").toInt()).arg(t.toObject().value("offset").toInt());
+        QCOMPARE(sent, QStringList({"3@100", "3@200", "3@300", "4@100", "4@200", "4@300", "3@400", "4@400"}));
+        QJsonObject firstRefined;
+        for (const QJsonObject &t : m_group->translationsSent())
+            if (t.value("groupId").toString() == "gr" && t.value("type").toInt() == 4 && firstRefined.isEmpty())
+                firstRefined = t;
+        QCOMPARE(firstRefined.value("srcContent").toString(), QString("你好"));
+        QCOMPARE(firstRefined.value("transLanguages").toArray(), refined);
         m_group->setRefinedLookup(nullptr);
         ws.close();
     }

@@ -165,6 +165,20 @@ private slots:
         QCOMPARE(tabs.value("current").toString(), QString("tab2"));
     }
 
+    // What is on top at a point of the screen, with the names up to its window.
+    void widgetAtAPoint()
+    {
+        QWidget *button = m_window->findChild<QWidget *>("pushButtonGo");
+        const qreal ratio = button->devicePixelRatioF();
+        const QPoint centre = button->mapToGlobal(button->rect().center()) * ratio;
+        const QJsonArray hit = widgets(QJsonObject{{"op", "at"}, {"x", centre.x()}, {"y", centre.y()}});
+        QCOMPARE(hit.size(), 1);
+        QCOMPARE(hit.first().toObject().value("name").toString(), QString("pushButtonGo"));
+        QCOMPARE(hit.first().toObject().value("path").toArray(), (QJsonArray{"pushButtonGo", "window"}));
+        const QPoint outside = m_window->mapToGlobal(QPoint(-30, -30)) * ratio;
+        QVERIFY(widgets(QJsonObject{{"op", "at"}, {"x", outside.x()}, {"y", outside.y()}}).isEmpty());
+    }
+
     void windowsAreTheShownTopLevels()
     {
         QWidget other;

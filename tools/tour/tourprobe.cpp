@@ -155,6 +155,20 @@ QJsonObject TourProbe::answer(const QJsonObject &request)
                 found.append(describe(w, deep));
         return {{"ok", true}, {"widgets", found}};
     }
+    if (op == "at") {
+        // Device pixels to the toolkit's logical ones (one scale for all screens under X).
+        const qreal ratio = qApp->devicePixelRatio();
+        const QPoint at(qRound(request.value("x").toDouble() / ratio), qRound(request.value("y").toDouble() / ratio));
+        if (QWidget *w = QApplication::widgetAt(at)) {
+            QJsonObject o = describe(w, deep);
+            QJsonArray path;
+            for (const QWidget *p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+                path.append(p->objectName());
+            o.insert("path", path);
+            found.append(o);
+        }
+        return {{"ok", true}, {"widgets", found}};
+    }
     if (op == "find") {
         const QString name = request.value("name").toString();
         const QString className = request.value("class").toString();

@@ -7,6 +7,9 @@
 // Requests (one line each):
 //   {"op":"ping"}                       -> {"ok":true,"pid":N}
 //   {"op":"windows"}                    -> {"ok":true,"widgets":[...]} the shown top-level windows
+//   {"op":"at","x":X,"y":Y}             -> {"ok":true,"widgets":[w]} the widget of this program on top at that
+//                                          point of the screen (device pixels), with "path": the object names
+//                                          of it and its parents up to its window; no widget when none is
 //   {"op":"find","name":N,"class":C,"under":U,"deep":bool}
 //                                       -> {"ok":true,"widgets":[...]} widgets with that object name and/or
 //                                          class (either may be left out), inside a widget named U if given

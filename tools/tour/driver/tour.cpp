@@ -1,6 +1,7 @@
 #include "tour.h"
 
 #include "processtree.h"
+#include "toursentences.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,14 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-// What the newcomer says, in words the offline recogniser knows well.
-const char *const kSentences[] = {
-    "good morning everyone and welcome to the first lesson",
-    "today we talk about the weather",
-    "the weather is sunny and warm today",
-    "thank you all for listening",
-};
 
 constexpr int kPollMs = 40;
 
@@ -297,8 +290,8 @@ void Tour::clickWidget(const ProbeQuery &q, QPoint offset)
     const QJsonObject w = shownOrFail(q);
     if (!w.value("enabled").toBool())
         throw StepFailed{q.name + " is disabled"};
-    const QRect r = ProbeClient::rectOf(w);
-    const QPoint at = offset.x() < 0 ? r.center() : r.topLeft() + offset;
+    QRect r = ProbeClient::rectOf(w);
+    QPoint at = offset.x() < 0 ? r.center() : r.topLeft() + offset;
     // A subtitle window stays on top of everything: a person does not click through it.
     for (const QJsonValue &v : m_probe->windows()) {
         const QJsonObject win = v.toObject();
@@ -307,6 +300,25 @@ void Tour::clickWidget(const ProbeQuery &q, QPoint offset)
             && ProbeClient::rectOf(win).contains(at))
             throw StepFailed{q.name + " is under the " + cls + " subtitle window"};
     }
+    // A window that has just appeared may still be moving into place or be under another: the click waits
+    // until the widget is where it was found and on top there, as a person waits to see the button.
+    const QString target = q.name.isEmpty() ? q.className : q.name;
+    waitUntil(target + " on top under the pointer", 10000, [&] {
+        const auto now = m_probe->shown(q);
+        if (!now)
+            return false;
+        if (ProbeClient::rectOf(*now) != r) {
+            r = ProbeClient::rectOf(*now);
+            at = offset.x() < 0 ? r.center() : r.topLeft() + offset;
+            return false;
+        }
+        const QJsonArray top = m_probe->ask(QJsonObject{{"op", "at"}, {"x", at.x()}, {"y", at.y()}}).value("widgets").toArray();
+        if (top.isEmpty())
+            return false;
+        const QJsonObject hit = top.first().toObject();
+        return (q.window.isEmpty() || hit.value("window").toString() == q.window)
+               && (q.name.isEmpty() || hit.value("path").toArray().contains(q.name));
+    });
     m_x.click(at);
 }
 
@@ -373,7 +385,7 @@ QString Tour::sayFile(int n)
     if (QFileInfo::exists(path))
         return path;
     QProcess espeak;
-    espeak.start("espeak-ng", {"-v", "en-us", "-s", "140", "-w", path, kSentences[n]});
+    espeak.start("espeak-ng", {"-v", "en-us", "-s", "140", "-w", path, tour::kSentences[n]});
     if (!espeak.waitForFinished(30000) || espeak.exitCode() != 0)
         throw StepFailed{"espeak-ng could not speak: " + QString::fromUtf8(espeak.readAllStandardError()).trimmed()};
     return path;
