@@ -49,6 +49,7 @@ class DetectLangsDialog;
 class DynamicTextEdit2;
 class IMProcessor;
 class JsFunc;
+class LogAgentCheck;
 class LanguageChoise2;
 class MediaBase;
 class MeetingCodeDialog;
@@ -175,7 +176,6 @@ public:
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
-    void showAppUpgradeDialog(bool isUpgradeMode);
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
@@ -185,6 +185,18 @@ public:
     void refillThirdColumnFromStore(int langId);
     // The audio input picker takes the current capture and render lists.
     void passDevicesToAudioInputChoise();
+
+    // --- version check and upgrade (mainwindow_upgrade.cpp)
+    // The upgrade dialog (true) or the notice dialog (false) over the dimming layer; not on the log-in page,
+    // not again while it is up.
+    void showAppUpgradeDialog(bool isUpgradeMode);
+
+    // --- log-collection agent (mainwindow_logagent.cpp): the check of the log configuration's reply
+    bool checkReinstallLoongCollector();
+    bool isLoongCollectorDaemonRunning();
+    void reinstallLoongCollector();
+    // Made on first use with the agent's folder and the program's folder.
+    LogAgentCheck &logAgentCheck();
 
     // --- class end and leave (mainwindow_classend.cpp)
     // Sends the end request of a type (1 nothing kept, 2 with the save dialog's choices). The account's time
@@ -403,6 +415,13 @@ public slots:
                                       int export_speaker, bool logoutFlag);
     void slot_forcedQuit(bool ok);
 
+    // the upgrade and download dialogs' answers (mainwindow_upgrade.cpp)
+    void slot_appUpgradeDownload(bool notRemindAgain);
+    void slot_appUpgradeCancel(bool notRemindAgain);
+    void slot_appUpgradeOnlyCancel();
+    void slot_appDownloadSuccess(bool ok);
+    void slot_appDownloadCancel(bool ok);
+
     // overlay control: the subtitle mode and the subtitle windows' answers (mainwindow_overlay.cpp)
     void slot_desk_text_result(bool isFullDeskshow);
     void slot_deskshow2_close();
@@ -506,8 +525,9 @@ private slots:
                                                    QString text, QString lang, QString speakerId, QString speakerName);
     void slot_groupUpdateSpeaker_finish(QByteArray data);
 
-    // replies of parts not built yet (mainwindow_pending.cpp until then)
+    // the version reply and the title bar's notice button (mainwindow_upgrade.cpp)
     void slot_APPVersion_finish(QByteArray body);
+    void on_pushButtonUpgradeNotice_clicked();
 
     // the audience's languages, the reply of every recognition's request (mainwindow_recognition.cpp)
     void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
@@ -574,6 +594,10 @@ private:
     // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).
     void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
+    // The upgrade answers' tick applied to the not-remind-again list (saved when it changed); the dimming
+    // layer hidden when it is up (mainwindow_upgrade.cpp).
+    void updateNotRemindAgain(bool notRemindAgain);
+    void hideTransparentOverlay();
     void initSpeechSession();
 
     Ui::MainWindow *ui = nullptr;
@@ -624,6 +648,7 @@ private:
     QPointer<ConfirmDialog> m_speechReconnectPrompt; // open while the user is asked to restart speech
     std::unique_ptr<GroupMessageRouter> m_groupMessageRouter;
     std::unique_ptr<SpeakerAttribution> m_speakerAttribution;
+    std::unique_ptr<LogAgentCheck> m_logAgentCheck;
 
     // --- account, page and per-user state
     QString m_localMac;

@@ -27,16 +27,6 @@ void MainWindow::passUserInfoToUserInfoDialog()
     qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
 }
 
-void MainWindow::slot_APPVersion_finish(QByteArray body)
-{
-    qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
-}
-
-void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
-{
-    qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
-}
-
 void MainWindow::passDevicesToAudioInputChoise()
 {
     qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";

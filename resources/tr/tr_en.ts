@@ -2,6 +2,100 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AppDownloadDialog</name>
+    <message>
+        <source>应用更新</source>
+        <translation>App update</translation>
+    </message>
+    <message>
+        <source>正在下载，请稍后...</source>
+        <translation>Downloading, please wait...</translation>
+    </message>
+    <message>
+        <source>立即安装</source>
+        <translation>Install now</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>下载失败，无法创建download目录</source>
+        <translation>Download failed, cannot create download directory</translation>
+    </message>
+    <message>
+        <source>下载失败，无法获取版本号</source>
+        <translation>Download failed, cannot get version number</translation>
+    </message>
+    <message>
+        <source>下载失败，无法获取下载地址</source>
+        <translation>Download failed, cannot get download url</translation>
+    </message>
+    <message>
+        <source>下载失败，无法打开文件进行写入</source>
+        <translation>Download failed, cannot open file for writing</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download completed</translation>
+    </message>
+    <message>
+        <source>下载超时，请检查网络连接</source>
+        <translation>Download timeout, please check network connection</translation>
+    </message>
+    <message>
+        <source>下载已停止</source>
+        <translation>Download stopped</translation>
+    </message>
+    <message>
+        <source>安装失败：安装文件不存在</source>
+        <translation>Install failed, install file not exist</translation>
+    </message>
+    <message>
+        <source>安装失败，启动安装程序失败</source>
+        <translation>Install failed, start install failed</translation>
+    </message>
+    <message>
+        <source>安装失败，安装过程中发生未知异常</source>
+        <translation>Install failed, unknown exception during installation</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpgradeDialog</name>
+    <message>
+        <source>应用更新</source>
+        <translation>App update</translation>
+    </message>
+    <message>
+        <source>发现新版本，是否更新？</source>
+        <translation>A new version is available, do you want to update?</translation>
+    </message>
+    <message>
+        <source>更新说明：</source>
+        <translation>Update Notes:</translation>
+    </message>
+    <message>
+        <source>本版本不再提醒</source>
+        <translation>Do not remind again for this version</translation>
+    </message>
+    <message>
+        <source>下载更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>应用更新提醒</source>
+        <translation>Update reminder</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>I know</translation>
+    </message>
+    <message>
+        <source>您当前使用的软件版本过低，请更新后使用</source>
+        <translation>Current version is too low, please update.</translation>
+    </message>
+</context>
+<context>
     <name>ClassFinishDialog</name>
     <message>
         <source>结束会议</source>

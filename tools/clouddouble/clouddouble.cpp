@@ -158,6 +158,8 @@ void CloudDouble::stop()
     if (m_httpThread) {
         while (!m_http->is_running() && m_httpPort > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (auto &m : m_modules)
+            m->shutdownHttp();
         m_http->stop();
         m_httpThread->join();
         m_httpThread.reset();

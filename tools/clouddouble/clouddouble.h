@@ -52,6 +52,9 @@ public:
     virtual void install(CloudDouble &cd) = 0;
     // Called on the websocket thread just before it stops, to close connections the module holds.
     virtual void shutdownWs() {}
+    // Called before the HTTP server stops, which waits for every request being served: a handler that
+    // holds its connection on purpose lets go.
+    virtual void shutdownHttp() {}
 };
 
 class CloudDouble

@@ -1,5 +1,7 @@
 #include "meetingapi.h"
 
+#include "packageservice.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -327,11 +329,16 @@ void MeetingApi::install(CloudDouble &cd)
                            {"showZembrinLogo", acc ? acc->value("showZembrinLogo").toString("0") : "0"}};
     });
     addOp("GET", "/v1/app/version", true, true, [this](MeetingRequest &r, int &, QString &) {
-        QJsonObject up = m_fixtures.value("version").toObject();
+        QJsonObject up = versionRecord();
         up.insert("isLatest", r.param("version") == up.value("version").toString());
         QJsonObject data{{"upgradeVersion", up}};
-        if (m_fixtures.value("notice").isObject())
-            data.insert("noticeVersion", m_fixtures.value("notice"));
+        QJsonValue notice;
+        {
+            std::lock_guard<std::mutex> lock(m_accountsMutex);
+            notice = m_notice.isUndefined() ? m_fixtures.value("notice") : m_notice;
+        }
+        if (notice.isObject())
+            data.insert("noticeVersion", notice);
         return data;
     });
     addOp("GET", "/v1/common/getCodeMsg", true, false, [this](MeetingRequest &, int &, QString &) {
@@ -999,6 +1006,35 @@ QString MeetingApi::signIn(const QString &username)
     return m_cd->credentials().issue(Credentials::AccessToken, userId);
 }
 
+void MeetingApi::setVersionFields(const QJsonObject &fields)
+{
+    std::lock_guard<std::mutex> lock(m_accountsMutex);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() == QLatin1String("notice"))
+            m_notice = it.value().isNull() ? QJsonValue(QJsonValue::Null) : it.value();
+        else
+            m_versionFields.insert(it.key(), it.value());
+    }
+}
+
+QJsonObject MeetingApi::versionRecord() const
+{
+    QJsonObject up = m_fixtures.value("version").toObject();
+    {
+        std::lock_guard<std::mutex> lock(m_accountsMutex);
+        for (auto it = m_versionFields.begin(); it != m_versionFields.end(); ++it)
+            up.insert(it.key(), it.value());
+    }
+    const QString url = up.value("packageUrl").toString();
+    if (url.startsWith('/')) {
+        up.insert("packageUrl", m_cd->httpBase() + url);
+        const auto *package = m_cd->module<PackageService>();
+        if (package && !up.contains("packageSize"))
+            up.insert("packageSize", QString::number(package->size()));
+    }
+    return up;
+}
+
 void MeetingApi::installControl()
 {
     auto json = [](httplib::Response &res, const QJsonValue &v) {
@@ -1054,6 +1090,10 @@ void MeetingApi::installControl()
             return;
         }
         json(res, QJsonObject{{"ok", true}});
+    });
+    http.Post("/_control/meeting/version", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+        setVersionFields(body(req));
+        json(res, QJsonObject{{"ok", true}, {"version", versionRecord()}});
     });
     http.Post("/_control/meeting/audience", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
