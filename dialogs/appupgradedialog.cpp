@@ -21,6 +21,8 @@ AppUpgradeDialog::AppUpgradeDialog(QWidget *parent, bool isUpgradeMode)
     ui->widget2->setStyleSheet("background:transparent; border-radius:8px;");
     ui->label_2->setFont(uikit::defaultFont(18, true));
     ui->label_31->setFont(uikit::defaultFont(14, true));
+    // A plain widget draws its style sheet's card only when asked to.
+    ui->widget_30->setAttribute(Qt::WA_StyledBackground);
     uikit::applyShadow(ui->widget_30, uikit::ShadowKind::Light);
 
     const bool english = g_languageType == LanguageTypeEn;

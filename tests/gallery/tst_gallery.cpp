@@ -1,7 +1,10 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
 // under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
 
+#include "appdownloaddialog.h"
+#include "appupgradedialog.h"
 #include "classfinishdialog.h"
+#include "clouddouble.h"
 #include "classfinishsavedialog.h"
 #include "common.h"
 #include "confirmdialog.h"
@@ -11,6 +14,7 @@
 #include "desksettingdialog.h"
 #include "dynamictextedit3.h"
 #include "languageitemdata.h"
+#include "packageservice.h"
 #include "sentenceinfo.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
@@ -178,6 +182,73 @@ QWidget *subtitleWindow(QWidget *main, bool en)
     return window;
 }
 
+// The upgrade offer as the service sends it.
+UserInfo upgradeOffer(bool forced)
+{
+    UserInfo u;
+    u.version = "2.0.0";
+    u.isForce = forced;
+    u.changeLog = QString::fromUtf8("1. 新增 Linux 安装包，下载后由系统的软件中心安装\n2. 字幕窗口支持更多语种\n"
+                                    "3. 修复长时间会议后转写列表滚动变慢的问题\n4. 提升弱网下的稳定性");
+    u.changeLogEn = "1. New Linux package, installed by the system's software centre after the download\n"
+                    "2. More languages in the subtitle windows\n3. Fixed slow scrolling of the transcript after long "
+                    "meetings\n4. Better stability on weak networks";
+    u.isNotice = true;
+    u.noticeTextZh = QString::fromUtf8("服务将于本周六 02:00-04:00 升级维护，期间无法开始新的会议，请提前安排。");
+    u.noticeTextEn = "The service will be upgraded this Saturday from 02:00 to 04:00. No new meeting can be started "
+                     "meanwhile; please plan ahead.";
+    return u;
+}
+
+QWidget *upgradeDialog(QWidget *main, bool upgradeMode, bool forced)
+{
+    auto *dialog = new AppUpgradeDialog(main, upgradeMode);
+    dialog->setUpgradeInfo(upgradeOffer(forced));
+    dialog->show();
+    return dialog;
+}
+
+// The double, for the download dialog's states (its package service).
+cd::CloudDouble &cloudDouble()
+{
+    static std::unique_ptr<cd::CloudDouble> cloud;
+    if (!cloud) {
+        cloud = std::make_unique<cd::CloudDouble>();
+        cloud->addDefaultModules();
+        if (!cloud->start())
+            qWarning() << "cloudDouble, the double did not start";
+        qAddPostRoutine([] { cloud.reset(); });
+    }
+    return *cloud;
+}
+
+// The download dialog in one state: "progress" (held part-way), "done", or "error" (the package is gone).
+QWidget *downloadDialog(QWidget *main, const QByteArray &state)
+{
+    cd::PackageService *package = cloudDouble().module<cd::PackageService>();
+    cd::PackageService::Settings s;
+    s.mode = state == "progress" ? cd::PackageService::Mode::Stall
+             : state == "error"  ? cd::PackageService::Mode::NotFound
+                                 : cd::PackageService::Mode::Normal;
+    s.afterBytes = 4096;
+    s.holdMs = 3000;
+    package->setSettings(s);
+    auto *dialog = new AppDownloadDialog(main);
+    UserInfo u = upgradeOffer(false);
+    u.packageUrl = cloudDouble().httpBase() + "/download/varnolt_2.0.0_amd64.deb";
+    u.packageSize = static_cast<int>(package->size());
+    dialog->setUpgradeInfo(u);
+    dialog->show();
+    dialog->start();
+    if (state == "progress") {
+        // Qt reports progress at most every 100 ms: the bar is set as a report would.
+        QMetaObject::invokeMethod(dialog, "onDownloadProgress", Q_ARG(qlonglong, 458752), Q_ARG(qlonglong, 1048576));
+    } else if (!QTest::qWaitFor([dialog] { return !dialog->isDownloading(); }, 10000)) {
+        qWarning() << "downloadDialog, the download did not end in time";
+    }
+    return dialog;
+}
+
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> list = {
@@ -244,6 +315,12 @@ const std::vector<Entry> &entries()
              prompt->show();
              return static_cast<QWidget *>(prompt);
          }},
+        {"appupgradedialog", [](QWidget *main, bool) { return upgradeDialog(main, true, false); }},
+        {"appupgradedialog_forced", [](QWidget *main, bool) { return upgradeDialog(main, true, true); }},
+        {"appupgradedialog_notice", [](QWidget *main, bool) { return upgradeDialog(main, false, false); }},
+        {"appdownloaddialog_progress", [](QWidget *main, bool) { return downloadDialog(main, "progress"); }},
+        {"appdownloaddialog_done", [](QWidget *main, bool) { return downloadDialog(main, "done"); }},
+        {"appdownloaddialog_error", [](QWidget *main, bool) { return downloadDialog(main, "error"); }},
         {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
         {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
         {"desksettingdialog", [](QWidget *main, bool) {
