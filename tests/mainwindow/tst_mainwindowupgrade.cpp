@@ -3,6 +3,7 @@
 // the download road against the double's package service with a recording hand-over, the window closing
 // a second (of the fake clock) after the hand-over; and the log configuration's agent check.
 
+#include "../common/recordingelevation.h"
 #include "../meeting/faketimesource.h"
 #include "../meeting/meetingtestkit.h"
 #include "appdownloaddialog.h"
@@ -29,20 +30,6 @@ namespace {
 
 const char *const kNewVersionImage = "image: url(:/resources/images/t16userinfo2.png)";
 const char *const kPlainImage = "image: url(:/resources/images/t16userinfo.png); background: #FFFFFF;";
-
-class RecordingElevation : public platform::Elevation
-{
-public:
-    QList<QStringList> calls;
-    platform::ElevationResult runElevated(const QString &program, const QStringList &arguments,
-                                          const QString &) override
-    {
-        calls.append(QStringList{program} + arguments);
-        platform::ElevationResult r;
-        r.started = true;
-        return r;
-    }
-};
 
 } // namespace
 
@@ -343,7 +330,7 @@ private slots:
             Q_ARG(QByteArray, R"({"code":200,"data":{"userId":"u1001","region":"cn-local","identify":"varnolt-demo"}})")));
         platform::Elevation::setInstance(nullptr);
         QCOMPARE(elevation.calls.size(), 1);
-        QCOMPARE(elevation.calls.first().mid(1), (QStringList{"cn-local-internet", "u1001", "varnolt-demo"}));
+        QCOMPARE(elevation.calls.first().arguments, (QStringList{"cn-local-internet", "u1001", "varnolt-demo"}));
         QVERIFY(!m_log->matching("slot_log_getConfig_finish result=true").isEmpty());
     }
 };

@@ -2,7 +2,7 @@
 // recording elevation: the decision chain, the service query's outcomes, and the script's arguments.
 
 #include "../common/logcatcher.h"
-#include "elevation.h"
+#include "../common/recordingelevation.h"
 #include "logagentcheck.h"
 
 #include <QCoreApplication>
@@ -12,26 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingElevation : public platform::Elevation
-{
-public:
-    struct Call
-    {
-        QString program;
-        QStringList arguments;
-        QString workingDirectory;
-    };
-    QList<Call> calls;
-    platform::ElevationResult runElevated(const QString &program, const QStringList &arguments,
-                                          const QString &workingDirectory) override
-    {
-        calls.append({program, arguments, workingDirectory});
-        platform::ElevationResult r;
-        r.started = true;
-        return r;
-    }
-};
 
 LogAgentCheck::Probe shellProbe(const QString &line, int timeoutMs = 2000)
 {

@@ -6,6 +6,7 @@
 
 #include <QAbstractSocket>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QNetworkRequest>
@@ -24,6 +25,18 @@ static void initDoubleResources()
 }
 
 namespace cd {
+
+void setJsonReply(httplib::Response &res, const QJsonValue &value)
+{
+    const QByteArray text = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    res.set_content(text.toStdString(), "application/json");
+}
+
+QJsonObject jsonBody(const httplib::Request &req)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+}
 
 CloudDouble::CloudDouble(Options options)
     : m_options(std::move(options))

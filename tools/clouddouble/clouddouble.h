@@ -27,6 +27,8 @@ class QWebSocketServer;
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace cd {
@@ -41,6 +43,11 @@ struct Options
 };
 
 class CloudDouble;
+
+// The control API's JSON: an object or an array as the reply, a request's body as an object (empty when
+// it is not one).
+void setJsonReply(httplib::Response &res, const QJsonValue &value);
+QJsonObject jsonBody(const httplib::Request &req);
 
 // One service of the double. install() runs once, before the servers start: it registers HTTP routes
 // (including its /_control/ routes) and websocket routes, and subscribes to the hub.

@@ -1037,14 +1037,8 @@ QJsonObject MeetingApi::versionRecord() const
 
 void MeetingApi::installControl()
 {
-    auto json = [](httplib::Response &res, const QJsonValue &v) {
-        const QByteArray text = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                            : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-        res.set_content(text.toStdString(), "application/json");
-    };
-    auto body = [](const httplib::Request &req) {
-        return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-    };
+    auto json = [](httplib::Response &res, const QJsonValue &v) { setJsonReply(res, v); };
+    auto body = [](const httplib::Request &req) { return jsonBody(req); };
     auto &http = m_cd->http();
     http.Get("/_control/meeting/journal", [this, json](const httplib::Request &req, httplib::Response &res) {
         const QString path = QString::fromStdString(req.get_param_value("path"));

@@ -74,14 +74,8 @@ void PackageService::install(CloudDouble &cd)
     auto &http = cd.http();
     http.Get(R"(/download/.*)", [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); });
 
-    auto json = [](httplib::Response &res, const QJsonValue &v) {
-        const QByteArray text = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                            : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-        res.set_content(text.toStdString(), "application/json");
-    };
-    auto body = [](const httplib::Request &req) {
-        return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-    };
+    auto json = [](httplib::Response &res, const QJsonValue &v) { setJsonReply(res, v); };
+    auto body = [](const httplib::Request &req) { return jsonBody(req); };
     http.Post("/_control/package/mode", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         Settings s;
