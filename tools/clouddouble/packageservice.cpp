@@ -262,9 +262,10 @@ void PackageService::serve(const httplib::Request &req, httplib::Response &res)
     if (s.mode == Mode::NoLength) {
         res.set_content_provider(kPackageType, [this, body, index, total](size_t offset, httplib::DataSink &sink) {
             if (offset >= total) {
+                // Without a length the body ends where the connection does: it is closed now rather than
+                // kept alive for another request (which would hold the client until the keep-alive ends).
                 addSent(index, 0, true);
-                sink.done();
-                return true;
+                return false;
             }
             const size_t n = std::min<size_t>(65536, total - offset);
             if (!sink.write(body->constData() + offset, n))
