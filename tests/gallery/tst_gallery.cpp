@@ -1,6 +1,7 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
 // under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
 
+#include "accuratetransinfodialog.h"
 #include "appdownloaddialog.h"
 #include "appupgradedialog.h"
 #include "classfinishdialog.h"
@@ -14,6 +15,8 @@
 #include "desksettingdialog.h"
 #include "dynamictextedit3.h"
 #include "languageitemdata.h"
+#include "meetingcodedialog.h"
+#include "meetingcodeqrcodedialog.h"
 #include "packageservice.h"
 #include "sentenceinfo.h"
 #include "fontsubstitution.h"
@@ -24,8 +27,11 @@
 #include "toastinfodialog3.h"
 #include "translation.h"
 #include "transsentencelist.h"
+#include "userinfodialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,6 +214,22 @@ QWidget *upgradeDialog(QWidget *main, bool upgradeMode, bool forced)
     return dialog;
 }
 
+// The share dialog as the main window fills it for a class; expanded shows the spokesman rows.
+MeetingCodeDialog *shareDialog(QWidget *main, bool expanded)
+{
+    auto *dialog = new MeetingCodeDialog(main);
+    const QString base = "http://127.0.0.1:18080/web/student.html";
+    const QString spokesman = base + "?userId%3du1001%26groupId%3dg1001%26spokesmanPwd%3d4821%26srcLang%3d1%26tarLang"
+                                     "%3d2%26industryId%3d18%26access_token%3dtok-0123456789abcdef";
+    dialog->setMeetingCodeInfo("g1001", base + "?userId=u1001&groupId=g1001&srcLang=1&tarLang=2&access_token=tok-01234",
+                               spokesman, QString::fromUtf8("demo 邀请你成为会议发言人 ") + spokesman + QString::fromUtf8("\n密码：4821"),
+                               "4821");
+    if (expanded)
+        QMetaObject::invokeMethod(dialog, "on_pushButton_DisplayMode_clicked");
+    dialog->show();
+    return dialog;
+}
+
 // The double, for the download dialog's states (its package service).
 cd::CloudDouble &cloudDouble()
 {
@@ -247,6 +269,23 @@ QWidget *downloadDialog(QWidget *main, const QByteArray &state)
         qWarning() << "downloadDialog, the download did not end in time";
     }
     return dialog;
+}
+
+// The account card under the user button of a 1200-pixel main window, as the main window places it.
+QWidget *accountCard(QWidget *main, int remaining, const QString &version, const QString &groupId)
+{
+    auto *card = new UserInfoDialog(main);
+    UserInfo info;
+    info.name = "Demo Teacher";
+    info.remainingTimeInSeconds = remaining;
+    info.expirationDateInSeconds = 1924991999;
+    info.version = version;
+    info.backendUrl = "http://127.0.0.1:18080/console/index.html?client=varnolt";
+    card->setUserInfo(info);
+    card->setGroupId(groupId);
+    card->setAnchorRect(QRect(1010, 26, 48, 50));
+    card->showRun();
+    return card;
 }
 
 const std::vector<Entry> &entries()
@@ -333,6 +372,26 @@ const std::vector<Entry> &entries()
              DeskShow2SettingInfo setting = overlaySetting(en);
              setting.otherSetting = {1920, 253, 0, 827};
              dialog->setSetting(setting);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
+        {"meetingcodedialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, false)); }},
+        {"meetingcodedialog_expanded", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, true)); }},
+        {"meetingcodeqrcodedialog", [](QWidget *main, bool) {
+             MeetingCodeDialog *share = shareDialog(main, false);
+             QTest::mousePress(share->findChild<QLabel *>("label_QRCode"), Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
+             return static_cast<QWidget *>(share->qrCodeDialog());
+         }},
+        {"meetingcodedialog_copied", [](QWidget *main, bool) {
+             MeetingCodeDialog *share = shareDialog(main, true);
+             share->copyInviteAction()->trigger();
+             return static_cast<QWidget *>(share->findChild<QLabel *>("copySuccessLabel"));
+         }},
+        {"userinfodialog", [](QWidget *main, bool) { return accountCard(main, 3725 + 86400 * 3, "2.0.0", QString()); }},
+        {"userinfodialog_overdrawn", [](QWidget *main, bool) { return accountCard(main, -120, QString(), QString()); }},
+        {"userinfodialog_inclass", [](QWidget *main, bool) { return accountCard(main, 3725, "2.0.0", "g1001"); }},
+        {"accuratetransinfodialog", [](QWidget *main, bool) {
+             auto *dialog = new AccurateTransInfoDialog(main);
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
