@@ -13,6 +13,7 @@
 #include "meetingtestkit.h"
 #include "packagehandover.h"
 #include "packageservice.h"
+#include "userinfodialog.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -119,7 +120,29 @@ private slots:
         QVERIFY(logIndex("slot_appDownloadSuccess") >= 0);
     }
 
-    void forcedVersionStays()
+    // Declined at the page's load, the offer is still at hand: the account card's badge opens it again.
+    void newVersionFromTheAccountCard()
+    {
+        m_api->setVersionFields(QJsonObject{{"version", "2.0.0"}, {"packageUrl", "/download/varnolt_2.0.0_amd64.deb"}});
+        signInAndWaitForThePage();
+        QTRY_VERIFY_WITH_TIMEOUT(upgradeDialog() && upgradeDialog()->isVisible(), 10000);
+        QTest::mouseClick(button(upgradeDialog(), "pushButtonClose"), Qt::LeftButton);
+        QTRY_VERIFY(!dimming()->isVisible());
+        QVERIFY(upgradeDialog()->isHidden());
+
+        QTest::mouseClick(child<QPushButton>("pushButtonUserInfo"), Qt::LeftButton);
+        auto *card = m_w->findChild<UserInfoDialog *>();
+        QTRY_VERIFY(card && card->isVisible());
+        QPushButton *badge = button(card, "pushButtonVersion");
+        QVERIFY(badge->isVisible() && badge->isEnabled());
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QTRY_VERIFY(upgradeDialog()->isVisible());
+        QVERIFY(dimming()->isVisible());
+        QVERIFY(logIndex("slot_showNewVersion") >= 0);
+        shoot(upgradeDialog(), "e2e_upgrade_from_account_card");
+    }
+
+        void forcedVersionStays()
     {
         m_api->setVersionFields(QJsonObject{{"version", "2.0.0"}, {"isForce", true},
                                             {"packageUrl", "/download/varnolt_2.0.0_amd64.deb"}});

@@ -14,6 +14,7 @@
 #include "mainwindowtestaccess.h"
 #include "packagehandover.h"
 #include "packageservice.h"
+#include "userinfodialog.h"
 #include "usersettingsstore.h"
 
 #include <QApplication>
@@ -259,6 +260,26 @@ private slots:
             QVERIFY(downloadDialog()->isDownloading());
             downloadDialog()->stop();
         }
+    }
+
+    // The account card's new-version badge opens the upgrade dialog (the answer arrives queued), also
+    // after the automatic prompt was declined.
+    void badgeOfTheAccountCard()
+    {
+        onPage();
+        offer();
+        m_w->showAppUpgradeDialog(true);
+        click(upgradeDialog(), "pushButtonClose");
+        QTRY_VERIFY(!dimming()->isVisible());
+        QTest::mouseClick(child<QPushButton>("pushButtonUserInfo"), Qt::LeftButton);
+        auto *card = m_w->findChild<UserInfoDialog *>();
+        QVERIFY(card && card->isVisible());
+        click(card, "pushButtonVersion");
+        QVERIFY(upgradeDialog()->isHidden());
+        QTRY_VERIFY(upgradeDialog()->isVisible());
+        QVERIFY(dimming()->isVisible());
+        QCOMPARE(m_log->matching("slot_showNewVersion").size(), 1);
+        QCOMPARE(upgradeDialog()->findChild<QLabel *>("labelInfo")->text(), QString::fromUtf8("发现新版本，是否更新？"));
     }
 
     // Download, install: the package goes to the system and the window closes a second later.
