@@ -82,11 +82,14 @@ private slots:
             if (mode == "302")
                 QCOMPARE(r->get_header_value("Location"), std::string("/download/moved"));
         }
-        auto list = m_http->Get("/_control/package/requests");
-        const QJsonArray requests = QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).array();
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.at(0).toObject().value("mode").toString(), mode);
-        QCOMPARE(requests.at(0).toObject().value("completed").toBool(), bodySize >= 0);
+        auto requests = [this] {
+            auto list = m_http->Get("/_control/package/requests");
+            return QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).array();
+        };
+        QCOMPARE(requests().size(), 1);
+        QCOMPARE(requests().at(0).toObject().value("mode").toString(), mode);
+        // The server counts the last bytes after they left, so it may note the end a moment after the client.
+        QTRY_COMPARE(requests().at(0).toObject().value("completed").toBool(), bodySize >= 0);
     }
 
     // A stall sends the first bytes and then holds the connection until the hold ends.

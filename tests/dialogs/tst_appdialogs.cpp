@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -182,7 +183,9 @@ private slots:
         QTest::newRow("404") << int(Mode::NotFound) << qint64(0) << 0 << false << "ContentNotFoundError";
         QTest::newRow("302 with a small body") << int(Mode::Redirect) << qint64(0) << 0 << false
                                                << "HTTP status 302, not 200";
-        QTest::newRow("reset mid-body") << int(Mode::Reset) << qint64(300000) << 0 << false << "download error";
+        // Qt reports a connection cut mid-body as an error, or at times as a finish short of the length.
+        QTest::newRow("reset mid-body") << int(Mode::Reset) << qint64(300000) << 0 << false
+                                        << "download error|received 300000 of 1048576 bytes";
         QTest::newRow("short") << int(Mode::Short) << qint64(1000) << 0 << false
                                << "received 1047576 bytes, the package has 1048576";
     }
@@ -213,7 +216,7 @@ private slots:
         } else {
             QVERIFY2(status(d).startsWith(kNetworkFailure), qPrintable(status(d)));
             verifyFailedWithNothingLeft(d);
-            QVERIFY2(!m_log->matching(reason).isEmpty(), qPrintable(m_log->lines().join("\n")));
+            QVERIFY2(!m_log->lines().filter(QRegularExpression(reason)).isEmpty(), qPrintable(m_log->lines().join("\n")));
             // Nothing to hand over: the button retries, it does not install.
             QCOMPARE(success.size(), 0);
         }
