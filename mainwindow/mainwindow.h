@@ -185,8 +185,12 @@ public:
     void reloadLangInPickers();
     void passRecentlyUsedLangsToPickers();
     void refillThirdColumnFromStore(int langId);
-    // The audio input picker takes the current capture and render lists.
+
+    // --- the audio-input picker (mainwindow_audioinput.cpp)
+    // The picker takes the current capture and render lists (when it exists).
     void passDevicesToAudioInputChoise();
+    // Class end: its meters stopped, its speaker option off.
+    void stopAudioInputChoiseMeters();
 
     // --- version check and upgrade (mainwindow_upgrade.cpp)
     // The upgrade dialog (true) or the notice dialog (false) over the dimming layer; not on the log-in page,
@@ -440,6 +444,8 @@ public slots:
     void slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height);
     void slot_deskshow2_hideAudioInputChoise(bool isFullScreen);
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+    // the audio-input picker's speaker toggle (mainwindow_audioinput.cpp)
+    void slot_audio_showSpeaker(bool show);
 
 
     // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
@@ -551,6 +557,9 @@ private slots:
     // the subtitle-mode choice (mainwindow_overlay.cpp)
     void on_toolButtonT3B4_clicked();
 
+    // the audio-input picker from the tool bar (mainwindow_audioinput.cpp)
+    void on_toolButtonT3B2C1_clicked();
+
     // the account card (mainwindow_userinfo.cpp), sharing the class (mainwindow_share.cpp), the
     // refined-translation explanation (mainwindow_dialogs.cpp)
     void on_pushButtonUserInfo_clicked();
@@ -616,6 +625,11 @@ private:
     void updateNotRemindAgain(bool notRemindAgain);
     void hideTransparentOverlay();
     void initSpeechSession();
+    // The picker, null when absent; made on first use with its lists and connections (null when the
+    // member holds another kind of window); what a class end left for its speaker toggle.
+    AudioInputChoise *audioInputChoise() const;
+    AudioInputChoise *ensureAudioInputChoise();
+    void applySpeakerSwitchAfterClassEnd(AudioInputChoise *popup);
 
     Ui::MainWindow *ui = nullptr;
     QElapsedTimer m_constructionTimer;

@@ -21,8 +21,3 @@ void MainWindow::passRecentlyUsedLangsToPickers()
 {
     qDebug() << "passRecentlyUsedLangsToPickers, the language pickers are not part of this build yet";
 }
-
-void MainWindow::passDevicesToAudioInputChoise()
-{
-    qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";
-}
