@@ -11,13 +11,3 @@ void MainWindow::slot_timerMouse()
 {
     qInfo() << "slot_timerMouse, full screen is not part of this build yet";
 }
-
-void MainWindow::reloadLangInPickers()
-{
-    qInfo() << "reloadLangInPickers, the language pickers are not part of this build yet";
-}
-
-void MainWindow::passRecentlyUsedLangsToPickers()
-{
-    qDebug() << "passRecentlyUsedLangsToPickers, the language pickers are not part of this build yet";
-}
