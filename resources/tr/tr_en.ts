@@ -844,6 +844,18 @@ Please do not select it again.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>还原</source>
+        <translation>ESC</translation>
+    </message>
+    <message>
+        <source>麦克风已开启</source>
+        <translation>The microphone is turned on</translation>
+    </message>
+    <message>
+        <source>麦克风已关闭</source>
+        <translation>The microphone is turned off</translation>
+    </message>
+    <message>
         <source>邀请你成为会议发言人</source>
         <translation>invites you to be a speaker of the meeting</translation>
     </message>

@@ -62,18 +62,6 @@ class TstE2eClass : public QObject, public ClassWindowFixture
                  (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1), groupId}));
     }
 
-    // The host's member of the class on the double, once the add-group and audience replies are through.
-    QStringList hostTargetLanguages(const QString &groupId)
-    {
-        const auto state = m_api->classState(groupId);
-        if (!state)
-            return {};
-        for (const cd::ClassMember &m : state->members)
-            if (m.host)
-                return m.tarLangs;
-        return {};
-    }
-
 private slots:
     void initTestCase()
     {
