@@ -8,6 +8,7 @@
 #include "classstartrules.h"
 #include "common.h"
 #include "logmask.h"
+#include "meetingpageaddress.h"
 #include "mylangcode.h"
 #include "replypattern.h"
 #include "serviced.h"
@@ -138,8 +139,9 @@ void MainWindow::slot_webClassStartContinue()
     initDeskShowLangSettings(false);
     initDeskShowLangSettings(true);
     emit s_setDeskShowAudioInputSelectChanged(m_inputDeviceId, !m_outputDeviceId.isEmpty());
+    // The address carries the access token: logged masked, as every page address is.
     const QString url = currentPageUrl();
-    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + url
+    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + MeetingPageAddress::forLog(url)
                              + ", isReservation=" + QString::number(url.contains("reservation") ? 1 : 0);
 }
 

@@ -13,6 +13,7 @@
 #include "deskshow2full.h"
 #include "logmask.h"
 #include "mediabase.h"
+#include "meetingpageaddress.h"
 #include "serviced.h"
 #include "speechruncmd.h"
 #include "timesource.h"
@@ -475,7 +476,7 @@ void MainWindow::classFinish(bool isEndGroup)
     const QString url = currentPageUrl();
     const bool isReservation = url.contains("reservation");
     qInfo().noquote() << "classFinish,  m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
-                             + ", curUrl:" + url + ", isReservation=" + QString::number(isReservation);
+                             + ", curUrl:" + MeetingPageAddress::forLog(url) + ", isReservation=" + QString::number(isReservation);
     if (logoutFlag || !m_userInfo.isLogin) {
         qInfo() << "classFinish, signing out, the page is not loaded";
     } else if (!m_bWebLoaded) {

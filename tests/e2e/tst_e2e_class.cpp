@@ -7,6 +7,7 @@
 #include "apicodes.h"
 #include "classwindowfixture.h"
 #include "clouddouble.h"
+#include "common.h"
 #include "e2edouble.h"
 #include "groupservice.h"
 #include "initresources.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -72,6 +74,22 @@ class TstE2eClass : public QObject, public ClassWindowFixture
             if (m.host)
                 return m.tarLangs;
         return {};
+    }
+
+    // Every line logged, at every level.
+    void checkNoTokenInLog()
+    {
+        const QString token = A::userInfo(*m_w).accessToken;
+        QVERIFY(token.size() >= 16);
+        const QString encoded = QString::fromStdString(Common::urlEncode(token.toStdString()));
+        const QString encodedUpper = QString::fromLatin1(QUrl::toPercentEncoding(token));
+        int pageLines = 0;
+        for (const QString &l : m_log->lines()) {
+            QVERIFY2(!l.contains(token) && !l.contains(encoded) && !l.contains(encodedUpper), qPrintable(l));
+            pageLines += l.contains("access_token=") ? 1 : 0;
+        }
+        QVERIFY(pageLines > 0); // the addresses were logged, masked
+        QCOMPARE(m_log->matching("slot_webClassStartContinue group started, curUrl=").size(), 1);
     }
 
 private slots:
@@ -149,6 +167,12 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(A::heartbeatTimer(*m_w), "timeout"));
         QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(line).size(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("classFinishPre, type: 1").isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("classFinish,  m_groupID:" + groupId).isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
+
+        // The whole road, sign-in to the page again, logged every line of it: the page addresses it names
+        // (the class's start and end among them) never show the access token, plain or URL-encoded.
+        checkNoTokenInLog();
     }
 
     // A class opened on the service before a fresh client signs in is resumed without the page: the class
