@@ -133,6 +133,12 @@ void MainWindow::applyClassLanguageLabels()
 
 void MainWindow::slot_webClassStartContinue()
 {
+    // The page opens the class it handed over just before; when that was refused (no id, say) there is no
+    // class to open, and a class view without one could be neither used nor ended.
+    if (m_groupID.isEmpty()) {
+        qWarning() << "slot_webClassStartContinue, no class is held, ignore";
+        return;
+    }
     qWarning().noquote() << "slot_webClassStartContinue, groupID=" + m_groupID;
     tabChange(ui->tab3, false);
     ui->pushButtonT3B8->setText(QObject::tr("结 束"));
