@@ -2,11 +2,12 @@
 
 #include "mediabase.h"
 
+#include "../common/tmpfsmount.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSemaphore>
@@ -17,8 +18,6 @@
 #include <QtEndian>
 
 #include <atomic>
-
-#include <unistd.h>
 
 namespace {
 
@@ -90,32 +89,6 @@ QByteArray wavPcm(const QString &path, bool *headerOk)
                 wav.mid(36, 4) == "data" && dataSize == quint32(wav.size() - 44);
     return wav.mid(44);
 }
-
-// A small tmpfs for disk-full and read-only cases (needs root, as CI and this machine have).
-class TmpfsMount
-{
-public:
-    TmpfsMount(const QString &dir, const QString &options)
-        : m_dir(dir)
-    {
-        QDir().mkpath(dir);
-        if (::geteuid() != 0)
-            return;
-        QProcess p;
-        p.start("mount", {"-t", "tmpfs", "-o", options, "tmpfs", dir});
-        m_ok = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    ~TmpfsMount()
-    {
-        if (m_ok)
-            QProcess::execute("umount", {"-l", m_dir});
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_dir;
-    bool m_ok = false;
-};
 
 } // namespace
 
