@@ -4,10 +4,11 @@
 // espeak-ng sentences played into the virtual microphone grow as partials in the live box; each final
 // makes a row waiting for its refinement; the double's held refined replies, once released, turn the rows
 // refined; the speaker of a long sentence is matched by voiceprint; another member's post-edit and deletion
-// reach the rows; the class's meeting switch pauses and resumes speech. A picture of each step and the
-// client's log go to build/screenshots/. In a second class the host picks the compact subtitle overlay with
-// the desktop-subtitle button: each spoken sentence and another member's edit of it reach the overlay's
-// panes, and picking the mode again empties the overlay and places it where the host last put it.
+// reach the rows, a malformed edit and a meeting switch that is no number are refused; the class's meeting
+// switch pauses and resumes speech. A picture of each step and the client's log go to build/screenshots/.
+// In a second class the host picks the compact subtitle overlay with the desktop-subtitle button: each
+// spoken sentence and another member's edit of it reach the overlay's panes, and picking the mode again
+// empties the overlay and places it where the host last put it.
 
 #include "apicodes.h"
 #include "clouddouble.h"
@@ -376,6 +377,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rowSaying(0)->getItemInfo().text2, QString("大家早上好，欢迎来上第一课"), 10000);
         QCOMPARE(rowSaying(0)->getItemInfo().sentenceStat, int(TransSentenceItemStatusPostEditedAccurate));
         screenshot("post_edited");
+        // A malformed edit (a number for its text) is refused: the row keeps the corrected translation.
+        report("UPDATE_SRT", QJsonObject{{"offset", double(first.offset)}, {"duration", double(first.duration)},
+                                         {"lang", 1}, {"content", 42}});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->matching("slot_im_recvGroupReportMessage refused, content is a number, not a string").isEmpty(),
+            10000);
+        QCOMPARE(rowSaying(0)->getItemInfo().text2, QString("大家早上好，欢迎来上第一课"));
 
         // ... and deletes the second sentence.
         const _TransSentenceItemInfo second = rowSaying(1)->getItemInfo();
@@ -384,6 +392,12 @@ private slots:
         QVERIFY(!m_w->findTransSentenceItem(A::userInfo(*m_w).id, second.offset, second.duration));
         QCOMPARE(hostRows().size(), 1);
         screenshot("deleted");
+
+        // A meeting switch that is no switch at all (an object) leaves speech running.
+        report("MEETING_SWITCH", QJsonObject{{"on", false}});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->matching("slot_im_recvGroupReportMessage refused, value is an object").isEmpty(), 10000);
+        QCOMPARE(A::speechRunStat(*m_w), 1);
 
         // The class's meeting switch pauses speech and starts it again.
         report("MEETING_SWITCH", "0");
