@@ -8,6 +8,7 @@
 #include "classstartrules.h"
 #include "common.h"
 #include "logmask.h"
+#include "mediabase.h"
 #include "meetingpageaddress.h"
 #include "mylangcode.h"
 #include "replypattern.h"
@@ -34,6 +35,12 @@ void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString ta
     m_groupMemberId.clear();
     m_meetingSpeakerSwitch = false;
     passUserInfoToUserInfoDialog();
+    // A resumed class may have recordings on disk from before (the program was killed, or the class was
+    // left): they come first in the class's recording.
+    m_rawFiles = MediaBase::leftoverRawFiles(groupId);
+    if (!m_rawFiles.isEmpty())
+        qWarning().noquote() << "webClassStart, earlier recordings of the class:" + QString::number(m_rawFiles.size())
+                                    + ", first:" + m_rawFiles.first();
 
     // 5-6
     m_srcLangId = ClassStartRules::langId(srcLang);

@@ -465,6 +465,9 @@ void MainWindow::classFinish(bool isEndGroup)
     m_rawFiles.clear();
     if (m_media) {
         m_media->stop();
+        // A class left (not ended) may be resumed: what it recorded last is kept on disk for it.
+        if (!isEndGroup)
+            m_media->saveLastWavFile();
         delete m_media;
         m_media = nullptr;
     }
