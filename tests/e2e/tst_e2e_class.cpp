@@ -189,7 +189,7 @@ private slots:
         const int callsBefore = m_sink->count();
 
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
-                                       {"audioType", "mic"}, {"groupId", ""}});
+                                       {"audioType", "microphone"}, {"groupId", ""}});
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("JsFunc::StartClass").isEmpty(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("slot_webClassStartContinue, no class is held").isEmpty(), 10000);
         QCOMPARE(m_log->matching("webClassStart new class error: param is empty").size(), 1);
@@ -226,7 +226,7 @@ private slots:
 
         // The page as it should be: the class starts.
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
-                                       {"audioType", "mic"}, {"micName", "VirtualMic"}});
+                                       {"audioType", "microphone"}, {"micName", "VirtualMic"}});
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
         QVERIFY(!A::groupId(*m_w).isEmpty());
         checkClassStartCalls(A::groupId(*m_w));
