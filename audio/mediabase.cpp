@@ -366,6 +366,31 @@ void MediaBase::setRawWriteHook(RawWriteHook hook)
     rawWriteHook() = std::move(hook);
 }
 
+namespace {
+// Writes all of pcm to the open file; returns how much went in (less on a write error).
+qint64 writeAll(QFile &file, const QByteArray &pcm)
+{
+    qint64 done = 0;
+    while (done < pcm.size()) {
+        const qint64 n = file.write(pcm.constData() + done, pcm.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+} // namespace
+
+void MediaBase::markWritten(RawWrite &w, qint64 bytes)
+{
+    w.ok = true;
+    w.bytes = bytes;
+    if (w.keepBuffer)
+        w.pcm.resize(0); // written: the buffer (its room reserved) comes back for the write after next
+    else
+        w.pcm = QByteArray();
+}
+
 void MediaBase::writeRawFile(RawWrite &w)
 {
     if (const RawWriteHook &hook = rawWriteHook())
@@ -398,13 +423,7 @@ void MediaBase::writeRawFile(RawWrite &w)
         w.failure = "cannot open:" + w.path + ", error:" + file.errorString();
         return;
     }
-    qint64 done = 0;
-    while (done < w.pcm.size()) {
-        const qint64 n = file.write(w.pcm.constData() + done, w.pcm.size() - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
+    const qint64 done = writeAll(file, w.pcm);
     const bool ok = done == w.pcm.size() && file.error() == QFileDevice::NoError;
     const QString error = file.errorString();
     file.close();
@@ -418,12 +437,7 @@ void MediaBase::writeRawFile(RawWrite &w)
                         .arg(w.path);
         return;
     }
-    w.ok = true;
-    w.bytes = done;
-    if (w.keepBuffer)
-        w.pcm.resize(0); // written: the buffer (its room reserved) comes back for the write after next
-    else
-        w.pcm = QByteArray();
+    markWritten(w, done);
 }
 
 void MediaBase::appendRawFile(RawWrite &w)
@@ -433,13 +447,7 @@ void MediaBase::appendRawFile(RawWrite &w)
         w.failure = "cannot open:" + w.path + ", error:" + file.errorString();
         return;
     }
-    qint64 done = 0;
-    while (done < w.pcm.size()) {
-        const qint64 n = file.write(w.pcm.constData() + done, w.pcm.size() - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
+    const qint64 done = writeAll(file, w.pcm);
     if (done != w.pcm.size() || file.error() != QFileDevice::NoError) {
         // What the file held before stays whole; the piece that did not fit goes back to the pending PCM.
         const QString error = file.errorString();
@@ -451,12 +459,7 @@ void MediaBase::appendRawFile(RawWrite &w)
                         .arg(w.path);
         return;
     }
-    w.ok = true;
-    w.bytes = done;
-    if (w.keepBuffer)
-        w.pcm.resize(0);
-    else
-        w.pcm = QByteArray();
+    markWritten(w, done);
 }
 
 void MediaBase::startRawWrite()

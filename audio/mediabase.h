@@ -180,6 +180,7 @@ private:
     // Writes the PCM to a raw file; no member of the object is touched (it runs on the writer thread).
     static void writeRawFile(RawWrite &w);
     static void appendRawFile(RawWrite &w);
+    static void markWritten(RawWrite &w, qint64 bytes);
     std::shared_ptr<RawWrite> newRawWrite(QString path);
     // The next write of pending PCM: appended to the current raw file, or a new one.
     std::shared_ptr<RawWrite> nextRawWrite();
