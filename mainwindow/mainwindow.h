@@ -8,6 +8,7 @@
 #include "libraryinfo.h"
 #include "livetextsink.h"
 #include "overlayfeedsink.h"
+#include "meetinglinks.h"
 #include "meetingrequests.h"
 #include "querytimers.h"
 #include "runtimestatus.h"
@@ -149,6 +150,8 @@ public:
                            const QString &cancelText, std::function<void()> connectFunc);
     void showQuitGroupChoiseDialog(int isCloseBtn = 0, int x = 0, int y = 0, int width = 0, int height = 0);
     void showTransparentOverlay(bool isUpgradeMode);
+    // The refined-translation explanation, made once, centred and shown (non-modal).
+    void showAccurateTransInfoDialog();
     // Where the leave-or-end chooser is anchored for each kind of caller (global coordinates).
     static QRect quitGroupChoiseAnchor(int isCloseBtn, const QRect &leaveButton, const QPoint &closeButtonTopLeft,
                                        int x, int y, int width, int height);
@@ -181,10 +184,13 @@ public:
     bool reloadLangInOwnedWindows();
     void reloadLangInPickers();
     void passRecentlyUsedLangsToPickers();
-    void passUserInfoToUserInfoDialog();
     void refillThirdColumnFromStore(int langId);
-    // The audio input picker takes the current capture and render lists.
+
+    // --- the audio-input picker (mainwindow_audioinput.cpp)
+    // The picker takes the current capture and render lists (when it exists).
     void passDevicesToAudioInputChoise();
+    // Class end: its meters stopped, its speaker option off.
+    void stopAudioInputChoiseMeters();
 
     // --- class end and leave (mainwindow_classend.cpp)
     // Sends the end request of a type (1 nothing kept, 2 with the save dialog's choices). The account's time
@@ -198,6 +204,13 @@ public:
     void classFinish(bool isEndGroup);
     // The end confirmation, then the save dialog; refused while an end or leave is under way.
     void showClassFinishDialog();
+
+    // --- the account card (mainwindow_userinfo.cpp): the signed-in record and the class id, when it exists
+    void passUserInfoToUserInfoDialog();
+
+    // --- sharing the class (mainwindow_share.cpp): the two links and the invitation, as the class and the
+    // account are now
+    MeetingLinks meetingLinks() const;
 
     // --- class start (mainwindow_class.cpp)
     // The class's source and target names in the class view, in the interface language.
@@ -382,8 +395,9 @@ public slots:
     void do_groupUpdateSpeaker(quint64 offset, quint64 duration, QString text, QString speakerId,
                                QString speakerName) override;
 
-    // account (mainwindow_account.cpp)
+    // account (mainwindow_account.cpp); the account card's new-version badge (mainwindow_userinfo.cpp)
     void slot_logout(int x, int y, int w, int h);
+    void slot_showNewVersion();
     void slot_loginTimeout(bool ok);
 
     // language choices (mainwindow_langlist.cpp)
@@ -411,6 +425,8 @@ public slots:
     void slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height);
     void slot_deskshow2_hideAudioInputChoise(bool isFullScreen);
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+    // the audio-input picker's speaker toggle (mainwindow_audioinput.cpp)
+    void slot_audio_showSpeaker(bool show);
 
 
     // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
@@ -521,6 +537,16 @@ private slots:
     // the subtitle-mode choice (mainwindow_overlay.cpp)
     void on_toolButtonT3B4_clicked();
 
+    // the audio-input picker from the tool bar (mainwindow_audioinput.cpp)
+    void on_toolButtonT3B2C1_clicked();
+
+    // the account card (mainwindow_userinfo.cpp), sharing the class (mainwindow_share.cpp), the
+    // refined-translation explanation (mainwindow_dialogs.cpp)
+    void on_pushButtonUserInfo_clicked();
+    void on_pushButtonUserInfoArrow_clicked();
+    void on_toolButtonT3B5_clicked();
+    void on_pushButtonAccurateTrans_clicked();
+
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();
     void slot_timerHearbeat();
@@ -575,6 +601,11 @@ private:
     void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
     void initSpeechSession();
+    // The picker, null when absent; made on first use with its lists and connections (null when the
+    // member holds another kind of window); what a class end left for its speaker toggle.
+    AudioInputChoise *audioInputChoise() const;
+    AudioInputChoise *ensureAudioInputChoise();
+    void applySpeakerSwitchAfterClassEnd(AudioInputChoise *popup);
 
     Ui::MainWindow *ui = nullptr;
     QElapsedTimer m_constructionTimer;

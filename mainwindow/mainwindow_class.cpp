@@ -13,6 +13,7 @@
 #include "mylangcode.h"
 #include "replypattern.h"
 #include "serviced.h"
+#include "usersettingsstore.h"
 
 #include <QDebug>
 
@@ -148,6 +149,13 @@ void MainWindow::slot_webClassStartContinue()
     }
     qWarning().noquote() << "slot_webClassStartContinue, groupID=" + m_groupID;
     tabChange(ui->tab3, false);
+    // The first class since this version was installed explains refined translation, once.
+    if (m_bFirstShowAccurateTrans) {
+        showAccurateTransInfoDialog();
+        UserSettingsStore::saveAccurateTransShown();
+        m_bFirstShowAccurateTrans = false;
+        qWarning() << "slot_webClassStartContinue, firstShowAccurateTransInfoDialog=" << m_bFirstShowAccurateTrans;
+    }
     ui->pushButtonT3B8->setText(QObject::tr("结 束"));
     initDeskShowLangSettings(false);
     initDeskShowLangSettings(true);

@@ -13,6 +13,7 @@
 #include "deskshow2full.h"
 #include "logmask.h"
 #include "mediabase.h"
+#include "meetingcodedialog.h"
 #include "meetingpageaddress.h"
 #include "serviced.h"
 #include "speechruncmd.h"
@@ -412,10 +413,14 @@ void MainWindow::classFinish(bool isEndGroup)
     if (classHeld)
         reportMeetingSwitch(0);
 
-    // 10-11. The audio-input picker and the meeting-code dialog are not part of this build; the user
-    // information dialog hears of the class's end.
+    // 10. The picker's meters stop with the class; its speaker option goes off.
+    stopAudioInputChoiseMeters();
+
+    // 11. The account card hears of the class's end; the enlarged QR code of the ended class goes.
     m_groupID.clear();
     passUserInfoToUserInfoDialog();
+    if (MeetingCodeDialog *share = m_meetingCodeDialog)
+        share->hideQRCodeDialog();
 
     // 12
     m_groupStartTime = 0;

@@ -22,11 +22,6 @@ void MainWindow::passRecentlyUsedLangsToPickers()
     qDebug() << "passRecentlyUsedLangsToPickers, the language pickers are not part of this build yet";
 }
 
-void MainWindow::passUserInfoToUserInfoDialog()
-{
-    qDebug() << "passUserInfoToUserInfoDialog, the user information dialog is not part of this build yet";
-}
-
 void MainWindow::slot_APPVersion_finish(QByteArray body)
 {
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";
@@ -35,9 +30,4 @@ void MainWindow::slot_APPVersion_finish(QByteArray body)
 void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
 {
     qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
-}
-
-void MainWindow::passDevicesToAudioInputChoise()
-{
-    qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";
 }
