@@ -1,6 +1,7 @@
 #include "config.h"
 #include "inifileedit.h"
 
+#include "../common/environmentskip.h"
 #include "../common/tmpfsmount.h"
 
 #include <QCoreApplication>
@@ -348,8 +349,7 @@ private slots:
     {
         const QString dir = m_dir.filePath("installed");
         TmpfsMount fs(dir, "size=64k");
-        if (!fs.ok())
-            QSKIP("needs root to mount a tmpfs that can be made read-only");
+        SKIP_UNLESS(testenv::Need::Root, fs.ok(), "needs root to mount a tmpfs that can be made read-only");
         const QString path = dir + "/config.ini";
         const QByteArray original = "; installed\n[app]\nversion=9.1\ndefaultLanguage=1\n";
         {

@@ -4,6 +4,7 @@
 // The WAV holds both parts: as long as what the child captured plus what was captured after the resume,
 // within the two seconds a crash may lose.
 
+#include "../common/environmentskip.h"
 #include "config.h"
 #include "mediabase.h"
 #include "mediawas.h"
@@ -79,8 +80,8 @@ class TstRecordingResume : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "needs the private PulseAudio of scripts/test");
         QVERIFY(m_dir.isValid());
         qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
         writeConfig(m_dir.path());
