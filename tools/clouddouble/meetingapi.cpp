@@ -1017,11 +1017,11 @@ void MeetingApi::installControl()
             a.append(r.toJson());
         json(res, a);
     });
-    http.Post("/_control/meeting/journal/clear", [this, json](const httplib::Request &, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/journal/clear", [this, json](const httplib::Request &, httplib::Response &res) {
         clearJournal();
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/script", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/script", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         const QString path = o.value("path").toString();
         if (path.isEmpty()) {
@@ -1032,22 +1032,22 @@ void MeetingApi::installControl()
         script(path, ScriptedReply::fromJson(o), qBound(1, o.value("times").toInt(1), 1000));
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/delay", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/delay", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         setDelay(o.value("path").toString(), o.value("minMs").toInt(), o.value("maxMs").toInt());
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/reset", [this, json](const httplib::Request &, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/reset", [this, json](const httplib::Request &, httplib::Response &res) {
         clearScripts();
         clearJournal();
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/class", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/class", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         const QString id = startClass(o.value("username").toString("demo"), choicesFromJson(o));
         json(res, QJsonObject{{"ok", true}, {"groupId", id}});
     });
-    http.Post("/_control/meeting/endClass", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/endClass", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         if (!endClass(body(req).value("groupId").toString())) {
             res.status = 404;
             json(res, QJsonObject{{"ok", false}, {"error", "no such class"}});
@@ -1055,7 +1055,7 @@ void MeetingApi::installControl()
         }
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/audience", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/audience", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         QStringList langs;
         for (const QJsonValue &v : o.value("tarLang").toArray())
@@ -1063,7 +1063,7 @@ void MeetingApi::installControl()
         setAudience(o.value("groupId").toString(), o.value("memberId").toString(), langs);
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/account", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/account", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         if (!setAccountFields(o.value("username").toString(), o)) {
             res.status = 404;
