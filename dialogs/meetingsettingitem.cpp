@@ -251,6 +251,29 @@ void MeetingSettingBtnListWidget::postFit()
     QMetaObject::invokeMethod(this, &MeetingSettingBtnListWidget::fitChips, Qt::QueuedConnection);
 }
 
+int MeetingSettingBtnListWidget::shownCount(const QVector<int> &widths, int available, int hSpacing,
+                                            const std::function<int(int)> &overflowWidth)
+{
+    const int n = widths.size();
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (n == 0 || total + hSpacing * (n - 1) <= available)
+        return n;
+    // The chips kept from the start, their gaps, one more gap and the overflow chip must fit.
+    QVector<int> prefix(n + 1, 0);
+    for (int i = 0; i < n; ++i)
+        prefix[i + 1] = prefix[i] + widths[i];
+    for (int hidden = 1; hidden <= n; ++hidden) {
+        const int shown = n - hidden;
+        const int w = overflowWidth(hidden);
+        const int needed = shown == 0 ? w : prefix[shown] + hSpacing * (shown - 1) + hSpacing + w;
+        if (needed <= available)
+            return shown;
+    }
+    return 0;
+}
+
 void MeetingSettingBtnListWidget::fitChips()
 {
     m_fitPending = false;
@@ -269,28 +292,11 @@ void MeetingSettingBtnListWidget::fitChips()
         const QMargins margins = m_flowLayout->contentsMargins();
         const int available = m_container->width() - margins.left() - margins.right();
         const int hs = m_flowLayout->horizontalSpacing();
-        int total = 0;
-        for (int w : widths)
-            total += w;
-        int shown = n;
-        if (total + hs * (n - 1) > available) {
-            // The widths of the first k chips and their gaps, for every k.
-            QVector<int> prefix(n + 1, 0);
-            for (int i = 0; i < n; ++i)
-                prefix[i + 1] = prefix[i] + widths[i];
-            shown = 0;
-            for (int h = 1; h <= n; ++h) {
-                const int s = n - h;
-                m_overflowChip->setOverflowText(QString("+%1").arg(h));
-                const int w = m_overflowChip->sizeHint().width();
-                const int needed = s == 0 ? w : prefix[s] + hs * (s - 1) + hs + w;
-                if (needed <= available) {
-                    shown = s;
-                    break;
-                }
-            }
-            hidden = n - shown;
-        }
+        const int shown = shownCount(widths, available, hs, [this](int hiddenCount) {
+            m_overflowChip->setOverflowText(QString("+%1").arg(hiddenCount));
+            return m_overflowChip->sizeHint().width();
+        });
+        hidden = n - shown;
         if (hidden >= 1) {
             m_overflowChip->setOverflowText(QString("+%1").arg(hidden));
             for (int i = shown; i < n; ++i)

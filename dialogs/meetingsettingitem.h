@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 namespace Ui {
 class MeetingSettingItem;
@@ -102,6 +105,12 @@ public:
     QWidget *container() const { return m_container; }
     int hiddenCount() const { return m_hiddenCount; }
     bool fitPending() const { return m_fitPending; }
+
+    // How many chips of these widths stay shown, from the start, in the available width: all when they fit
+    // with their gaps; else the most that fit together with a gap and the overflow chip, whose width for a
+    // number of hidden chips overflowWidth gives; 0 when only the overflow chip is left.
+    static int shownCount(const QVector<int> &widths, int available, int hSpacing,
+                          const std::function<int(int)> &overflowWidth);
 
 signals:
     void s_deleteItem(QString itemId);
