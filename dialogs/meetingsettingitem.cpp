@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMultiHash>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -208,11 +209,48 @@ QList<MeetingSettingBtnItem *> MeetingSettingBtnListWidget::chips() const
     return list;
 }
 
-void MeetingSettingBtnListWidget::addChip(const QString &itemId, const QString &text, bool deletable)
+MeetingSettingBtnItem *MeetingSettingBtnListWidget::makeChip(const QString &itemId, const QString &text, bool deletable)
 {
     auto *chip = new MeetingSettingBtnItem(itemId, text, deletable, m_container);
     connect(chip, &MeetingSettingBtnItem::s_btnDeleteItem, this, &MeetingSettingBtnListWidget::slot_removeItem);
-    m_flowLayout->addWidget(chip);
+    return chip;
+}
+
+void MeetingSettingBtnListWidget::addChip(const QString &itemId, const QString &text, bool deletable)
+{
+    m_flowLayout->addWidget(makeChip(itemId, text, deletable));
+    postFit();
+}
+
+void MeetingSettingBtnListWidget::setChips(const QStringList &itemIds, const QStringList &texts)
+{
+    // A picker reports its whole set after every tick; making a chip (its style sheets) costs far more than
+    // moving one, so the chips of libraries still chosen are kept.
+    QMultiHash<QString, MeetingSettingBtnItem *> kept;
+    auto key = [](const QString &id, const QString &text) { return id + QLatin1Char('\n') + text; };
+    while (QLayoutItem *item = m_flowLayout->takeAt(0)) {
+        auto *chip = qobject_cast<MeetingSettingBtnItem *>(item->widget());
+        if (chip && chip->closeButton()) {
+            kept.insert(key(chip->itemId(), chip->text()), chip);
+        } else if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (int i = 0; i < itemIds.size() && i < texts.size(); ++i) {
+        const auto it = kept.find(key(itemIds.at(i), texts.at(i)));
+        if (it != kept.end()) {
+            m_flowLayout->addWidget(it.value());
+            kept.erase(it);
+        } else {
+            m_flowLayout->addWidget(makeChip(itemIds.at(i), texts.at(i), true));
+        }
+    }
+    for (MeetingSettingBtnItem *chip : qAsConst(kept)) {
+        chip->hide();
+        chip->deleteLater();
+    }
     postFit();
 }
 
@@ -369,19 +407,26 @@ void MeetingSettingItem::clearItems()
 void MeetingSettingItem::slot_itemSelected(QStringList itemIds, QStringList itemNames)
 {
     qInfo().noquote() << "slot_itemSelected, itemIds: " + itemIds.join(",") + ", itemNames: " + itemNames.join(",");
-    m_chipList->clearChips();
     if (itemIds.isEmpty() && itemNames.isEmpty()) {
+        m_chipList->clearChips();
         addPlaceholder();
         return;
     }
     if (itemIds.size() != itemNames.size()) {
         qWarning() << "slot_itemSelected, ids and names do not pair up:" << itemIds.size() << "ids," << itemNames.size()
                    << "names";
+        m_chipList->clearChips();
         return;
     }
-    for (int i = 0; i < itemIds.size(); ++i)
-        if (!itemIds.at(i).isEmpty())
-            m_chipList->addChip(itemIds.at(i), itemNames.at(i), true);
+    QStringList ids;
+    QStringList names;
+    for (int i = 0; i < itemIds.size(); ++i) {
+        if (itemIds.at(i).isEmpty())
+            continue;
+        ids.append(itemIds.at(i));
+        names.append(itemNames.at(i));
+    }
+    m_chipList->setChips(ids, names);
 }
 
 void MeetingSettingItem::slot_deleteItem(QString itemId)

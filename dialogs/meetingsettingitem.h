@@ -98,6 +98,9 @@ public:
 
     void addChip(const QString &itemId, const QString &text, bool deletable);
     void clearChips();
+    // Exactly these removable chips, in this order (ids and texts at the same positions), as clearChips and
+    // addChip for each would give; chips already showing the same library stay and only move.
+    void setChips(const QStringList &itemIds, const QStringList &texts);
 
     // The chips in the layout, in order (the overflow chip is not one of them).
     QList<MeetingSettingBtnItem *> chips() const;
@@ -129,6 +132,7 @@ private slots:
 
 private:
     void postFit();
+    MeetingSettingBtnItem *makeChip(const QString &itemId, const QString &text, bool deletable);
 
     QWidget *m_container = nullptr;
     MeetingSettingBtnFlowLayout *m_flowLayout = nullptr;

@@ -23,13 +23,15 @@
 
 namespace {
 
+// The rows' look, set once on the list that holds them: a sheet of its own on each of hundreds of rows
+// would cost more than the rows themselves.
 const QLatin1String kRowStyle(
-    "QCheckBox{font-weight:57;font-size:12px;color:rgb(51, 51, 51);border:none;}"
-    "QCheckBox:disabled{color:rgba(51, 51, 51, 77);}"
-    "QCheckBox::indicator{width:16px;height:16px;}"
-    "QCheckBox::indicator:unchecked{image:url(:/resources/images/checkbox_un.png);}"
-    "QCheckBox::indicator:checked{image:url(:/resources/images/checkbox.png);}"
-    "QCheckBox::indicator:disabled{image:url(:/resources/images/checkbox_disable.png);}");
+    "MultiTextCheckBox{font-weight:57;font-size:12px;color:rgb(51, 51, 51);border:none;}"
+    "MultiTextCheckBox:disabled{color:rgba(51, 51, 51, 77);}"
+    "MultiTextCheckBox::indicator{width:16px;height:16px;}"
+    "MultiTextCheckBox::indicator:unchecked{image:url(:/resources/images/checkbox_un.png);}"
+    "MultiTextCheckBox::indicator:checked{image:url(:/resources/images/checkbox.png);}"
+    "MultiTextCheckBox::indicator:disabled{image:url(:/resources/images/checkbox_disable.png);}");
 
 const QColor kDefaultLeftColor("#303133");
 const QColor kDefaultRightColor("#A8ABB2");
@@ -263,6 +265,7 @@ MeetingSettingItemChoise::MeetingSettingItemChoise(QWidget *parent, bool showWor
     ui->widget->setStyleSheet(uikit::kCardStyle);
     uikit::applyShadow(ui->widget, uikit::ShadowKind::Standard);
     listLayout()->setAlignment(Qt::AlignTop);
+    ui->widgetB1->setStyleSheet(kRowStyle);
     ui->lineEdit_search->addAction(QIcon(":/resources/images/t15search@2x.png"), QLineEdit::LeadingPosition);
     connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &MeetingSettingItemChoise::onSearchTextChanged);
     ui->lineEdit_search->installEventFilter(this);
@@ -378,7 +381,6 @@ void MeetingSettingItemChoise::addOrUpdateRow(const MeetingSettingItemData &data
         row->setFocusPolicy(Qt::NoFocus);
         row->setFixedSize(kRowWidth, kRowHeight);
         row->installEventFilter(this);
-        row->setStyleSheet(kRowStyle);
         listLayout()->addWidget(row);
         // Connected before it is ticked: a row that starts ticked goes through the rules like a click.
         connect(row, &QCheckBox::stateChanged, this, &MeetingSettingItemChoise::onCheckBoxStateChanged);

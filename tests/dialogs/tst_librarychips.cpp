@@ -10,6 +10,7 @@
 #include "meetingsettingitem.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -245,6 +246,28 @@ private slots:
         for (int i = 0; i < chipIds.size(); ++i)
             if (chipIds.at(i) != "-1")
                 QCOMPARE(field->chipList()->chips().at(i)->text(), names.at(ids.indexOf(chipIds.at(i))));
+    }
+
+    // A new set keeps the chips of libraries still in it (in the new order) and makes only the new ones.
+    void newSetKeepsChips()
+    {
+        auto field = makeField();
+        field->slot_itemSelected({"L1", "L2", "L3"}, {"a", "b", "c"});
+        const QList<MeetingSettingBtnItem *> before = field->chipList()->chips();
+        QPointer<MeetingSettingBtnItem> second = before.at(1);
+        field->slot_itemSelected({"L3", "L1", "L4"}, {"c", "a", "d"});
+        const QList<MeetingSettingBtnItem *> after = field->chipList()->chips();
+        QCOMPARE(allIds(field->chipList()), (QStringList{"L3", "L1", "L4"}));
+        QCOMPARE(after.at(0), before.at(2));
+        QCOMPARE(after.at(1), before.at(0));
+        QVERIFY(!before.contains(after.at(2)));
+        QVERIFY(second && second->isHidden());
+        QTRY_VERIFY(second.isNull());
+        // A renamed library gets a new chip with its new name.
+        field->slot_itemSelected({"L3"}, {"c2"});
+        QCOMPARE(field->chipList()->chips().first()->text(), QString("c2"));
+        QTest::qWait(0);
+        QCOMPARE(shownIds(field->chipList()), QStringList{"L3"});
     }
 
     void chipText_data()
