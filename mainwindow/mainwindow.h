@@ -169,6 +169,13 @@ public:
     void hideNonModelDialogs();
     void initDeskShowLangSettings(bool isFullDeskshow);
 
+    // --- language pickers and the font size (mainwindow_langpickers.cpp)
+    // The detect-language dialog made and wired (queued answer, the service's list loaded), hidden.
+    void createDetectLangsDialog();
+    // Each picker that exists takes the new language list, or the recently used languages.
+    void reloadLangInPickers();
+    void passRecentlyUsedLangsToPickers();
+
     // --- overlay control (mainwindow_overlay.cpp)
     // What a class end does to the subtitle windows: both hidden and emptied, and the compact window's feed
     // forgets its offsets (the next class's timelines start near 0 again, a clear must not outlive the class).
@@ -182,8 +189,6 @@ public:
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
-    void reloadLangInPickers();
-    void passRecentlyUsedLangsToPickers();
     void refillThirdColumnFromStore(int langId);
 
     // --- the audio-input picker (mainwindow_audioinput.cpp)
@@ -402,6 +407,8 @@ public slots:
 
     // language choices (mainwindow_langlist.cpp)
     void slot_langch2result(int langid, QString text);
+    // the font-size dialog's choice (mainwindow_langpickers.cpp): the transcript and the live boxes
+    void slot_text_size_change_result(int size);
     void slot_langch3result(QString langids) override;
 
     // class start and resume (mainwindow_class.cpp)
@@ -539,6 +546,10 @@ private slots:
 
     // the audio-input picker from the tool bar (mainwindow_audioinput.cpp)
     void on_toolButtonT3B2C1_clicked();
+    // the third column's language, the detect languages and the font size (mainwindow_langpickers.cpp)
+    void on_pushButtonT3Y3_clicked();
+    void on_toolButtonT3B0_clicked();
+    void on_toolButtonT3B6_clicked();
 
     // the account card (mainwindow_userinfo.cpp), sharing the class (mainwindow_share.cpp), the
     // refined-translation explanation (mainwindow_dialogs.cpp)

@@ -56,11 +56,7 @@ void MainWindow::createNonModelDialog()
     QElapsedTimer elapsed;
     elapsed.start();
 
-    auto *detect = new DetectLangsDialog(this);
-    m_detectLangsDialog = detect;
-    connect(detect, SIGNAL(s_langch(QString)), this, SLOT(slot_langch3result(QString)), Qt::QueuedConnection);
-    detect->hideAll();
-    detect->loadLang(m_langList);
+    createDetectLangsDialog();
 
     auto *toast = new ToastInfoDialog(this);
     toast->hide();

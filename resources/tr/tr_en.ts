@@ -286,6 +286,108 @@ meeting recording.</translation>
     </message>
 </context>
 <context>
+    <name>DetectLangsDialog</name>
+    <message>
+        <source>识别语种</source>
+        <translation>Detect Languages</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FontSizeDialog</name>
+    <message>
+        <source>设置字体大小</source>
+        <translation>Set Font Size</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>较大</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChoise</name>
+    <message>
+        <source>搜索语种名称</source>
+        <translation>Search Language Name</translation>
+    </message>
+    <message>
+        <source>全部语言</source>
+        <translation>All Languages</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChoise2</name>
+    <message>
+        <source>搜索语种名称</source>
+        <translation>Search Language Name</translation>
+    </message>
+    <message>
+        <source>最近使用</source>
+        <translation>Recently Used</translation>
+    </message>
+    <message>
+        <source>全部语言</source>
+        <translation>All Languages</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChoise3</name>
+    <message>
+        <source>搜索语种名称</source>
+        <translation>Search Language Name</translation>
+    </message>
+    <message>
+        <source>最近使用</source>
+        <translation>Recently Used</translation>
+    </message>
+    <message>
+        <source>全部语言</source>
+        <translation>All Languages</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePopup</name>
+    <message>
+        <source>Select up to %1 languages</source>
+        <translation>Select up to %1 languages</translation>
+    </message>
+    <message>
+        <source>最多可选择%1个语种</source>
+        <translation>Select up to %1 languages</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>

@@ -38,6 +38,7 @@ enum class Need {
     Fonts,        // the CJK font and the fonts shipped beside the programs
     Compositor,   // xcompmgr, a compositing manager for X
     QrReader,     // zbarimg (zbar-tools), to read QR codes back
+    Display,      // an X display (Xvfb), where windows take the keyboard focus as on a desktop
     Root,         // root rights (mounting a tmpfs); never provided
 };
 
@@ -57,6 +58,8 @@ inline QString token(Need need)
         return "xcompmgr";
     case Need::QrReader:
         return "zbar";
+    case Need::Display:
+        return "x11";
     case Need::Root:
         break;
     }

@@ -5,6 +5,7 @@
 // (five ticks).
 
 #include "../audio/pulsetestkit.h"
+#include "../common/environmentskip.h"
 #include "../common/logcatcher.h"
 #include "audioinputchoise.h"
 #include "audioinputitem.h"
@@ -116,8 +117,8 @@ class TstAudioInputChoisePulse : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private sound server (PULSE_SERVER)");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "needs the private sound server (PULSE_SERVER)");
         varnoltInitResources();
         m_owner.setGeometry(100, 100, 900, 700);
         m_field = new QLineEdit(&m_owner);

@@ -6,6 +6,7 @@
 // the picker stays on top of everything (_NET_WM_STATE_ABOVE), opened next from the tool bar it does not.
 // After the class (left from the end button's chooser) no recorder of the process is left on the server.
 
+#include "../common/environmentskip.h"
 #include "audioinputchoise.h"
 #include "classwindowfixture.h"
 #include "desksettingdialog.h"
@@ -115,8 +116,8 @@ class TstE2eAudioInput : public QObject, public ClassWindowFixture
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private sound server (PULSE_SERVER)");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "needs the private sound server (PULSE_SERVER)");
         QVERIFY(m_x.ok());
         varnoltInitResources();
         initCapture();

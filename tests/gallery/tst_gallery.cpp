@@ -18,7 +18,12 @@
 #include "deskshow2full.h"
 #include "deskshow2settingdialog.h"
 #include "desksettingdialog.h"
+#include "detectlangsdialog.h"
 #include "dynamictextedit3.h"
+#include "fontsizedialog.h"
+#include "languagechoise.h"
+#include "languagechoise2.h"
+#include "languagechoise3.h"
 #include "languageitemdata.h"
 #include "meetingcodedialog.h"
 #include "meetingcodeqrcodedialog.h"
@@ -45,6 +50,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QtTest>
@@ -222,6 +228,67 @@ QWidget *audioInputChoise(QWidget *main, bool english, bool speakerSwitch, const
     picker->showRun();
     picker->slot_captureAudioPeak();
     return picker;
+}
+
+// The service's languages as the pickers list them, in both interface languages.
+QVector<LanguageItemData> pickerLanguages()
+{
+    const char *const names[][2] = {
+        {"Chinese", "中文"},        {"English", "英语"},          {"Japanese", "日语"},   {"French", "法语"},
+        {"Russian", "俄语"},        {"Korean", "韩语"},           {"Spanish", "西班牙语"}, {"Arabic", "阿拉伯语"},
+        {"Turkish", "土耳其语"},    {"Malay", "马来语"},          {"Hindi", "印地语"},    {"Ukrainian", "乌克兰语"},
+        {"Portuguese (Brazil)", "葡萄牙语（巴西）"}, {"Chinese (Traditional)", "中文（繁体）"}};
+    QVector<LanguageItemData> list;
+    int id = 0;
+    for (const auto &name : names) {
+        LanguageItemData item;
+        item.languageId = ++id;
+        item.langNameEn = name[0];
+        item.langNameZh = QString::fromUtf8(name[1]);
+        list << item;
+    }
+    g_langList = list;
+    return list;
+}
+
+// A pop-up under a button near the main window's top left, as its owner anchors it.
+template <typename Picker>
+QWidget *slideIn(QWidget *main, Picker *picker)
+{
+    const QPoint button = main->mapToGlobal(QPoint(300, 120));
+    picker->setAnchorRect(QRect(button.x(), button.y() + 10, 175, 40));
+    picker->showRun();
+    return picker;
+}
+
+// The target-language pop-up with recent languages whose names fill one, two or three rows.
+QWidget *recentRows(QWidget *main, bool en, int rows)
+{
+    QVector<LanguageItemData> list = pickerLanguages();
+    // Chosen by their widths in each interface: the second does not fit after the first, the third fits
+    // after the second (two rows) or not (three).
+    const int recent[][3] = {{3, 1, 4}, {13, en ? 12 : 14, 2}, {13, 14, 12}};
+    if (rows == 3) {
+        list[11].langNameEn = "Ukrainian (Ukraine, Cyrillic)";
+        list[11].langNameZh = QString::fromUtf8("乌克兰语（乌克兰，西里尔文字）");
+    }
+    auto *picker = new LanguageChoise2(main);
+    picker->loadLang(list);
+    picker->setRecentlyUsedLangs({recent[rows - 1][0], recent[rows - 1][1], recent[rows - 1][2]});
+    return slideIn(main, picker);
+}
+
+// The detect-language dialog with chips: the class's two languages fixed, the rest removable.
+QWidget *detectDialog(QWidget *main, const QVector<LanguageItemData> &list, const QVector<int> &fixed,
+                      const QVector<int> &extra)
+{
+    g_langList = list;
+    auto *dialog = new DetectLangsDialog(main);
+    dialog->loadLang(list);
+    dialog->setFixedLangs(fixed);
+    dialog->setExtraLangs(extra);
+    dialog->show();
+    return dialog;
 }
 
 // The share dialog as the main window fills it for a class; expanded shows the spokesman rows.
@@ -418,6 +485,57 @@ const std::vector<Entry> &entries()
         {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
         {"desksettingdialog", [](QWidget *main, bool) {
              auto *dialog = new DeskSettingDialog(main);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
+        {"languagechoise", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise(main);
+             picker->loadLang(pickerLanguages());
+             picker->maxLangCount = 6;
+             picker->setSelectedLangs({1, 2});
+             picker->items().value(4).button->click();
+             return slideIn(main, picker);
+         }},
+        {"languagechoise2", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise2(main);
+             picker->loadLang(pickerLanguages());
+             picker->setRecentlyUsedLangs({3, 1, 4});
+             return slideIn(main, picker);
+         }},
+        {"languagechoise2_builtin", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise2(main);
+             picker->loadDefaultLangs();
+             return slideIn(main, picker);
+         }},
+        {"languagechoise2_recent1", [](QWidget *main, bool en) { return recentRows(main, en, 1); }},
+        {"languagechoise2_recent2", [](QWidget *main, bool en) { return recentRows(main, en, 2); }},
+        {"languagechoise2_recent3", [](QWidget *main, bool en) { return recentRows(main, en, 3); }},
+        {"languagechoise3", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise3(main);
+             picker->maxLangCount = 10;
+             picker->loadLang(pickerLanguages());
+             picker->setSelectedLangs({1, 2});
+             picker->setCheckedLangs({3, 13});
+             picker->setRecentlyUsedLangs({1, 13, 5});
+             return slideIn(main, picker);
+         }},
+        {"detectlangsdialog", [](QWidget *main, bool) {
+             return detectDialog(main, pickerLanguages(), {1, 2}, {3, 13, 14});
+         }},
+        {"detectlangsdialog_longnames", [](QWidget *main, bool) {
+             // Ten long names: do the chips stay inside the frame?
+             QVector<LanguageItemData> list = pickerLanguages();
+             QVector<int> ids;
+             for (int i = 0; i < 10; ++i) {
+                 list[i].langNameEn = QString("Language with a long name %1").arg(i + 1);
+                 list[i].langNameZh = QString::fromUtf8("很长的语种名称第%1个").arg(i + 1);
+                 ids << list[i].languageId;
+             }
+             return detectDialog(main, list, ids.mid(0, 2), ids.mid(2));
+         }},
+        {"fontsizedialog", [](QWidget *main, bool) {
+             auto *dialog = new FontSizeDialog(main);
+             dialog->setFontSize(20);
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},

@@ -1,4 +1,5 @@
 // The main form's small widgets and the window's placement and clean-up rules, each on its own.
+#include "initresources.h"
 #include "langbutton.h"
 #include "loading.h"
 #include "mainwindow.h"
@@ -54,6 +55,8 @@ class TstMainWindowWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { varnoltInitResources(); }
+
     // --- Loading
 
     void loadingLayout()
@@ -259,6 +262,64 @@ private slots:
         button.slot_normalShow();
         QVERIFY(!button.isOpen());
         QCOMPARE(button.styleSheet(), button.normalStyle());
+    }
+
+    // Until a language is set the button keeps the form's sheet; the looks it holds are the grey text with
+    // the plain border, and the blue border when open.
+    void langButtonInitialLooks()
+    {
+        LangButton button;
+        QVERIFY(button.styleSheet().isEmpty());
+        QVERIFY(button.normalStyle().contains("color: rgb(51, 51, 51);"));
+        QVERIFY(button.normalStyle().contains("rgba(0, 0, 0, 39)"));
+        QVERIFY(button.openStyle().contains("rgba(33, 164, 255, 255)"));
+        QVERIFY(button.normalStyle().contains("16px"));
+        QVERIFY(button.normalStyle().contains("padding-left:10px;padding-right:10px;"));
+    }
+
+    // The bevel without the style's label, then the text centred 4 px left of the middle, and the arrow's
+    // 16 x 16 picture at x = width - 26, centred in height, whichever look is on.
+    void langButtonPainting()
+    {
+        auto render = [](LangButton &b) {
+            QImage image(b.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            b.render(&image);
+            return image;
+        };
+        // The box of the pixels that differ between two pictures.
+        auto changed = [](const QImage &a, const QImage &b) {
+            QRect box;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y))
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        for (bool open : {false, true}) {
+            LangButton button;
+            button.resize(175, 40);
+            button.setLangText(3, QString());
+            open ? button.upShow() : button.slot_normalShow();
+            render(button); // polished
+            const QImage withArrow = render(button);
+            const QIcon arrowIcon = button.icon();
+            button.setIcon(QIcon());
+            const QRect arrow = changed(render(button), withArrow);
+            button.setIcon(arrowIcon);
+            QVERIFY2(!arrow.isEmpty(), open ? "open" : "closed");
+            QVERIFY2(QRect(175 - 26, (40 - 16) / 2, 16, 16).contains(arrow),
+                     qPrintable(QString("arrow drawn at %1,%2 %3x%4").arg(arrow.x()).arg(arrow.y()).arg(arrow.width()).arg(arrow.height())));
+            QVERIFY(arrow.width() >= 6 && arrow.height() >= 4);
+
+            button.setText("WWWW");
+            const QRect text = changed(withArrow, render(button));
+            QVERIFY(!text.isEmpty());
+            // Centred on the rectangle moved 4 px left, whatever the arrow.
+            QVERIFY2(qAbs(text.center().x() - (175 / 2 - 4)) <= 2, qPrintable(QString::number(text.center().x())));
+            QVERIFY(qAbs(text.center().y() - 40 / 2) <= 2);
+            QVERIFY(text.right() < 175 - 26);
+        }
     }
 
     // --- placement arithmetic

@@ -1,6 +1,7 @@
 #include "../common/imagecompare.h"
 #include "compositingmanager.h"
 #include "dragmover.h"
+#include "flowlayout.h"
 #include "frame.h"
 #include "framecomposition.h"
 #include "popup.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -477,6 +479,85 @@ private slots:
         const QFont title = uikit::defaultFont(16, true);
         QCOMPARE(title.pixelSize(), 16);
         QCOMPARE(title.weight(), int(QFont::Bold));
+    }
+
+    // The wrap rule of the chip lines, on items of fixed widths in a container whose working area (margins
+    // taken off) is 100 wide, spacing 5 both ways.
+    void flowPlacement_data()
+    {
+        QTest::addColumn<QVector<QSize>>("sizes");
+        QTest::addColumn<QVector<QRect>>("expected");
+        // The second item ends exactly at the right edge: it stays on the line.
+        QTest::newRow("45 and 50 share a line")
+            << QVector<QSize>{{45, 20}, {50, 20}} << QVector<QRect>{{0, 0, 45, 20}, {50, 0, 50, 20}};
+        // It would end one past the edge: the next line, at the left edge, 5 below the first line.
+        QTest::newRow("48 and 48 wrap") << QVector<QSize>{{48, 20}, {48, 20}}
+                                        << QVector<QRect>{{0, 0, 48, 20}, {0, 25, 48, 20}};
+        QTest::newRow("an over-wide first item stays alone")
+            << QVector<QSize>{{130, 20}, {30, 20}} << QVector<QRect>{{0, 0, 130, 20}, {0, 25, 30, 20}};
+        QTest::newRow("over-wide on a later line too")
+            << QVector<QSize>{{30, 20}, {130, 20}, {30, 20}}
+            << QVector<QRect>{{0, 0, 30, 20}, {0, 25, 130, 20}, {0, 50, 30, 20}};
+        // The next line starts below the tallest item of the line before.
+        QTest::newRow("line height is the tallest item")
+            << QVector<QSize>{{40, 20}, {40, 31}, {40, 10}}
+            << QVector<QRect>{{0, 0, 40, 20}, {45, 0, 40, 31}, {0, 36, 40, 10}};
+    }
+    void flowPlacement()
+    {
+        QFETCH(QVector<QSize>, sizes);
+        QFETCH(QVector<QRect>, expected);
+        QWidget container;
+        auto *flow = new FlowLayout(&container, 6, 5, 5);
+        QList<QWidget *> items;
+        for (const QSize &size : sizes) {
+            auto *item = new QWidget(&container);
+            item->setFixedSize(size);
+            flow->addWidget(item);
+            items << item;
+        }
+        flow->setGeometry(QRect(0, 0, 112, 300));
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(items.at(i)->geometry(), expected.at(i).translated(6, 6));
+        // The same rule as a plain placement, shared with the other chip layouts.
+        QCOMPARE(FlowLayout::place(sizes, QRect(0, 0, 100, 300), 5, 5), expected);
+    }
+
+    // A fixed size hint and no height-for-width: wrapped lines never make the container ask for more room.
+    void flowLayoutMembers()
+    {
+        QWidget container;
+        auto *flow = new FlowLayout(&container, 6, 4, 2);
+        QCOMPARE(container.layout(), flow);
+        QCOMPARE(flow->contentsMargins(), QMargins(6, 6, 6, 6));
+        QCOMPARE(flow->horizontalSpacing(), 4);
+        QCOMPARE(flow->verticalSpacing(), 2);
+        QCOMPARE(flow->sizeHint(), QSize(400, 200));
+        QCOMPARE(flow->minimumSize(), QSize(0, 0));
+        QVERIFY(!flow->hasHeightForWidth());
+        QPointer<QWidget> first = new QWidget(&container);
+        auto *second = new QWidget(&container);
+        flow->addWidget(first);
+        flow->addWidget(second);
+        QCOMPARE(flow->count(), 2);
+        QCOMPARE(flow->itemAt(1)->widget(), second);
+        QVERIFY(!flow->itemAt(2));
+        QVERIFY(!flow->itemAt(-1));
+        QVERIFY(!flow->takeAt(2));
+        QVERIFY(!flow->takeAt(-1));
+        QLayoutItem *taken = flow->takeAt(0);
+        QCOMPARE(taken->widget(), first.data());
+        QCOMPARE(flow->count(), 1);
+        delete taken;
+        // Hidden items take room in this layout; the shared placement can leave them out.
+        second->hide();
+        QList<QLayoutItem *> list{flow->itemAt(0)};
+        auto *third = new QWidget(&container);
+        third->setFixedSize(10, 10);
+        flow->addWidget(third);
+        list << flow->itemAt(1);
+        FlowLayout::placeItems(list, QRect(0, 0, 100, 100), 5, 5, true);
+        QCOMPARE(third->geometry(), QRect(0, 0, 10, 10));
     }
 };
 
