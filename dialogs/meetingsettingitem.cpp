@@ -113,69 +113,17 @@ void MeetingSettingBtnItem::mousePressEvent(QMouseEvent *event)
 // ---- MeetingSettingBtnFlowLayout ----
 
 MeetingSettingBtnFlowLayout::MeetingSettingBtnFlowLayout(QWidget *parent, int margin, int hSpacing, int vSpacing)
-    : QLayout(parent)
-    , m_hSpacing(hSpacing)
-    , m_vSpacing(vSpacing)
+    : FlowLayout(parent, margin, hSpacing, vSpacing)
 {
-    setContentsMargins(margin, margin, margin, margin);
-}
-
-MeetingSettingBtnFlowLayout::~MeetingSettingBtnFlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void MeetingSettingBtnFlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *MeetingSettingBtnFlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *MeetingSettingBtnFlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
-int MeetingSettingBtnFlowLayout::count() const
-{
-    return m_items.size();
-}
-
-QSize MeetingSettingBtnFlowLayout::sizeHint() const
-{
-    return QSize(400, 200);
-}
-
-QSize MeetingSettingBtnFlowLayout::minimumSize() const
-{
-    return QSize(0, 0);
 }
 
 void MeetingSettingBtnFlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
-    int lineHeight = 0;
-    for (QLayoutItem *item : qAsConst(m_items)) {
-        if (item->isEmpty())
-            continue;
-        const QSize size = item->sizeHint();
-        if (x + size.width() > area.right() + 1 && lineHeight > 0) {
-            x = area.x();
-            y += lineHeight + m_vSpacing;
-            lineHeight = 0;
-        }
-        item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + m_hSpacing;
-        lineHeight = qMax(lineHeight, size.height());
-    }
+    QList<QLayoutItem *> items;
+    for (int i = 0; i < count(); ++i)
+        items.append(itemAt(i));
+    placeItems(items, rect.marginsRemoved(contentsMargins()), horizontalSpacing(), verticalSpacing(), true);
 }
 
 // ---- MeetingSettingBtnListWidget ----

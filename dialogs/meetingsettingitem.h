@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flowlayout.h"
+
 #include <QFrame>
 #include <QLayout>
 #include <QList>
@@ -58,29 +60,14 @@ private:
     bool m_clickable = false;
 };
 
-// Places the chips left to right, wrapping like the other chip rows, but leaves hidden chips out so that
-// they take no room.
-class MeetingSettingBtnFlowLayout : public QLayout
+// Places the chips as the other chip rows do (the flow layout's placement, shared), but leaves hidden chips
+// out so that they take no room.
+class MeetingSettingBtnFlowLayout : public FlowLayout
 {
 public:
     MeetingSettingBtnFlowLayout(QWidget *parent, int margin, int hSpacing, int vSpacing);
-    ~MeetingSettingBtnFlowLayout() override;
 
-    void addItem(QLayoutItem *item) override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    int count() const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
-
-    int horizontalSpacing() const { return m_hSpacing; }
-    int verticalSpacing() const { return m_vSpacing; }
-
-private:
-    QList<QLayoutItem *> m_items;
-    int m_hSpacing;
-    int m_vSpacing;
 };
 
 // The one-row chip area of a library field. Chips that do not fit are hidden from the end and an overflow
