@@ -1,9 +1,10 @@
 // The class's word libraries through the real window against the double, by mouse: in a class "高级设置"
 // shows the double's choice as chips; a tick in the hot-word picker past 500 words is taken back, another
 // one stays, and OK sends the new choice (hot words, sensitive words, terms, optimisation) to the service,
-// which the client then asks for again; showing the dialog again shows the new choice; the class's end
-// hides the dialog and its picker.
+// which the client then asks for again; showing the dialog again shows the new choice; "去设置" opens the
+// account's terminology page; the class's end hides the dialog and its picker.
 
+#include "../common/browsercatcher.h"
 #include "accuratetransinfodialog.h"
 #include "classwindowfixture.h"
 #include "initresources.h"
@@ -124,10 +125,22 @@ private slots:
         QVERIFY(m_api->journal("/v1/group/libraryOptions").back().seq > update.seq);
         QTRY_COMPARE_WITH_TIMEOUT(chosenHotWords(), (QStringList{"L1", "L5"}), 20000);
 
-        // Shown again: the new choice.
+        // Shown again (the same dialog): the new choice.
+        MeetingSettingDialog *first = dialog();
         openDialog();
+        QCOMPARE(dialog(), first);
+        QCOMPARE(m_w->findChildren<MeetingSettingDialog *>().size(), 1);
         QCOMPARE(chipIds(dialog()->field(MeetingSettingDialog::HotWords)), (QStringList{"L1", "L5"}));
         QCOMPARE(hot->checkedItemIds(), (QStringList{"L1", "L5"}));
+        // "去设置": the account's console on its terminology page.
+        {
+            BrowserCatcher browser;
+            QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButtonSetting"), Qt::LeftButton);
+            QCOMPARE(browser.urls.size(), 1);
+            QCOMPARE(browser.urls.first().toString(),
+                     QString("http://127.0.0.1:18080/console/index.html?client=varnolt&path=effect/terminology"));
+            QVERIFY(dialog()->isVisible());
+        }
         MeetingSettingItemChoise *terms = openPicker(MeetingSettingDialog::Term);
         QVERIFY(terms && terms->isVisible());
 
