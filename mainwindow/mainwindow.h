@@ -569,6 +569,9 @@ private slots:
     void on_toolButtonT3B5_clicked();
     void on_pushButtonAccurateTrans_clicked();
 
+    // the class's word libraries (mainwindow_librarysettings.cpp)
+    void on_toolButtonT3B8_clicked();
+
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerHearbeat();
 

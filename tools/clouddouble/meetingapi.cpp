@@ -625,6 +625,12 @@ ClassState &MeetingApi::createClassLocked(const QJsonObject &acc, const ClassSta
     c.lastOffset = choices.lastOffset;
     c.createTime = nowText();
     c.startTime = choices.startTime.isEmpty() ? c.createTime : choices.startTime;
+    // A new class starts with the libraries the fixtures mark chosen.
+    const QJsonObject libs = m_fixtures.value("libraries").toObject();
+    for (auto it = libs.begin(); it != libs.end(); ++it)
+        for (const QJsonValue &l : it.value().toArray())
+            if (l.toObject().value("bSelected").toBool())
+                c.selectedLibraryIds.append(l.toObject().value("libraryId").toString());
     // Ending any other running class of the owner: one active class per account.
     for (auto &other : m_classes)
         if (other.second.ownerUserId == c.ownerUserId && other.second.status == "1")
@@ -712,16 +718,24 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             return data;
         }
         if (path == "/v1/group/libraryOptions") {
+            // The class's choice travels in the selected lists only; the available ones say nothing of it.
             const QJsonObject libs = m_fixtures.value("libraries").toObject();
+            QJsonObject available;
             QJsonObject selected;
             for (auto it = libs.begin(); it != libs.end(); ++it) {
+                QJsonArray all;
                 QJsonArray chosen;
-                for (const QJsonValue &l : it.value().toArray())
-                    if (c->selectedLibraryIds.contains(l.toObject().value("libraryId").toString()))
-                        chosen.append(l);
+                for (const QJsonValue &l : it.value().toArray()) {
+                    QJsonObject library = l.toObject();
+                    library.insert("bSelected", false);
+                    all.append(library);
+                    if (c->selectedLibraryIds.contains(library.value("libraryId").toString()))
+                        chosen.append(library);
+                }
+                available.insert(it.key(), all);
                 selected.insert(it.key(), chosen);
             }
-            return QJsonObject{{"availableLibraryConfig", libs}, {"selectedLibraryConfig", selected}};
+            return QJsonObject{{"availableLibraryConfig", available}, {"selectedLibraryConfig", selected}};
         }
         if (c->status != "1" && path != "/v1/group/offline")
             return refuse(code, msg, kCodeClassOver, "The meeting is over");
