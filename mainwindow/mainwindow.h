@@ -590,6 +590,9 @@ private slots:
     void on_toolButtonT3B5_clicked();
     void on_pushButtonAccurateTrans_clicked();
 
+    // the class's word libraries (mainwindow_librarysettings.cpp)
+    void on_toolButtonT3B8_clicked();
+
     // the heartbeat (mainwindow_timers.cpp)
     void slot_timerHearbeat();
 

@@ -76,7 +76,7 @@ void PackageService::install(CloudDouble &cd)
 
     auto json = [](httplib::Response &res, const QJsonValue &v) { setJsonReply(res, v); };
     auto body = [](const httplib::Request &req) { return jsonBody(req); };
-    http.Post("/_control/package/mode", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/package/mode", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         Settings s;
         if (!modeFromName(o.value("mode").toString("normal"), s.mode)) {
@@ -91,7 +91,7 @@ void PackageService::install(CloudDouble &cd)
         setSettings(s);
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/package/content", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/package/content", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         if (o.contains("file")) {
             if (!setFile(o.value("file").toString())) {
@@ -110,13 +110,13 @@ void PackageService::install(CloudDouble &cd)
             a.append(r.toJson());
         json(res, a);
     });
-    http.Post("/_control/package/reset", [this, json](const httplib::Request &, httplib::Response &res) {
+    cd.controlPost("/_control/package/reset", [this, json](const httplib::Request &, httplib::Response &res) {
         setSettings(Settings());
         setSize(kDefaultSize);
         clearRequests();
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/package/requests/clear", [this, json](const httplib::Request &, httplib::Response &res) {
+    cd.controlPost("/_control/package/requests/clear", [this, json](const httplib::Request &, httplib::Response &res) {
         clearRequests();
         json(res, QJsonObject{{"ok", true}});
     });
