@@ -69,6 +69,8 @@ inline DeskShow2SettingInfo settingFor(bool isFull, const QVector<int> &ids, Des
 {
     DeskShow2SettingInfo s = Common::getDefaultSettingInfo(isFull);
     s.layoutSetting.layoutType = layout;
+    // Each entry carries the page's switch, as the language page and the main window write them.
+    s.langSetting.isShowLangName = header;
     for (int id : ids) {
         OneLangSettingInfo l;
         l.langId = id;

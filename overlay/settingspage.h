@@ -1,0 +1,71 @@
+#pragma once
+
+#include "frame.h"
+#include "uikitstyle.h"
+
+#include <QColor>
+#include <initializer_list>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+// What every page of the overlay settings dialog does alike.
+namespace settingspage {
+
+// Builds a page's form: the object name of its class, the interface font on the page before the form and
+// then over the whole tree, and a translucent page (the dialog's white rows show through).
+template <typename Form, typename Page>
+void build(Page *page, Form *form, const char *className)
+{
+    page->setObjectName(QString::fromLatin1(className));
+    uikit::buildForm(page, form);
+    page->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+// The pages' titles: bold at 14 pixels in the title colour.
+inline void styleTitles(std::initializer_list<QLabel *> titles)
+{
+    for (QLabel *title : titles) {
+        title->setFont(uikit::defaultFont(14, true));
+        title->setStyleSheet(uikit::kTitleStyle);
+    }
+}
+
+inline QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A colour swatch showing a colour (its #rrggbb name).
+inline QString swatchStyle(const QColor &color)
+{
+    return QString("background-color: %1;border-radius: 4px;border: 1px solid #EEEEEE;").arg(color.name());
+}
+
+// The swatches' holders and the language rows carry tooltips in this look.
+inline QString toolTipStyle()
+{
+    return QString::fromUtf8("QToolTip {color: #333333;background-color: #FFFFFF;border: 1px solid #F6F7FC;"
+                             "font-family: 微软雅黑;font-size: 14px;}");
+}
+
+// The flat grey combo boxes of the pages: 14-pixel text, the arrow in a 20-pixel drop-down area, the text
+// inset 12 pixels from the left and `rightInset` from the right; a white rounded list of 28-pixel items.
+// The box needs a QListView as its view for the items to take the look (useStyledList).
+inline QString comboStyle(int rightInset)
+{
+    return QString("QComboBox {font-size: 14px; color: rgb(51, 51, 51); border: none; border-radius: 8px; "
+                   "background: #F6F7FC; padding-left: 12px; padding-right: %1px;}"
+                   "QComboBox::drop-down {subcontrol-origin: padding; subcontrol-position: top right; width: 20px; "
+                   "border: none;}"
+                   "QComboBox::down-arrow {image: url(:/resources/images/t3arrowright.png); width: 14px; height: 14px;}"
+                   "QComboBox QAbstractItemView {background: white; border: 1px solid rgb(235, 237, 240); "
+                   "border-radius: 8px; outline: none;}"
+                   "QComboBox QAbstractItemView::item {height: 28px; color: rgb(51, 51, 51);}"
+                   "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover "
+                   "{background: rgba(255, 127, 161, 77);}"
+                   "QComboBox QScrollBar:vertical {width: 4px; background: rgba(250, 250, 250, 200); border: none;}")
+        .arg(rightInset);
+}
+
+} // namespace settingspage

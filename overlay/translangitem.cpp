@@ -1,0 +1,151 @@
+#include "translangitem.h"
+#include "ui_translangitem.h"
+
+#include "common.h"
+#include "overlaycolordialog.h"
+#include "settingspage.h"
+
+#include <QEvent>
+#include <QListView>
+#include <QPushButton>
+
+namespace {
+
+QString buttonStyle(const char *image, bool enabled)
+{
+    return QString("QPushButton {    image: url(:/resources/images/%1%2.png);    border: none;    "
+                   "background-color: transparent;}QPushButton:focus { outline: none; }")
+        .arg(QLatin1String(image), enabled ? QString() : QStringLiteral("_dis"));
+}
+
+void setButton(QPushButton *button, const char *image, bool enabled)
+{
+    button->setEnabled(enabled);
+    button->setStyleSheet(buttonStyle(image, enabled));
+}
+
+} // namespace
+
+TransLangItem::TransLangItem(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TransLangItem)
+{
+    setObjectName("TransLangItem");
+    uikit::buildForm(this, ui);
+    setStyleSheet(settingspage::toolTipStyle());
+    for (QComboBox *box : {ui->comboBox, ui->comboBox_2}) {
+        // A list view, so that the drop-down's items take the style sheet.
+        box->setView(new QListView(box));
+        box->setStyleSheet(settingspage::comboStyle(32));
+    }
+    ui->comboBox->setToolTip(QObject::tr("字体"));
+    ui->comboBox_2->setToolTip(QObject::tr("字号"));
+    ui->widget_4->setToolTip(QObject::tr("颜色"));
+    for (QWidget *w : {static_cast<QWidget *>(ui->comboBox), static_cast<QWidget *>(ui->comboBox_2), ui->widget_4}) {
+        w->setAttribute(Qt::WA_Hover);
+        w->installEventFilter(this);
+    }
+    setButton(ui->pushButtonMoveUp, "t38moveuplang", true);
+    setButton(ui->pushButtonMoveDown, "t38movedownlang", true);
+    setButton(ui->pushButtonDelete, "t38dellang", true);
+}
+
+TransLangItem::~TransLangItem()
+{
+    delete ui;
+}
+
+QVector<int> TransLangItem::fontSizes()
+{
+    QVector<int> sizes;
+    for (int s = 16; s <= 96; s += 4)
+        sizes << s;
+    return sizes;
+}
+
+void TransLangItem::setItemInfo(const OneLangSettingInfo &info, int index, int count)
+{
+    m_info = info;
+    ui->comboBox->clear();
+    ui->comboBox_2->clear();
+    if (info.langId > 0) {
+        const QString colon = g_languageType == LanguageTypeEn ? QStringLiteral(":") : QString::fromUtf8("：");
+        ui->labelLang->setText(QString("%1 %2%3").arg(index + 1).arg(info.langName, colon));
+    }
+    ui->comboBox->addItem(Common::getLangFontName(info.langId, g_languageType), info.langId);
+    ui->comboBox->setCurrentIndex(0);
+    for (int size : fontSizes())
+        ui->comboBox_2->addItem(QString::number(size), size);
+    // A size not offered shows (and reads back) as the smallest.
+    ui->comboBox_2->setCurrentIndex(qMax(0, ui->comboBox_2->findData(info.fontSize)));
+    ui->pushButtonColorPicker->setStyleSheet(settingspage::swatchStyle(info.fontColor));
+    setpushButtonMoveUpEnabled(index != 0);
+    setpushButtonMoveDownEnabled(index + 1 != count);
+    setpushButtonDeleteEnabled(count > 1);
+}
+
+void TransLangItem::getInfo(OneLangSettingInfo &info)
+{
+    // The font box only shows the language's font; only the size is the user's to change.
+    if (ui->comboBox_2->count() > 0)
+        m_info.fontSize = ui->comboBox_2->currentData().toInt();
+    info = m_info;
+}
+
+OneLangSettingInfo TransLangItem::info()
+{
+    OneLangSettingInfo i;
+    getInfo(i);
+    return i;
+}
+
+QSize TransLangItem::sizeHint() const
+{
+    return size();
+}
+
+void TransLangItem::on_pushButtonDelete_clicked()
+{
+    emit deleteRequested(this);
+}
+
+void TransLangItem::on_pushButtonMoveUp_clicked()
+{
+    emit moveUpRequested(this);
+}
+
+void TransLangItem::on_pushButtonMoveDown_clicked()
+{
+    emit moveDownRequested(this);
+}
+
+void TransLangItem::on_pushButtonColorPicker_clicked()
+{
+    overlaycolor::open(this, m_info.fontColor, overlaycolor::kFontColorTitles, [this](const QColor &color) {
+        m_info.fontColor = color;
+        ui->pushButtonColorPicker->setStyleSheet(settingspage::swatchStyle(color));
+    });
+}
+
+void TransLangItem::setpushButtonMoveUpEnabled(bool enabled)
+{
+    setButton(ui->pushButtonMoveUp, "t38moveuplang", enabled);
+}
+
+void TransLangItem::setpushButtonMoveDownEnabled(bool enabled)
+{
+    setButton(ui->pushButtonMoveDown, "t38movedownlang", enabled);
+}
+
+void TransLangItem::setpushButtonDeleteEnabled(bool enabled)
+{
+    setButton(ui->pushButtonDelete, "t38dellang", enabled);
+}
+
+bool TransLangItem::eventFilter(QObject *watched, QEvent *event)
+{
+    // A turn of the wheel over a box would change the size as the list scrolls past: taken, it does neither.
+    if (event->type() == QEvent::Wheel && (watched == ui->comboBox || watched == ui->comboBox_2))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
