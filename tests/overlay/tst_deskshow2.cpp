@@ -566,7 +566,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         dialog->setSetting(settingWith(newLangs));
         QSignalSpy changed(m_win.get(), &DeskShow2::s_settingChanged);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton1"), Qt::LeftButton);
         QVERIFY(dialog->isHidden());
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
@@ -630,7 +630,7 @@ private slots:
         QVERIFY(dialog->transShowPage()->isQuickShowEnabled());
         QTest::mouseClick(quick, Qt::LeftButton);
         QVERIFY(!dialog->transShowPage()->isQuickShowEnabled());
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton2"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton2"), Qt::LeftButton);
         QVERIFY(dialog->isHidden());
 
         clickToolButton("pushButtonDecreaseFont");
@@ -800,7 +800,7 @@ private slots:
         DeskShow2SettingInfo page = dialog->getSetting();
         page.otherSetting = {700, 300, 30, 40};
         dialog->setOtherSetting(page);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton1"), Qt::LeftButton);
         QTRY_COMPARE(geometry(), QRect(30, 40, 700, 300));
     }
 
@@ -844,7 +844,7 @@ private slots:
         m_win->showSettingDialog();
         dialog->setSetting(pages);
         QSignalSpy changed(m_win.get(), &DeskShow2::s_settingChanged);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton1"), Qt::LeftButton);
         QTRY_COMPARE(changed.size(), 1);
         clock.settle(*m_win);
         QCOMPARE(textOf(paneOf(*m_win, 1))->fontSize(), fontSize);

@@ -57,7 +57,7 @@ private:
         clickToolButton("pushButtonSetting");
         QVERIFY(dialog()->isVisible());
         dialog()->setSetting(pages);
-        QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog(), "pushButton1"), Qt::LeftButton);
         QVERIFY(dialog()->isHidden());
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toBool(), true);
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(dialog()->transShowPage()->isQuickShowEnabled());
         QTest::mouseClick(quick, Qt::LeftButton);
         QVERIFY(!dialog()->transShowPage()->isQuickShowEnabled());
-        QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButton2"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog(), "pushButton2"), Qt::LeftButton);
         QVERIFY(dialog()->isHidden());
 
         clickToolButton("pushButtonIncreaseFont");
