@@ -191,13 +191,8 @@ LogoSettingInfo DeskShow2LogoSetting::getSetting()
 void DeskShow2LogoSetting::relabelFileDialog(QFileDialog *dialog)
 {
     for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
-        const char *chinese = chineseFor(button->text(), kButtons);
-        if (!chinese)
-            continue;
-        // The chooser renames its accept button as the selection changes unless its label was set.
-        if (qstrcmp(chinese, "打开") == 0)
-            dialog->setLabelText(QFileDialog::Accept, QString::fromUtf8(chinese));
-        button->setText(QString::fromUtf8(chinese));
+        if (const char *chinese = chineseFor(button->text(), kButtons))
+            button->setText(QString::fromUtf8(chinese));
     }
     for (QLabel *label : dialog->findChildren<QLabel *>())
         if (const char *chinese = chineseFor(label->text(), kLabels))

@@ -43,7 +43,7 @@ public:
     void takeUpload(const QString &path);
 
     // The Chinese texts over the file chooser's English ones (buttons and labels found by what they
-    // contain). The accept button keeps its new text when the chooser later renames it.
+    // contain).
     static void relabelFileDialog(QFileDialog *dialog);
 
 public slots:

@@ -242,10 +242,10 @@ private slots:
         DeskShow2LogoSetting page;
         QCOMPARE(log.linesOf(QtWarningMsg).filter("create logo dir failed.").size(), 1);
         auto *field = page.findChild<QLineEdit *>("lineEditLogoRatio");
-        QVERIFY(field->validator());
         field->clear();
         QTest::keyClicks(field, "150");
         QCOMPARE(page.getSetting().logoRatio, 150);
+        QVERIFY(field->validator());
         page.findChild<QSlider *>("horizontalSliderLogoRatio")->setValue(60);
         QCOMPARE(field->text(), QString("60"));
 

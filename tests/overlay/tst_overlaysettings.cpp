@@ -1074,9 +1074,11 @@ private slots:
         for (const char *t : {"取消", "文件名(&N):", "文件类型(&T):", "查找范围:"})
             QVERIFY2(shown.contains(QString::fromUtf8(t)), t);
         // Picking a file renames the accept button in the toolkit; the Chinese text stays.
-        chooser->selectFile(Common::getDefaultLogoPath(false));
-        QCoreApplication::processEvents();
-        QCOMPARE(accept->text(), QString::fromUtf8("打开"));
+        for (const QString &pick : {QFileInfo(Common::getDefaultLogoPath(false)).absolutePath(), Common::getDefaultLogoPath(false)}) {
+            chooser->selectFile(pick);
+            QCoreApplication::processEvents();
+            QCOMPARE(accept->text(), QString::fromUtf8("打开"));
+        }
         QTest::keyClick(chooser, Qt::Key_Escape);
         QTRY_VERIFY(chooser.isNull());
         QVERIFY(page->getSetting().uploadedLogoPath.isEmpty());
