@@ -50,12 +50,12 @@ inline QString toolTipStyle()
 }
 
 // The flat grey combo boxes of the pages: 14-pixel text, the arrow in a 20-pixel drop-down area, the text
-// inset 12 pixels from the left and `rightInset` from the right; a white rounded list of 28-pixel items.
-// The box needs a QListView as its view for the items to take the look (useStyledList).
-inline QString comboStyle(int rightInset)
+// inset `leftInset` pixels from the left and `rightInset` from the right; a white rounded list of 28-pixel
+// items. The box needs a QListView as its view for the items to take the look.
+inline QString comboStyle(int rightInset, int leftInset = 12)
 {
     return QString("QComboBox {font-size: 14px; color: rgb(51, 51, 51); border: none; border-radius: 8px; "
-                   "background: #F6F7FC; padding-left: 12px; padding-right: %1px;}"
+                   "background: #F6F7FC; padding-left: %2px; padding-right: %1px;}"
                    "QComboBox::drop-down {subcontrol-origin: padding; subcontrol-position: top right; width: 20px; "
                    "border: none;}"
                    "QComboBox::down-arrow {image: url(:/resources/images/t3arrowright.png); width: 14px; height: 14px;}"
@@ -65,7 +65,8 @@ inline QString comboStyle(int rightInset)
                    "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover "
                    "{background: rgba(255, 127, 161, 77);}"
                    "QComboBox QScrollBar:vertical {width: 4px; background: rgba(250, 250, 250, 200); border: none;}")
-        .arg(rightInset);
+        .arg(rightInset)
+        .arg(leftInset);
 }
 
 } // namespace settingspage

@@ -38,6 +38,8 @@ TransLangItem::TransLangItem(QWidget *parent)
         box->setView(new QListView(box));
         box->setStyleSheet(settingspage::comboStyle(32));
     }
+    // The longest font name ("Noto Serif Japanese") needs the room up to the arrow's own 20 pixels.
+    ui->comboBox->setStyleSheet(settingspage::comboStyle(20, 8));
     ui->comboBox->setToolTip(QObject::tr("字体"));
     ui->comboBox_2->setToolTip(QObject::tr("字号"));
     ui->widget_4->setToolTip(QObject::tr("颜色"));
