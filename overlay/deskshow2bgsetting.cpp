@@ -32,7 +32,7 @@ void DeskShow2BgSetting::setSetting(const BgSettingInfo &setting)
 {
     ui->horizontalSlider->setValue(setting.transparency);
     ui->lineEdit->setText(QString::number(setting.transparency));
-    ui->pushButtonColorPicker->setStyleSheet(settingspage::swatchStyle(setting.bgColor));
+    settingspage::setStyleSheetOnce(ui->pushButtonColorPicker, settingspage::swatchStyle(setting.bgColor));
     m_color = setting.bgColor;
     m_transparency = setting.transparency;
 }

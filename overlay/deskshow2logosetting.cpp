@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QIntValidator>
@@ -126,12 +127,16 @@ void DeskShow2LogoSetting::on_pushButtonEnableLogo_clicked()
 void DeskShow2LogoSetting::setLogoEnable(bool bEnable)
 {
     ui->labelShow->setText(bEnable ? tr("显示") : tr("不显示"));
-    ui->pushButtonEnableLogo->setStyleSheet(switchStyle(bEnable));
+    settingspage::setStyleSheetOnce(ui->pushButtonEnableLogo, switchStyle(bEnable));
     qInfo().noquote() << "setLogoEnable, bEnable = " + settingspage::boolText(bEnable);
 }
 
 void DeskShow2LogoSetting::showPreview(const QString &path)
 {
+    // The same file, unchanged since it was read, is already on the preview.
+    const QFileInfo info(path);
+    if (path == m_previewPath && info.lastModified() == m_previewModified && info.size() == m_previewSize)
+        return;
     // Read at the preview's size: the file may be far larger than the 80 x 80 it is shown at.
     QImageReader reader(path);
     QSize size = reader.size();
@@ -146,8 +151,10 @@ void DeskShow2LogoSetting::showPreview(const QString &path)
     }
     ui->pushButton_3->setIcon(QIcon(QPixmap::fromImage(image)));
     ui->pushButton_3->setIconSize(ui->pushButton_3->size());
-    ui->pushButton_3->setStyleSheet(kPreviewStyle);
+    settingspage::setStyleSheetOnce(ui->pushButton_3, kPreviewStyle);
     m_previewPath = path;
+    m_previewModified = info.lastModified();
+    m_previewSize = info.size();
 }
 
 void DeskShow2LogoSetting::setSetting(const LogoSettingInfo &setting)

@@ -11,6 +11,7 @@ class DeskShow2LogoSetting;
 
 #include "toastinfodialog3.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 
 // The "logo" page: the logo on or off, an uploaded picture (copied at once to the window kind's temporary
@@ -62,4 +63,6 @@ private:
     QPointer<QFileDialog> m_fileDialog;
     ToastInfoDialog3 *m_toast = nullptr;
     QString m_previewPath;
+    QDateTime m_previewModified;
+    qint64 m_previewSize = -1;
 };

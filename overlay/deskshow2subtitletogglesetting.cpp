@@ -5,7 +5,6 @@
 #include "settingspage.h"
 
 #include <QDebug>
-#include <QListView>
 #include <QSignalBlocker>
 
 DeskShow2SubtitleToggleSetting::DeskShow2SubtitleToggleSetting(QWidget *parent)
@@ -14,8 +13,7 @@ DeskShow2SubtitleToggleSetting::DeskShow2SubtitleToggleSetting(QWidget *parent)
 {
     settingspage::build(this, ui, "DeskShow2SubtitleToggleSetting");
     settingspage::styleTitles({ui->label});
-    ui->comboBox->setView(new QListView(ui->comboBox));
-    ui->comboBox->setStyleSheet(settingspage::comboStyle(12));
+    settingspage::styleCombo(ui->comboBox, 12);
     const bool english = g_languageType == LanguageTypeEn;
     // The first entry becomes current as it is added, which runs the entry's slot once.
     ui->comboBox->addItem(english ? QStringLiteral("Sync with meeting status") : QString::fromUtf8("与会议状态保持同步"));

@@ -45,11 +45,12 @@ void DeskShow2TransShowSetting::updateQuickShowUi()
     ui->labelShow->setText(m_bEnableQuickShow ? tr("在桌面字幕展示") : tr("不在桌面展示"));
     ui->pushButtonEnableQuickShow->setIcon(QIcon(m_bEnableQuickShow ? ":/resources/images/t36setting_on.png"
                                                                     : ":/resources/images/t36setting_off.png"));
-    ui->pushButtonEnableQuickShow->setStyleSheet(
-        "QPushButton { border: none; background-color: transparent; }QPushButton:focus { outline: none; }");
+    settingspage::setStyleSheetOnce(ui->pushButtonEnableQuickShow,
+                                    "QPushButton { border: none; background-color: transparent; }QPushButton:focus { outline: none; }");
     ui->pushButtonEnableQuickShow->setIconSize(ui->pushButtonEnableQuickShow->size());
-    ui->labelShow->repaint();
-    ui->pushButtonEnableQuickShow->repaint();
+    // Painted with the next frame: a synchronous repaint would redraw the whole shadowed card at once.
+    ui->labelShow->update();
+    ui->pushButtonEnableQuickShow->update();
 }
 
 bool DeskShow2TransShowSetting::eventFilter(QObject *watched, QEvent *event)

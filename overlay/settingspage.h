@@ -4,6 +4,8 @@
 #include "uikitstyle.h"
 
 #include <QColor>
+#include <QComboBox>
+#include <QStyledItemDelegate>
 #include <initializer_list>
 #include <QLabel>
 #include <QString>
@@ -31,6 +33,14 @@ inline void styleTitles(std::initializer_list<QLabel *> titles)
     }
 }
 
+// Sets a widget's style sheet unless it already has that one: every new sheet re-polishes the widget and
+// its children, and the pages are given their record each time the dialog opens.
+inline void setStyleSheetOnce(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 inline QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -51,7 +61,7 @@ inline QString toolTipStyle()
 
 // The flat grey combo boxes of the pages: 14-pixel text, the arrow in a 20-pixel drop-down area, the text
 // inset `leftInset` pixels from the left and `rightInset` from the right; a white rounded list of 28-pixel
-// items. The box needs a QListView as its view for the items to take the look.
+// items. The box needs a styled item delegate for the items to take the look (styleCombo).
 inline QString comboStyle(int rightInset, int leftInset = 12)
 {
     return QString("QComboBox {font-size: 14px; color: rgb(51, 51, 51); border: none; border-radius: 8px; "
@@ -67,6 +77,16 @@ inline QString comboStyle(int rightInset, int leftInset = 12)
                    "QComboBox QScrollBar:vertical {width: 4px; background: rgba(250, 250, 250, 200); border: none;}")
         .arg(rightInset)
         .arg(leftInset);
+}
+
+// Gives a combo box the pages' look: the sheet, and an item delegate that draws the list's items with it
+// (the box's own menu-like delegate ignores item rules; a delegate is far cheaper than a view of its own).
+inline void styleCombo(QComboBox *box, int rightInset, int leftInset = 12)
+{
+    box->setItemDelegate(new QStyledItemDelegate(box));
+    // The boxes have fixed sizes: measuring every entry's text for a size hint would be wasted.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setStyleSheet(comboStyle(rightInset, leftInset));
 }
 
 } // namespace settingspage

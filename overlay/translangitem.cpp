@@ -6,7 +6,6 @@
 #include "settingspage.h"
 
 #include <QEvent>
-#include <QListView>
 #include <QPushButton>
 
 namespace {
@@ -18,10 +17,12 @@ QString buttonStyle(const char *image, bool enabled)
         .arg(QLatin1String(image), enabled ? QString() : QStringLiteral("_dis"));
 }
 
+// A style sheet is set only when it changes: each one re-polishes the button, and rows are shown again
+// whenever the list renumbers them.
 void setButton(QPushButton *button, const char *image, bool enabled)
 {
     button->setEnabled(enabled);
-    button->setStyleSheet(buttonStyle(image, enabled));
+    settingspage::setStyleSheetOnce(button, buttonStyle(image, enabled));
 }
 
 } // namespace
@@ -31,15 +32,14 @@ TransLangItem::TransLangItem(QWidget *parent)
     , ui(new Ui::TransLangItem)
 {
     setObjectName("TransLangItem");
-    uikit::buildForm(this, ui);
+    // The interface family on the row before its form: every child inherits it. Setting it on each child
+    // again (as the pages do) would make each combo box redo its list for nothing, twelve rows at a time.
+    uikit::applyWindowFont(this);
+    ui->setupUi(this);
     setStyleSheet(settingspage::toolTipStyle());
-    for (QComboBox *box : {ui->comboBox, ui->comboBox_2}) {
-        // A list view, so that the drop-down's items take the style sheet.
-        box->setView(new QListView(box));
-        box->setStyleSheet(settingspage::comboStyle(32));
-    }
+    settingspage::styleCombo(ui->comboBox_2, 32);
     // The longest font name ("Noto Serif Japanese") needs the room up to the arrow's own 20 pixels.
-    ui->comboBox->setStyleSheet(settingspage::comboStyle(20, 8));
+    settingspage::styleCombo(ui->comboBox, 20, 8);
     ui->comboBox->setToolTip(QObject::tr("字体"));
     ui->comboBox_2->setToolTip(QObject::tr("字号"));
     ui->widget_4->setToolTip(QObject::tr("颜色"));
@@ -50,6 +50,8 @@ TransLangItem::TransLangItem(QWidget *parent)
     setButton(ui->pushButtonMoveUp, "t38moveuplang", true);
     setButton(ui->pushButtonMoveDown, "t38movedownlang", true);
     setButton(ui->pushButtonDelete, "t38dellang", true);
+    for (int size : fontSizes())
+        ui->comboBox_2->addItem(QString::number(size), size);
 }
 
 TransLangItem::~TransLangItem()
@@ -68,19 +70,20 @@ QVector<int> TransLangItem::fontSizes()
 void TransLangItem::setItemInfo(const OneLangSettingInfo &info, int index, int count)
 {
     m_info = info;
-    ui->comboBox->clear();
-    ui->comboBox_2->clear();
     if (info.langId > 0) {
         const QString colon = g_languageType == LanguageTypeEn ? QStringLiteral(":") : QString::fromUtf8("：");
         ui->labelLang->setText(QString("%1 %2%3").arg(index + 1).arg(info.langName, colon));
     }
-    ui->comboBox->addItem(Common::getLangFontName(info.langId, g_languageType), info.langId);
+    // The font box shows the language's one font; made again only for another language. The sizes are
+    // always the same 21.
+    if (ui->comboBox->count() != 1 || ui->comboBox->itemData(0).toInt() != info.langId) {
+        ui->comboBox->clear();
+        ui->comboBox->addItem(Common::getLangFontName(info.langId, g_languageType), info.langId);
+    }
     ui->comboBox->setCurrentIndex(0);
-    for (int size : fontSizes())
-        ui->comboBox_2->addItem(QString::number(size), size);
     // A size not offered shows (and reads back) as the smallest.
     ui->comboBox_2->setCurrentIndex(qMax(0, ui->comboBox_2->findData(info.fontSize)));
-    ui->pushButtonColorPicker->setStyleSheet(settingspage::swatchStyle(info.fontColor));
+    settingspage::setStyleSheetOnce(ui->pushButtonColorPicker, settingspage::swatchStyle(info.fontColor));
     setpushButtonMoveUpEnabled(index != 0);
     setpushButtonMoveDownEnabled(index + 1 != count);
     setpushButtonDeleteEnabled(count > 1);

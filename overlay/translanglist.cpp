@@ -40,7 +40,9 @@ TransLangList::TransLangList(QWidget *parent)
 
 TransLangItem *TransLangList::addNewItem(const OneLangSettingInfo &info)
 {
-    auto *row = new TransLangItem;
+    // Made inside the list's viewport, where the row lives: it takes its look once, not again when the
+    // list takes it over.
+    auto *row = new TransLangItem(viewport());
     auto *entry = new QListWidgetItem;
     row->setListItem(entry);
     connect(row, &TransLangItem::deleteRequested, this, &TransLangList::onItemDeleteRequested);
