@@ -5,7 +5,6 @@
 #include "settingspage.h"
 
 #include <QIntValidator>
-#include <QSignalBlocker>
 
 DeskShow2BgSetting::DeskShow2BgSetting(QWidget *parent)
     : QWidget(parent)
@@ -56,21 +55,11 @@ void DeskShow2BgSetting::on_pushButtonColorPicker_clicked()
 
 void DeskShow2BgSetting::onSliderChanged(int value)
 {
-    // The field follows without telling the slider back.
-    const QSignalBlocker quiet(ui->lineEdit);
-    ui->lineEdit->setText(QString::number(value));
+    settingspage::sliderToField(ui->lineEdit, value);
 }
 
 void DeskShow2BgSetting::onLineEditChanged(const QString &text)
 {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (ok && n >= 0 && n <= 100) {
-        const QSignalBlocker quiet(ui->horizontalSlider);
-        ui->horizontalSlider->setValue(n);
-    } else if (!text.isEmpty()) {
-        // Text the validator lets through while typing (such as 150) gives way to the slider's number.
-        const QSignalBlocker quiet(ui->lineEdit);
-        ui->lineEdit->setText(QString::number(ui->horizontalSlider->value()));
-    }
+    // Text the validator lets through while typing (such as 150) gives way to the slider's number.
+    settingspage::fieldToSlider(ui->horizontalSlider, ui->lineEdit, text, 100);
 }

@@ -17,7 +17,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QPixmap>
-#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -99,22 +98,13 @@ DeskShow2LogoSetting::~DeskShow2LogoSetting()
 
 void DeskShow2LogoSetting::onSliderChanged(int value)
 {
-    const QSignalBlocker quiet(ui->lineEditLogoRatio);
-    ui->lineEditLogoRatio->setText(QString::number(value));
+    settingspage::sliderToField(ui->lineEditLogoRatio, value);
 }
 
 void DeskShow2LogoSetting::onLineEditLogoRatioChanged(const QString &text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (ok && value >= 0 && value <= kMaxRatio) {
-        // A partial number while typing ("15") moves the slider to its end and leaves the field alone.
-        const QSignalBlocker quiet(ui->horizontalSliderLogoRatio);
-        ui->horizontalSliderLogoRatio->setValue(value);
-    } else if (!text.isEmpty()) {
-        const QSignalBlocker quiet(ui->lineEditLogoRatio);
-        ui->lineEditLogoRatio->setText(QString::number(ui->horizontalSliderLogoRatio->value()));
-    }
+    // A partial number while typing ("15") moves the slider to its end and leaves the field alone.
+    settingspage::fieldToSlider(ui->horizontalSliderLogoRatio, ui->lineEditLogoRatio, text, kMaxRatio);
 }
 
 void DeskShow2LogoSetting::on_pushButtonEnableLogo_clicked()

@@ -8,6 +8,9 @@
 #include <QStyledItemDelegate>
 #include <initializer_list>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +42,27 @@ inline void setStyleSheetOnce(QWidget *widget, const QString &sheet)
 {
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
+}
+
+// A slider and the number field beside it, kept in step without feeding back: the slider rewrites the
+// field; a field reading as a number from 0 to `fieldMax` moves the slider (which clamps it to its own range)
+// and stays as typed; any other text but an empty one gives way to the slider's number.
+inline void sliderToField(QLineEdit *field, int value)
+{
+    const QSignalBlocker quiet(field);
+    field->setText(QString::number(value));
+}
+
+inline void fieldToSlider(QSlider *slider, QLineEdit *field, const QString &text, int fieldMax)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok && value >= 0 && value <= fieldMax) {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(value);
+    } else if (!text.isEmpty()) {
+        sliderToField(field, slider->value());
+    }
 }
 
 inline QString boolText(bool value)

@@ -36,6 +36,24 @@ std::unique_ptr<DeskShow2SettingDialog> makeDialog(const DeskShow2SettingInfo &s
     return d;
 }
 
+// Times a call per iteration, and the call with the dialog's repaint after it.
+template <typename Call>
+void measureCallAndFrame(benchmark::State &state, QWidget &dialog, Call call)
+{
+    std::vector<double> calls;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        call();
+        calls.push_back(elapsedMs(t));
+        dialog.repaint();
+        frames.push_back(elapsedMs(t));
+    }
+    benchutil::reportMedianP99(state, calls, "ms");
+    benchutil::reportMedianP99(state, frames, "ms", "frame_");
+}
+
 DeskShow2SettingInfo twelve()
 {
     DeskShow2SettingInfo s = fullSettingWith(firstLangs(12), Desk2ShowLayoutLeftRightShare, 24, true);
@@ -53,22 +71,13 @@ void BM_SetSetting(benchmark::State &state)
     else
         b.langSetting.langs[5].fontColor = QColor(255, 221, 87);
     std::unique_ptr<DeskShow2SettingDialog> d = makeDialog(a);
-    std::vector<double> calls;
-    std::vector<double> frames;
     bool flip = false;
-    for (auto _ : state) {
+    measureCallAndFrame(state, *d, [&] {
         flip = !flip;
-        QElapsedTimer t;
-        t.start();
         d->setSetting(flip ? b : a);
-        calls.push_back(elapsedMs(t));
-        d->repaint();
-        frames.push_back(elapsedMs(t));
-    }
+    });
     if (d->getSetting().langSetting.langs.size() != 12)
         state.SkipWithError("the rows were lost");
-    benchutil::reportMedianP99(state, calls, "ms");
-    benchutil::reportMedianP99(state, frames, "ms", "frame_");
 }
 BENCHMARK(BM_SetSetting)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
 
@@ -90,22 +99,13 @@ BENCHMARK(BM_GetSetting)->Iterations(2000)->Unit(benchmark::kMillisecond);
 void BM_FontStep(benchmark::State &state)
 {
     std::unique_ptr<DeskShow2SettingDialog> d = makeDialog(twelve());
-    std::vector<double> calls;
-    std::vector<double> frames;
     bool up = false;
-    for (auto _ : state) {
+    measureCallAndFrame(state, *d, [&] {
         up = !up;
-        QElapsedTimer t;
-        t.start();
         d->stepFontSizes(up);
-        calls.push_back(elapsedMs(t));
-        d->repaint();
-        frames.push_back(elapsedMs(t));
-    }
+    });
     if (d->getSetting().langSetting.langs.first().fontSize != 24)
         state.SkipWithError("the sizes did not step back and forth");
-    benchutil::reportMedianP99(state, calls, "ms");
-    benchutil::reportMedianP99(state, frames, "ms", "frame_");
 }
 BENCHMARK(BM_FontStep)->Iterations(500)->Unit(benchmark::kMillisecond);
 
