@@ -29,6 +29,8 @@ DetectLangItem *DetectLangListWidget::addChip(int languageId, const QString &nam
     auto *chip = new DetectLangItem(languageId, name, closable, m_container);
     connect(chip, &DetectLangItem::s_deleteItem, this, &DetectLangListWidget::slot_removeItem);
     m_flow->addWidget(chip);
+    // Shown now, not from the event loop as a layout would, so that no frame shows the lines without it.
+    chip->show();
     relayout();
     return chip;
 }
@@ -67,6 +69,7 @@ void DetectLangListWidget::clearItems()
 void DetectLangListWidget::relayout()
 {
     m_flow->invalidate();
+    m_flow->activate();
     m_container->updateGeometry();
     m_container->update();
 }

@@ -75,9 +75,12 @@ QString idsText(const QVector<LanguageItemData> &langs)
     return Common::joinIntVector(ids, ",");
 }
 
-QCheckBox *newLangCheckBox(QWidget *picker, const QSize &size)
+QCheckBox *newLangCheckBox(QWidget *picker, const QSize &size, int position, bool ticked, bool enabled)
 {
     auto *box = new QCheckBox;
+    box->setObjectName(QString("checkBox_%1").arg(position));
+    box->setChecked(ticked);
+    box->setEnabled(enabled);
     box->setCursor(Qt::PointingHandCursor);
     box->setFocusPolicy(Qt::NoFocus);
     box->setFixedSize(size);

@@ -38,9 +38,10 @@ QString shortened(const QString &name);
 // The ids of a list, joined by ",", for the log.
 QString idsText(const QVector<LanguageItemData> &langs);
 
-// A language check box as both multi-choice pickers make it: no parent yet, no focus (the search field
-// keeps it), the pointing hand, fixed size, the picker as its event filter.
-QCheckBox *newLangCheckBox(QWidget *picker, const QSize &size);
+// A language check box as both multi-choice pickers make it for a position: no parent yet, no focus (the
+// search field keeps it), the pointing hand, fixed size, the picker as its event filter; ticked and enabled
+// as the picker's lists say, before anything hears of its changes (loading is no tick of the user's).
+QCheckBox *newLangCheckBox(QWidget *picker, const QSize &size, int position, bool ticked, bool enabled);
 // Every row's font (the default family at 13 px) and text, set on new and old rows alike.
 void setRowText(QAbstractButton *button, const QString &name);
 // Shows the rows whose text holds the search text (any case), all of them for an empty one.

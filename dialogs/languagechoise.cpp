@@ -18,9 +18,7 @@ LanguageChoise::LanguageChoise(QWidget *parent)
     qInfo() << "LanguageChoise::LanguageChoise";
     setObjectName("LanguageChoise");
     uikit::buildForm(this, ui);
-    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search);
-    ui->verticalLayoutLangList1->setAlignment(Qt::AlignTop);
-    connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &LanguageChoise::onSearchTextChanged);
+    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search, ui->verticalLayoutLangList1);
     resize(270, 400);
     qInfo() << "LanguageChoise::LanguageChoise finished, elapsedTime=" << elapsed.elapsed() << " ms";
 }
@@ -30,25 +28,14 @@ LanguageChoise::~LanguageChoise()
     delete ui;
 }
 
-void LanguageChoise::loadLang(const QVector<LanguageItemData> &langs)
+void LanguageChoise::removeRows()
 {
-    if (langs.isEmpty())
-        return;
-    m_langList = langs;
-    for (int i = 0; i < langs.size(); ++i)
-        setCheckBoxLang(i + 1, langs.at(i).languageId, langpicker::displayName(langs.at(i)));
-    ui->verticalLayoutLangList1->update();
-    ui->scrollArea->update();
-    ui->widgetB1->updateGeometry();
+    langpicker::removeRows(m_items, rowLayout());
 }
 
-void LanguageChoise::reloadLang(const QVector<LanguageItemData> &langs)
+QList<QAbstractButton *> LanguageChoise::rows() const
 {
-    qInfo() << "LanguageChoise reloadLang, data:" << langs.size() << ", langids:" << langpicker::idsText(langs);
-    langpicker::removeRows(m_items, ui->verticalLayoutLangList1);
-    m_langList.clear();
-    loadLang(langs);
-    qInfo() << "reloadLang finished, data:" << langs.size();
+    return langpicker::rowsOf(m_items);
 }
 
 void LanguageChoise::setCheckBoxLang(int position, int languageId, const QString &name)
@@ -56,22 +43,13 @@ void LanguageChoise::setCheckBoxLang(int position, int languageId, const QString
     Item &item = m_items[position];
     item.languageId = languageId;
     if (!item.button) {
-        QCheckBox *box = langpicker::newLangCheckBox(this, QSize(228, 30));
-        box->setObjectName(QString("checkBox_%1").arg(position));
-        // The owner's languages are ticked before the box reports its changes: they count against the
-        // limit, they are not a tick of the user's.
-        if (m_selectedLangs.contains(languageId)) {
-            box->setChecked(true);
-            box->setEnabled(false);
-        }
-        if (languageId == -1)
-            box->setEnabled(false);
-        connect(box, &QCheckBox::stateChanged, this, &LanguageChoise::onCheckBoxStateChanged);
-        item.button = box;
+        // The owner's languages count against the limit; they are not a tick of the user's.
+        const bool selected = m_selectedLangs.contains(languageId);
+        item.button = langpicker::newLangCheckBox(this, QSize(228, 30), position, selected,
+                                                  !selected && languageId != -1);
+        connect(item.button, &QCheckBox::stateChanged, this, &LanguageChoise::onCheckBoxStateChanged);
     }
-    langpicker::setRowText(item.button, name);
-    if (!item.button->parentWidget())
-        ui->verticalLayoutLangList1->addWidget(item.button);
+    placeRow(item.button, name);
 }
 
 void LanguageChoise::setSelectedLangs(QVector<int> langs)
@@ -90,31 +68,13 @@ void LanguageChoise::setSelectedLangs(QVector<int> langs)
     focusSearchField();
 }
 
-bool LanguageChoise::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (QCheckBox *box = langpicker::rowOf(m_items, watched))
-            return langpicker::flipPressedBox(box);
-    }
-    return LanguagePopup::eventFilter(watched, event);
-}
-
 void LanguageChoise::onCheckBoxStateChanged(int state)
 {
     auto *box = qobject_cast<QCheckBox *>(sender());
     if (!box)
         return;
-    if (state == Qt::Checked && langpicker::tickedCount(langpicker::rowsOf(m_items)) > maxLangCount) {
-        showLimitToast(maxLangCount);
-        // Taken back after this event: the box has already drawn its tick.
-        QMetaObject::invokeMethod(box, "setChecked", Qt::QueuedConnection, Q_ARG(bool, false));
-    }
+    refuseTickPastLimit(box, state, maxLangCount);
     focusSearchField();
-}
-
-void LanguageChoise::onSearchTextChanged(QString text)
-{
-    langpicker::filterRows(langpicker::rowsOf(m_items), text);
 }
 
 void LanguageChoise::on_pushButton1_clicked()

@@ -26,11 +26,8 @@ public:
     explicit LanguageChoise(QWidget *parent = nullptr);
     ~LanguageChoise() override;
 
-    // Fills the list (an empty one changes nothing). A second call renames the boxes at existing
-    // positions and appends boxes for new ones; it removes none.
-    void loadLang(const QVector<LanguageItemData> &langs);
-    // Replaces the list: every box made anew, the owner's shown languages ticked, other ticks dropped.
-    void reloadLang(const QVector<LanguageItemData> &langs);
+    // loadLang and reloadLang (LanguagePopup): a reload makes every box anew, the owner's shown languages
+    // ticked, other ticks dropped.
     // The languages the owner already shows (ids of 0 skipped): ticked and disabled, every other box
     // unticked; each opening thus starts from the owner's set.
     void setSelectedLangs(QVector<int> langs);
@@ -47,18 +44,17 @@ signals:
     void s_langch(QString langids);
 
 public slots:
-    void onSearchTextChanged(QString text);
     void onCheckBoxStateChanged(int state);
     void on_pushButton1_clicked();
     void on_pushButton2_clicked();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setRow(int position, int languageId, const QString &name) override { setCheckBoxLang(position, languageId, name); }
+    void removeRows() override;
+    QList<QAbstractButton *> rows() const override;
 
 private:
-
     Ui::LanguageChoise *ui;
     QMap<int, Item> m_items;
-    QVector<LanguageItemData> m_langList;
     QVector<int> m_selectedLangs;
 };

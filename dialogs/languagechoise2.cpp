@@ -28,10 +28,8 @@ LanguageChoise2::LanguageChoise2(QWidget *parent)
     qInfo() << "LanguageChoise2::LanguageChoise2";
     setObjectName("LanguageChoise2");
     uikit::buildForm(this, ui);
-    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search);
-    ui->verticalLayoutLangList1->setAlignment(Qt::AlignTop);
+    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search, ui->verticalLayoutLangList1);
     ui->widget_2->hide();
-    connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &LanguageChoise2::onSearchTextChanged);
     resize(270, 416);
     qInfo() << "LanguageChoise2::LanguageChoise2 finished, elapsedTime=" << elapsed.elapsed() << " ms";
 }
@@ -48,25 +46,14 @@ void LanguageChoise2::loadDefaultLangs()
         setButtonLang(i + 1, langs.at(i).first, langs.at(i).second);
 }
 
-void LanguageChoise2::loadLang(const QVector<LanguageItemData> &langs)
+void LanguageChoise2::removeRows()
 {
-    if (langs.isEmpty())
-        return;
-    m_langList = langs;
-    for (int i = 0; i < langs.size(); ++i)
-        setButtonLang(i + 1, langs.at(i).languageId, langpicker::displayName(langs.at(i)));
-    ui->verticalLayoutLangList1->update();
-    ui->scrollArea->update();
-    ui->widgetB1->updateGeometry();
+    langpicker::removeRows(m_items, rowLayout());
 }
 
-void LanguageChoise2::reloadLang(const QVector<LanguageItemData> &langs)
+QList<QAbstractButton *> LanguageChoise2::rows() const
 {
-    qInfo() << "LanguageChoise2 reloadLang, data:" << langs.size() << ", langids:" << langpicker::idsText(langs);
-    langpicker::removeRows(m_items, ui->verticalLayoutLangList1);
-    m_langList.clear();
-    loadLang(langs);
-    qInfo() << "reloadLang finished, data:" << langs.size();
+    return langpicker::rowsOf(m_items);
 }
 
 void LanguageChoise2::chosen(int languageId, const QString &name)
@@ -98,14 +85,12 @@ void LanguageChoise2::setButtonLang(int position, int languageId, const QString 
                 qInfo() << "lang button clicked:" << name;
                 chosen(languageId, name);
             });
-    langpicker::setRowText(item.button, name);
-    if (!item.button->parentWidget())
-        ui->verticalLayoutLangList1->addWidget(item.button);
+    placeRow(item.button, name);
 }
 
 QString LanguageChoise2::langNameById(int languageId) const
 {
-    return langpicker::nameById(m_langList, languageId);
+    return langpicker::nameById(langList(), languageId);
 }
 
 void LanguageChoise2::setButtonConnectEvent(QPushButton *button, int languageId, const QString &name)
@@ -190,9 +175,4 @@ void LanguageChoise2::setRecentlyUsedLangs(QVector<int> langs)
     ui->widget_4->setVisible(rows >= 2);
     ui->widget_5->setVisible(rows >= 3);
     ui->widget_2->setFixedSize(kRecentBlockWidth, kRecentBlockHeights[rows - 1]);
-}
-
-void LanguageChoise2::onSearchTextChanged(QString text)
-{
-    langpicker::filterRows(langpicker::rowsOf(m_items), text);
 }

@@ -31,10 +31,8 @@ public:
     ~LanguageChoise2() override;
 
     void loadDefaultLangs();
-    // Fills the list from the service's (an empty one changes nothing); a second call renames and appends.
-    void loadLang(const QVector<LanguageItemData> &langs);
-    // Every language button made anew. The recent block keeps its names until its next update.
-    void reloadLang(const QVector<LanguageItemData> &langs);
+    // loadLang and reloadLang (LanguagePopup): a reload makes every language button anew; the recent block
+    // keeps its names until its next update.
     void setButtonLang(int position, int languageId, const QString &name);
     // Up to three ids, newest first; an empty list hides the block.
     void setRecentlyUsedLangs(QVector<int> langs);
@@ -44,13 +42,14 @@ public:
     QString langNameById(int languageId) const;
 
     const QMap<int, Item> &items() const { return m_items; }
-    QVector<LanguageItemData> langList() const { return m_langList; }
 
 signals:
     void s_langch(int languageId, QString name);
 
-public slots:
-    void onSearchTextChanged(QString text);
+protected:
+    void setRow(int position, int languageId, const QString &name) override { setButtonLang(position, languageId, name); }
+    void removeRows() override;
+    QList<QAbstractButton *> rows() const override;
 
 private:
     // A language button's click: the choice reported, the pop-up slides out.
@@ -60,5 +59,4 @@ private:
 
     Ui::LanguageChoise2 *ui;
     QMap<int, Item> m_items;
-    QVector<LanguageItemData> m_langList;
 };

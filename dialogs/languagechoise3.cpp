@@ -38,10 +38,8 @@ LanguageChoise3::LanguageChoise3(QWidget *parent)
     qInfo() << "LanguageChoise3::LanguageChoise3";
     setObjectName("LanguageChoise3");
     uikit::buildForm(this, ui);
-    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search);
-    ui->verticalLayoutLangList1->setAlignment(Qt::AlignTop);
+    setupPopup(ui->widget, ui->scrollArea, ui->lineEdit_search, ui->verticalLayoutLangList1);
     ui->widget_2->hide();
-    connect(ui->lineEdit_search, &QLineEdit::textChanged, this, &LanguageChoise3::onSearchTextChanged);
     // The maximum height holds it at 480 x 345.
     resize(480, 350);
     qInfo() << "LanguageChoise3::LanguageChoise3 finished, elapsedTime=" << elapsed.elapsed() << " ms";
@@ -59,25 +57,14 @@ void LanguageChoise3::loadDefaultLangs()
         setCheckBoxLang(i + 1, langs.at(i).first, langs.at(i).second);
 }
 
-void LanguageChoise3::loadLang(const QVector<LanguageItemData> &langs)
+void LanguageChoise3::removeRows()
 {
-    if (langs.isEmpty())
-        return;
-    m_langList = langs;
-    for (int i = 0; i < langs.size(); ++i)
-        setCheckBoxLang(i + 1, langs.at(i).languageId, langpicker::displayName(langs.at(i)));
-    ui->verticalLayoutLangList1->update();
-    ui->scrollArea->update();
-    ui->widgetB1->updateGeometry();
+    langpicker::removeRows(m_items, rowLayout());
 }
 
-void LanguageChoise3::reloadLang(const QVector<LanguageItemData> &langs)
+QList<QAbstractButton *> LanguageChoise3::rows() const
 {
-    qInfo() << "LanguageChoise3 reloadLang, data:" << langs.size() << ", langids:" << langpicker::idsText(langs);
-    langpicker::removeRows(m_items, ui->verticalLayoutLangList1);
-    m_langList.clear();
-    loadLang(langs);
-    qInfo() << "reloadLang finished, data:" << langs.size();
+    return langpicker::rowsOf(m_items);
 }
 
 void LanguageChoise3::setCheckBoxLang(int position, int languageId, const QString &name)
@@ -85,23 +72,14 @@ void LanguageChoise3::setCheckBoxLang(int position, int languageId, const QStrin
     Item &item = m_items[position];
     item.languageId = languageId;
     if (!item.button) {
-        QCheckBox *box = langpicker::newLangCheckBox(this, QSize(438, 30));
-        box->setObjectName(QString("checkBox_%1").arg(position));
-        // Ticked before the box reports its changes: loading changes neither list and reports nothing.
-        if (m_selectedLangs.contains(languageId)) {
-            box->setChecked(true);
-            box->setEnabled(false);
-        } else if (m_extraLangs.contains(languageId)) {
-            box->setChecked(true);
-        }
-        if (languageId == -1)
-            box->setEnabled(false);
-        connect(box, &QCheckBox::stateChanged, this, &LanguageChoise3::onCheckBoxStateChanged);
-        item.button = box;
+        // Loading changes neither list and reports nothing.
+        const bool selected = m_selectedLangs.contains(languageId);
+        item.button = langpicker::newLangCheckBox(this, QSize(438, 30), position,
+                                                  selected || m_extraLangs.contains(languageId),
+                                                  !selected && languageId != -1);
+        connect(item.button, &QCheckBox::stateChanged, this, &LanguageChoise3::onCheckBoxStateChanged);
     }
-    langpicker::setRowText(item.button, name);
-    if (!item.button->parentWidget())
-        ui->verticalLayoutLangList1->addWidget(item.button);
+    placeRow(item.button, name);
 }
 
 void LanguageChoise3::resetCheckBoxes()
@@ -113,35 +91,33 @@ void LanguageChoise3::resetCheckBoxes()
     }
 }
 
-void LanguageChoise3::setSelectedLangs(QVector<int> langs)
+void LanguageChoise3::tickSilently(const QVector<int> &ids, bool enabled)
 {
-    m_selectedLangs = withoutZeros(langs);
     for (const Item &item : m_items) {
-        if (!m_selectedLangs.contains(item.languageId))
+        if (!ids.contains(item.languageId))
             continue;
         const QSignalBlocker blocker(item.button);
         item.button->setChecked(true);
-        item.button->setEnabled(false);
+        item.button->setEnabled(enabled && item.languageId != -1);
     }
     focusSearchField();
+}
+
+void LanguageChoise3::setSelectedLangs(QVector<int> langs)
+{
+    m_selectedLangs = withoutZeros(langs);
+    tickSilently(m_selectedLangs, false);
 }
 
 void LanguageChoise3::setCheckedLangs(QVector<int> langs)
 {
     m_extraLangs = withoutZeros(langs);
-    for (const Item &item : m_items) {
-        if (!m_extraLangs.contains(item.languageId))
-            continue;
-        const QSignalBlocker blocker(item.button);
-        item.button->setChecked(true);
-        item.button->setEnabled(item.languageId != -1);
-    }
-    focusSearchField();
+    tickSilently(m_extraLangs, true);
 }
 
 QString LanguageChoise3::langNameById(int languageId) const
 {
-    return langpicker::shortened(langpicker::nameById(m_langList, languageId));
+    return langpicker::shortened(langpicker::nameById(langList(), languageId));
 }
 
 void LanguageChoise3::setRecentButtonStyle(QPushButton *button, bool enabled, bool ticked)
@@ -216,27 +192,15 @@ void LanguageChoise3::showRun(const QString &text, int value)
     focusSearchField();
 }
 
-bool LanguageChoise3::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (QCheckBox *box = langpicker::rowOf(m_items, watched))
-            return langpicker::flipPressedBox(box);
-    }
-    return LanguagePopup::eventFilter(watched, event);
-}
-
 void LanguageChoise3::onCheckBoxStateChanged(int state)
 {
     auto *box = qobject_cast<QCheckBox *>(sender());
     if (!box)
         return;
-    if (state == Qt::Checked && langpicker::tickedCount(langpicker::rowsOf(m_items)) > maxLangCount) {
-        showLimitToast(maxLangCount);
-        QMetaObject::invokeMethod(box, "setChecked", Qt::QueuedConnection, Q_ARG(bool, false));
-        focusSearchField();
-        return;
-    }
+    const bool refused = refuseTickPastLimit(box, state, maxLangCount);
     focusSearchField();
+    if (refused)
+        return;
     int languageId = 0;
     bool found = false;
     for (const Item &item : m_items) {
@@ -255,9 +219,4 @@ void LanguageChoise3::onCheckBoxStateChanged(int state)
     else
         m_extraLangs.removeOne(languageId);
     emit s_langch(Common::joinIntVector(m_extraLangs, ","));
-}
-
-void LanguageChoise3::onSearchTextChanged(QString text)
-{
-    langpicker::filterRows(langpicker::rowsOf(m_items), text);
 }

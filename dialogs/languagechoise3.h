@@ -29,9 +29,8 @@ public:
     ~LanguageChoise3() override;
 
     void loadDefaultLangs();
-    void loadLang(const QVector<LanguageItemData> &langs);
-    // Every box made anew; the class's and the extra languages give the new boxes their ticks.
-    void reloadLang(const QVector<LanguageItemData> &langs);
+    // loadLang and reloadLang (LanguagePopup): the class's and the extra languages give new boxes their
+    // ticks.
     void setCheckBoxLang(int position, int languageId, const QString &name);
     // Every box unticked and enabled, silently.
     void resetCheckBoxes();
@@ -62,19 +61,21 @@ signals:
     void s_langch(QString langids);
 
 public slots:
-    void onSearchTextChanged(QString text);
     void onCheckBoxStateChanged(int state);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setRow(int position, int languageId, const QString &name) override { setCheckBoxLang(position, languageId, name); }
+    void removeRows() override;
+    QList<QAbstractButton *> rows() const override;
 
 private:
+    // The boxes of the ids ticked, silently; enabled or not.
+    void tickSilently(const QVector<int> &ids, bool enabled);
     // A recent button's click: its language's box flipped (limit and report included).
     void recentClicked(QPushButton *button, int languageId, const QString &name);
 
     Ui::LanguageChoise3 *ui;
     QMap<int, Item> m_items;
-    QVector<LanguageItemData> m_langList;
     QVector<int> m_selectedLangs;
     QVector<int> m_extraLangs;
 };

@@ -8,6 +8,7 @@
 #include "libraryinfo.h"
 #include "livetextsink.h"
 #include "overlayfeedsink.h"
+#include "meetinglinks.h"
 #include "meetingrequests.h"
 #include "querytimers.h"
 #include "runtimestatus.h"
@@ -149,6 +150,8 @@ public:
                            const QString &cancelText, std::function<void()> connectFunc);
     void showQuitGroupChoiseDialog(int isCloseBtn = 0, int x = 0, int y = 0, int width = 0, int height = 0);
     void showTransparentOverlay(bool isUpgradeMode);
+    // The refined-translation explanation, made once, centred and shown (non-modal).
+    void showAccurateTransInfoDialog();
     // Where the leave-or-end chooser is anchored for each kind of caller (global coordinates).
     static QRect quitGroupChoiseAnchor(int isCloseBtn, const QRect &leaveButton, const QPoint &closeButtonTopLeft,
                                        int x, int y, int width, int height);
@@ -186,7 +189,6 @@ public:
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
-    void passUserInfoToUserInfoDialog();
     void refillThirdColumnFromStore(int langId);
     // The audio input picker takes the current capture and render lists.
     void passDevicesToAudioInputChoise();
@@ -203,6 +205,13 @@ public:
     void classFinish(bool isEndGroup);
     // The end confirmation, then the save dialog; refused while an end or leave is under way.
     void showClassFinishDialog();
+
+    // --- the account card (mainwindow_userinfo.cpp): the signed-in record and the class id, when it exists
+    void passUserInfoToUserInfoDialog();
+
+    // --- sharing the class (mainwindow_share.cpp): the two links and the invitation, as the class and the
+    // account are now
+    MeetingLinks meetingLinks() const;
 
     // --- class start (mainwindow_class.cpp)
     // The class's source and target names in the class view, in the interface language.
@@ -387,8 +396,9 @@ public slots:
     void do_groupUpdateSpeaker(quint64 offset, quint64 duration, QString text, QString speakerId,
                                QString speakerName) override;
 
-    // account (mainwindow_account.cpp)
+    // account (mainwindow_account.cpp); the account card's new-version badge (mainwindow_userinfo.cpp)
     void slot_logout(int x, int y, int w, int h);
+    void slot_showNewVersion();
     void slot_loginTimeout(bool ok);
 
     // language choices (mainwindow_langlist.cpp)
@@ -532,6 +542,13 @@ private slots:
     void on_pushButtonT3Y3_clicked();
     void on_toolButtonT3B0_clicked();
     void on_toolButtonT3B6_clicked();
+
+    // the account card (mainwindow_userinfo.cpp), sharing the class (mainwindow_share.cpp), the
+    // refined-translation explanation (mainwindow_dialogs.cpp)
+    void on_pushButtonUserInfo_clicked();
+    void on_pushButtonUserInfoArrow_clicked();
+    void on_toolButtonT3B5_clicked();
+    void on_pushButtonAccurateTrans_clicked();
 
     // filled by the parts that own them (mainwindow_pending.cpp until then)
     void slot_timerMouse();

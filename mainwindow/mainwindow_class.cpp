@@ -11,6 +11,7 @@
 #include "mylangcode.h"
 #include "replypattern.h"
 #include "serviced.h"
+#include "usersettingsstore.h"
 
 #include <QDebug>
 
@@ -134,12 +135,19 @@ void MainWindow::slot_webClassStartContinue()
 {
     qWarning().noquote() << "slot_webClassStartContinue, groupID=" + m_groupID;
     tabChange(ui->tab3, false);
+    // The first class since this version was installed explains refined translation, once.
+    if (m_bFirstShowAccurateTrans) {
+        showAccurateTransInfoDialog();
+        UserSettingsStore::saveAccurateTransShown();
+        m_bFirstShowAccurateTrans = false;
+        qWarning() << "slot_webClassStartContinue, firstShowAccurateTransInfoDialog=" << m_bFirstShowAccurateTrans;
+    }
     ui->pushButtonT3B8->setText(QObject::tr("结 束"));
     initDeskShowLangSettings(false);
     initDeskShowLangSettings(true);
     emit s_setDeskShowAudioInputSelectChanged(m_inputDeviceId, !m_outputDeviceId.isEmpty());
     const QString url = currentPageUrl();
-    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + url
+    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + LogMask::mask(url)
                              + ", isReservation=" + QString::number(url.contains("reservation") ? 1 : 0);
 }
 

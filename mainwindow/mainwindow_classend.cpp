@@ -13,6 +13,7 @@
 #include "deskshow2full.h"
 #include "logmask.h"
 #include "mediabase.h"
+#include "meetingcodedialog.h"
 #include "serviced.h"
 #include "speechruncmd.h"
 #include "timesource.h"
@@ -411,10 +412,12 @@ void MainWindow::classFinish(bool isEndGroup)
     if (classHeld)
         reportMeetingSwitch(0);
 
-    // 10-11. The audio-input picker and the meeting-code dialog are not part of this build; the user
-    // information dialog hears of the class's end.
+    // 10. The audio-input picker is not part of this build.
+    // 11. The account card hears of the class's end; the enlarged QR code of the ended class goes.
     m_groupID.clear();
     passUserInfoToUserInfoDialog();
+    if (MeetingCodeDialog *share = m_meetingCodeDialog)
+        share->hideQRCodeDialog();
 
     // 12
     m_groupStartTime = 0;
@@ -475,7 +478,7 @@ void MainWindow::classFinish(bool isEndGroup)
     const QString url = currentPageUrl();
     const bool isReservation = url.contains("reservation");
     qInfo().noquote() << "classFinish,  m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
-                             + ", curUrl:" + url + ", isReservation=" + QString::number(isReservation);
+                             + ", curUrl:" + LogMask::mask(url) + ", isReservation=" + QString::number(isReservation);
     if (logoutFlag || !m_userInfo.isLogin) {
         qInfo() << "classFinish, signing out, the page is not loaded";
     } else if (!m_bWebLoaded) {

@@ -1,11 +1,14 @@
 // Dialog presenters: modal dialogs run with the compact overlay out of the top-most band (it would cover
-// them otherwise), the leave-or-end chooser at its anchor, and the dimming layer over the pages.
+// them otherwise), the leave-or-end chooser at its anchor, the refined-translation explanation, and the
+// dimming layer over the pages.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "accuratetransinfodialog.h"
 #include "confirmdialog.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
+#include "frame.h"
 #include "modalexec.h"
 #include "quitgroupchoise.h"
 
@@ -140,4 +143,21 @@ void MainWindow::slot_showTransparentOverlay(bool show)
     }
     if (QWidget *layer = m_transparentOverlay.widget(); layer && layer->isVisible())
         layer->hide();
+}
+
+void MainWindow::showAccurateTransInfoDialog()
+{
+    AccurateTransInfoDialog *dialog = m_accurateTransInfoDialog;
+    if (!dialog) {
+        dialog = new AccurateTransInfoDialog(this);
+        m_accurateTransInfoDialog = dialog;
+    }
+    uikit::moveToParentCenter(dialog, this);
+    dialog->show();
+}
+
+void MainWindow::on_pushButtonAccurateTrans_clicked()
+{
+    qInfo() << "on_pushButtonAccurateTrans_clicked";
+    showAccurateTransInfoDialog();
 }

@@ -53,7 +53,11 @@ QString LogMask::maskParams(const QString &text)
     // Form text, a query, or an address inside a longer text (an error message): a value runs to the
     // next "&", blank or quote.
     static const QRegularExpression re = caseless(QString("(^|[?&\\s\"'])(%1)=([^&\\s\"']*)").arg(kSecretKey));
-    return maskCaptured(text, re, 3);
+    // The same inside a query that was percent-encoded as a whole (the meeting's spokesman link):
+    // "%26access_token%3d..." with the value running to the next encoded "&".
+    static const QRegularExpression encoded =
+        caseless(QString("(^|[?&\\s\"']|%26|%3f)(%1)%3d((?:(?!%26)[^&\\s\"'])*)").arg(kSecretKey));
+    return maskCaptured(maskCaptured(text, re, 3), encoded, 3);
 }
 
 QString LogMask::maskJson(const QString &text)

@@ -1,7 +1,7 @@
 #include "webpage.h"
 
+#include "linkrules.h"
 #include "logmask.h"
-#include "webrules.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -28,7 +28,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     if (type == NavigationTypeLinkClicked) {
         // Only web addresses leave for the system browser: a page must not start programs or open local
         // files through the desktop's handlers.
-        if (!WebRules::isOpenableLink(url)) {
+        if (!LinkRules::isOpenableLink(url)) {
             qWarning() << "WebPage::acceptNavigationRequest, link dropped, not http(s):" << url.toString();
             return false;
         }

@@ -33,12 +33,6 @@ QWebEnginePage::PermissionPolicy WebRules::permissionFor(const QUrl &securityOri
     return QWebEnginePage::PermissionDeniedByUser;
 }
 
-bool WebRules::isOpenableLink(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
-}
-
 QString WebRules::fontInjectionScript()
 {
     return QString::fromUtf8(

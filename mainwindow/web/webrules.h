@@ -4,8 +4,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
-// What the client lets web content do: which origins may capture the microphone, camera or screen, and
-// which links may leave for the system browser.
+// What the client lets web content do: which origins may capture the microphone, camera or screen. Which
+// links may leave for the system browser is LinkRules' (uikit/linkrules), shared with the dialogs.
 namespace WebRules {
 
 // Microphone, microphone with camera, and screen capture.
@@ -18,9 +18,6 @@ bool isSameOrigin(const QUrl &a, const QUrl &b);
 // every other request, and every other feature, is denied.
 QWebEnginePage::PermissionPolicy permissionFor(const QUrl &securityOrigin, QWebEnginePage::Feature feature,
                                                const QList<QUrl> &meetingPages);
-
-// Only http and https addresses with a host go to the system browser.
-bool isOpenableLink(const QUrl &url);
 
 // The page's text font: set in every document the main page shows, after each load.
 QString fontInjectionScript();

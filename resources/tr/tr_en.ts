@@ -2,6 +2,68 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AccurateTransExampleDialog</name>
+    <message>
+        <source>原文</source>
+        <translation>原文</translation>
+    </message>
+    <message>
+        <source>译文</source>
+        <translation>译文</translation>
+    </message>
+    <message>
+        <source>快译</source>
+        <translation>快译</translation>
+    </message>
+    <message>
+        <source>原文规整</source>
+        <translation>Original text regularization</translation>
+    </message>
+    <message>
+        <source>结合行业</source>
+        <translation>Incorporate industry</translation>
+    </message>
+    <message>
+        <source>精译</source>
+        <translation>精译</translation>
+    </message>
+    <message>
+        <source>啊，我想您可以使用跟踪号来跟踪您的货物。</source>
+        <translation>Ah, well I think, you can track your shipment using the tracking number.</translation>
+    </message>
+    <message>
+        <source>Ah, well I think, you can track your shipment using the tracking number.</source>
+        <translation>啊，我想您可以使用跟踪号来跟踪您的货物。</translation>
+    </message>
+    <message>
+        <source>您可以使用单号来跟踪您的包裹。</source>
+        <translation>You can track your shipment using the tracking number.</translation>
+    </message>
+    <message>
+        <source>You can track your shipment using the tracking number.</source>
+        <translation>您可以使用单号来跟踪您的包裹。</translation>
+    </message>
+</context>
+<context>
+    <name>AccurateTransInfoDialog</name>
+    <message>
+        <source>精译功能上线</source>
+        <translation>Refined translation feature is now available</translation>
+    </message>
+    <message>
+        <source>翻译质量更优秀</source>
+        <translation>Higher translation quality</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>精译功能为在实时快译直出的基础上，AI优化规整原文内容、去除语气词等，并提供母语级翻译的效果。可在右上角随时启用。</source>
+        <translation>The refined translation feature, based on real-time quick translation, optimizes the original text content by Al, and provides native-level translation effects.</translation>
+    </message>
+</context>
+<context>
     <name>ClassFinishDialog</name>
     <message>
         <source>结束会议</source>
@@ -538,6 +600,53 @@ for left-right layout, and up to 12 languages for left-right share layout</trans
     </message>
 </context>
 <context>
+    <name>MeetingCodeDialog</name>
+    <message>
+        <source>会议分享</source>
+        <translation>Meeting Sharing</translation>
+    </message>
+    <message>
+        <source>会议码：</source>
+        <translation>Meeting Code:</translation>
+    </message>
+    <message>
+        <source>网页分享地址：</source>
+        <translation>Web sharing address:</translation>
+    </message>
+    <message>
+        <source>手机扫码查看</source>
+        <translation>Scan with mobile
+phone to view</translation>
+    </message>
+    <message>
+        <source>发言人：</source>
+        <translation>Speaker:</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>展开</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>收起</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>复制成功</source>
+        <translation>Copy Success</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingCodeQRCodeDialog</name>
+    <message>
+        <source>手机扫码查看</source>
+        <translation>Scan with mobile phone to view</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Speaker%1</source>
@@ -774,6 +883,14 @@ Please do not select it again.</translation>
         <translation>Font Size</translation>
     </message>
     <message>
+        <source>邀请你成为会议发言人</source>
+        <translation>invites you to be a speaker of the meeting</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Password: </translation>
+    </message>
+    <message>
         <source>颜色</source>
         <translation>Text Color</translation>
     </message>
@@ -831,6 +948,29 @@ Please do not select it again.</translation>
     <message>
         <source>简体中文</source>
         <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoDialog</name>
+    <message>
+        <source>剩余时长</source>
+        <translation>Remaining time</translation>
+    </message>
+    <message>
+        <source>明细</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>有效日期</source>
+        <translation>Expiration date</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>Version info</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Log out</translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUrl>
 #include <QWebChannel>
 
 namespace {
@@ -114,6 +115,43 @@ private slots:
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed.at(1).toObject().value("query").toArray().at(1).toArray().at(1).toString(),
                  QString::fromUtf8("中文"));
+    }
+
+    // The audience page behind the share link and the account console behind the usage link show the query
+    // they were opened with, escaped; they are not meeting-page loads.
+    void linkPagesShowTheirQuery_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("audience") << "/web/student.html?userId=u1&groupId=g1&access_token=t<1>"
+                                  << "userId=u1&amp;groupId=g1&amp;access_token=t&lt;1&gt;";
+        QTest::newRow("spokesman, encoded query") << "/web/student.html?userId%3du1%26groupId%3dg1"
+                                                  << "userId%3du1%26groupId%3dg1";
+        QTest::newRow("console") << "/console/index.html?client=varnolt&path=operation/usage"
+                                 << "client=varnolt&amp;path=operation/usage";
+    }
+    void linkPagesShowTheirQuery()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, shown);
+        auto r = m_http->Get(target.toStdString().c_str());
+        QVERIFY(r);
+        QCOMPARE(r->status, 200);
+        QVERIFY2(QString::fromStdString(r->body).contains("<p id=\"query\">" + shown + "</p>"), r->body.c_str());
+        QVERIFY(m_page->loads().empty());
+    }
+
+    // The accounts' console address carries a query of its own, as the service's does: the usage path is
+    // appended to it with "&".
+    void accountsHaveAConsoleWithAQuery()
+    {
+        QFile fixtures(":/clouddouble/fixtures.json");
+        QVERIFY(fixtures.open(QIODevice::ReadOnly));
+        const QJsonArray accounts =
+            QJsonDocument::fromJson(fixtures.readAll()).object().value("meeting").toObject().value("accounts").toArray();
+        QVERIFY(!accounts.isEmpty());
+        for (const QJsonValue &a : accounts)
+            QVERIFY(QUrl(a.toObject().value("backendUrl").toString()).hasQuery());
     }
 
     // "drop" on a page path closes the connection before the page: the load fails, and is recorded as

@@ -3,7 +3,8 @@
 // The end-to-end class tests' case: a cloud double of the case's own with every service, a config.ini
 // whose meeting pages are the double's (preloaded), the real main window on screen with a recording sink
 // that hands every call on to the service, and a capture of the whole log. Made by setUpCase (the test's
-// init), gone after tearDownCase (its cleanup); the log capture lives from initCapture to the end.
+// init), gone after tearDownCase (its cleanup); the log capture lives from initCapture to the end. With
+// it: waiting for the personalised page, a class started from it, and a choice in the leave-or-end chooser.
 
 #include "clouddouble.h"
 #include "e2edouble.h"
@@ -15,6 +16,8 @@
 #include "pagetestkit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -73,6 +76,60 @@ protected:
     // The demo account typed into the log-in form and the button pressed.
     void typeAndSignIn() { meetingtest::typeAndPressLogin(*m_w, "demo", "demo"); }
 
+    // The personalised page on screen has settled: its bridge came up after its latest load (the view
+    // reloads a new address once, 200 ms later), and no load followed for a while.
+    bool pageSettled(qint64 &lastLoad, QElapsedTimer &quiet)
+    {
+        qint64 load = -1;
+        for (const cd::PageLoad &l : m_page->loads())
+            if (l.rawQuery.startsWith("userId="))
+                load = qMax(load, l.seq);
+        if (load != lastLoad) {
+            lastLoad = load;
+            quiet.restart();
+        }
+        qint64 bridge = -1;
+        for (const QJsonObject &e : m_page->events())
+            if (e.value("type").toString() == "bridge" && e.value("pageUrl").toString().contains("userId="))
+                bridge = qMax(bridge, qint64(e.value("seq").toDouble()));
+        return load >= 0 && bridge > load && quiet.elapsed() > 700;
+    }
+
+    // The page tab is current and the page on it has settled.
+    void waitForPage()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000);
+        qint64 lastLoad = -2;
+        QElapsedTimer quiet;
+        quiet.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pageSettled(lastLoad, quiet), 30000);
+    }
+
+    // The page starts a class; the class view opens and the host is in the class's messaging group.
+    QString startFromPage()
+    {
+        waitForPage();
+        if (QTest::currentTestFailed())
+            return QString();
+        // Only the personalised page takes it, not the preloaded one.
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"page", "userId="}, {"srcLang", "1"},
+                                       {"tarLang", "2"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000); }();
+        if (QTest::currentTestFailed())
+            return QString();
+        const QString groupId = A::groupId(*m_w);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000); }();
+        return QTest::currentTestFailed() ? QString() : groupId;
+    }
+
+    // "结 束" (or the account card's log-out, or the window's close) opened the chooser: pick an item by mouse.
+    void choose(int index)
+    {
+        QWidget *chooser = A::quitGroupChoise(*m_w);
+        QVERIFY(chooser);
+        QTRY_VERIFY(chooser->isVisible());
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
+    }
     std::unique_ptr<cd::CloudDouble> m_double;
     cd::MeetingApi *m_api = nullptr;
     cd::MeetingPage *m_page = nullptr;

@@ -51,60 +51,6 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
         QTRY_VERIFY_WITH_TIMEOUT(A::userInfo(*m_w).isLogin, 20000);
     }
 
-    // The personalised page on screen has settled: its bridge came up after its latest load (the view
-    // reloads a new address once, 200 ms later), and no load followed for a while.
-    bool pageSettled(qint64 &lastLoad, QElapsedTimer &quiet)
-    {
-        qint64 load = -1;
-        for (const cd::PageLoad &l : m_page->loads())
-            if (l.rawQuery.startsWith("userId="))
-                load = qMax(load, l.seq);
-        if (load != lastLoad) {
-            lastLoad = load;
-            quiet.restart();
-        }
-        qint64 bridge = -1;
-        for (const QJsonObject &e : m_page->events())
-            if (e.value("type").toString() == "bridge" && e.value("pageUrl").toString().contains("userId="))
-                bridge = qMax(bridge, qint64(e.value("seq").toDouble()));
-        return load >= 0 && bridge > load && quiet.elapsed() > 700;
-    }
-
-    // The page tab is current and the page on it has settled.
-    void waitForPage()
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000);
-        qint64 lastLoad = -2;
-        QElapsedTimer quiet;
-        quiet.start();
-        QTRY_VERIFY_WITH_TIMEOUT(pageSettled(lastLoad, quiet), 30000);
-    }
-
-    // The page starts a class; the class view opens and the host is in the class's messaging group.
-    QString startFromPage()
-    {
-        waitForPage();
-        if (QTest::currentTestFailed())
-            return QString();
-        // Only the personalised page takes it, not the preloaded one.
-        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"page", "userId="}, {"srcLang", "1"},
-                                       {"tarLang", "2"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000); }();
-        if (QTest::currentTestFailed())
-            return QString();
-        const QString groupId = A::groupId(*m_w);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000); }();
-        return QTest::currentTestFailed() ? QString() : groupId;
-    }
-
-    // "结 束" (or the user pop-up's log-out, or the window's close) opened the chooser: pick an item.
-    void choose(int index)
-    {
-        QWidget *chooser = A::quitGroupChoise(*m_w);
-        QVERIFY(chooser);
-        QTRY_VERIFY(chooser->isVisible());
-        QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
-    }
     void clickEndButton(int index)
     {
         QPushButton *button = child<QPushButton>("pushButtonT3B8");

@@ -1,6 +1,7 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
 // under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
 
+#include "accuratetransinfodialog.h"
 #include "classfinishdialog.h"
 #include "classfinishsavedialog.h"
 #include "common.h"
@@ -11,8 +12,15 @@
 #include "deskshow2logosetting.h"
 #include "deskshow2settingdialog.h"
 #include "desksettingdialog.h"
+#include "detectlangsdialog.h"
 #include "dynamictextedit3.h"
+#include "fontsizedialog.h"
+#include "languagechoise.h"
+#include "languagechoise2.h"
+#include "languagechoise3.h"
 #include "languageitemdata.h"
+#include "meetingcodedialog.h"
+#include "meetingcodeqrcodedialog.h"
 #include "sentenceinfo.h"
 #include "fontsubstitution.h"
 #include "frame.h"
@@ -23,13 +31,17 @@
 #include "toastinfodialog3.h"
 #include "translation.h"
 #include "transsentencelist.h"
+#include "userinfodialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QtTest>
@@ -186,8 +198,6 @@ QWidget *subtitleWindow(QWidget *main, bool en)
 
 enum SettingCase { Full, Compact, Folded };
 
-// The subtitle window's style settings as its window loads them: three languages (one of them in a colour
-// of its own), a logo ratio, a background; the compact window's size page with its live place, folded or not.
 // A window's settings dialogs belong to the subtitle window, whose own look does not reach them; the stand-in
 // main window's background sheet would. So they get a plain parent of their own, centred on the main window.
 QWidget *plainParent(QWidget *main)
@@ -197,6 +207,8 @@ QWidget *plainParent(QWidget *main)
     return parent;
 }
 
+// The subtitle window's style settings as its window loads them: three languages (one of them in a colour
+// of its own), a logo ratio, a background; the compact window's size page with its live place, folded or not.
 QWidget *settingDialog(QWidget *main, bool english, SettingCase kind, bool refined)
 {
     QWidget *parent = plainParent(main);
@@ -221,6 +233,100 @@ QWidget *settingDialog(QWidget *main, bool english, SettingCase kind, bool refin
     uikit::moveToParentCenter(dialog, main);
     dialog->show();
     return dialog;
+}
+
+// The service's languages as the pickers list them, in both interface languages.
+QVector<LanguageItemData> pickerLanguages()
+{
+    const char *const names[][2] = {
+        {"Chinese", "中文"},        {"English", "英语"},          {"Japanese", "日语"},   {"French", "法语"},
+        {"Russian", "俄语"},        {"Korean", "韩语"},           {"Spanish", "西班牙语"}, {"Arabic", "阿拉伯语"},
+        {"Turkish", "土耳其语"},    {"Malay", "马来语"},          {"Hindi", "印地语"},    {"Ukrainian", "乌克兰语"},
+        {"Portuguese (Brazil)", "葡萄牙语（巴西）"}, {"Chinese (Traditional)", "中文（繁体）"}};
+    QVector<LanguageItemData> list;
+    int id = 0;
+    for (const auto &name : names) {
+        LanguageItemData item;
+        item.languageId = ++id;
+        item.langNameEn = name[0];
+        item.langNameZh = QString::fromUtf8(name[1]);
+        list << item;
+    }
+    g_langList = list;
+    return list;
+}
+
+// A pop-up under a button near the main window's top left, as its owner anchors it.
+template <typename Picker>
+QWidget *slideIn(QWidget *main, Picker *picker)
+{
+    const QPoint button = main->mapToGlobal(QPoint(300, 120));
+    picker->setAnchorRect(QRect(button.x(), button.y() + 10, 175, 40));
+    picker->showRun();
+    return picker;
+}
+
+// The target-language pop-up with recent languages whose names fill one, two or three rows.
+QWidget *recentRows(QWidget *main, bool en, int rows)
+{
+    QVector<LanguageItemData> list = pickerLanguages();
+    // Chosen by their widths in each interface: the second does not fit after the first, the third fits
+    // after the second (two rows) or not (three).
+    const int recent[][3] = {{3, 1, 4}, {13, en ? 12 : 14, 2}, {13, 14, 12}};
+    if (rows == 3) {
+        list[11].langNameEn = "Ukrainian (Ukraine, Cyrillic)";
+        list[11].langNameZh = QString::fromUtf8("乌克兰语（乌克兰，西里尔文字）");
+    }
+    auto *picker = new LanguageChoise2(main);
+    picker->loadLang(list);
+    picker->setRecentlyUsedLangs({recent[rows - 1][0], recent[rows - 1][1], recent[rows - 1][2]});
+    return slideIn(main, picker);
+}
+
+// The detect-language dialog with chips: the class's two languages fixed, the rest removable.
+QWidget *detectDialog(QWidget *main, const QVector<LanguageItemData> &list, const QVector<int> &fixed,
+                      const QVector<int> &extra)
+{
+    g_langList = list;
+    auto *dialog = new DetectLangsDialog(main);
+    dialog->loadLang(list);
+    dialog->setFixedLangs(fixed);
+    dialog->setExtraLangs(extra);
+    dialog->show();
+    return dialog;
+}
+
+// The share dialog as the main window fills it for a class; expanded shows the spokesman rows.
+MeetingCodeDialog *shareDialog(QWidget *main, bool expanded)
+{
+    auto *dialog = new MeetingCodeDialog(main);
+    const QString base = "http://127.0.0.1:18080/web/student.html";
+    const QString spokesman = base + "?userId%3du1001%26groupId%3dg1001%26spokesmanPwd%3d4821%26srcLang%3d1%26tarLang"
+                                     "%3d2%26industryId%3d18%26access_token%3dtok-0123456789abcdef";
+    dialog->setMeetingCodeInfo("g1001", base + "?userId=u1001&groupId=g1001&srcLang=1&tarLang=2&access_token=tok-01234",
+                               spokesman, QString::fromUtf8("demo 邀请你成为会议发言人 ") + spokesman + QString::fromUtf8("\n密码：4821"),
+                               "4821");
+    if (expanded)
+        QMetaObject::invokeMethod(dialog, "on_pushButton_DisplayMode_clicked");
+    dialog->show();
+    return dialog;
+}
+
+// The account card under the user button of a 1200-pixel main window, as the main window places it.
+QWidget *accountCard(QWidget *main, int remaining, const QString &version, const QString &groupId)
+{
+    auto *card = new UserInfoDialog(main);
+    UserInfo info;
+    info.name = "Demo Teacher";
+    info.remainingTimeInSeconds = remaining;
+    info.expirationDateInSeconds = 1924991999;
+    info.version = version;
+    info.backendUrl = "http://127.0.0.1:18080/console/index.html?client=varnolt";
+    card->setUserInfo(info);
+    card->setGroupId(groupId);
+    card->setAnchorRect(QRect(1010, 26, 48, 50));
+    card->showRun();
+    return card;
 }
 
 const std::vector<Entry> &entries()
@@ -296,6 +402,57 @@ const std::vector<Entry> &entries()
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
+        {"languagechoise", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise(main);
+             picker->loadLang(pickerLanguages());
+             picker->maxLangCount = 6;
+             picker->setSelectedLangs({1, 2});
+             picker->items().value(4).button->click();
+             return slideIn(main, picker);
+         }},
+        {"languagechoise2", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise2(main);
+             picker->loadLang(pickerLanguages());
+             picker->setRecentlyUsedLangs({3, 1, 4});
+             return slideIn(main, picker);
+         }},
+        {"languagechoise2_builtin", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise2(main);
+             picker->loadDefaultLangs();
+             return slideIn(main, picker);
+         }},
+        {"languagechoise2_recent1", [](QWidget *main, bool en) { return recentRows(main, en, 1); }},
+        {"languagechoise2_recent2", [](QWidget *main, bool en) { return recentRows(main, en, 2); }},
+        {"languagechoise2_recent3", [](QWidget *main, bool en) { return recentRows(main, en, 3); }},
+        {"languagechoise3", [](QWidget *main, bool) {
+             auto *picker = new LanguageChoise3(main);
+             picker->maxLangCount = 10;
+             picker->loadLang(pickerLanguages());
+             picker->setSelectedLangs({1, 2});
+             picker->setCheckedLangs({3, 13});
+             picker->setRecentlyUsedLangs({1, 13, 5});
+             return slideIn(main, picker);
+         }},
+        {"detectlangsdialog", [](QWidget *main, bool) {
+             return detectDialog(main, pickerLanguages(), {1, 2}, {3, 13, 14});
+         }},
+        {"detectlangsdialog_longnames", [](QWidget *main, bool) {
+             // Ten long names: do the chips stay inside the frame?
+             QVector<LanguageItemData> list = pickerLanguages();
+             QVector<int> ids;
+             for (int i = 0; i < 10; ++i) {
+                 list[i].langNameEn = QString("Language with a long name %1").arg(i + 1);
+                 list[i].langNameZh = QString::fromUtf8("很长的语种名称第%1个").arg(i + 1);
+                 ids << list[i].languageId;
+             }
+             return detectDialog(main, list, ids.mid(0, 2), ids.mid(2));
+         }},
+        {"fontsizedialog", [](QWidget *main, bool) {
+             auto *dialog = new FontSizeDialog(main);
+             dialog->setFontSize(20);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
+         }},
         {"deskshow2settingdialog_full", [](QWidget *main, bool en) { return settingDialog(main, en, Full, false); }},
         {"deskshow2settingdialog_full_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Full, true); }},
         {"deskshow2settingdialog_compact", [](QWidget *main, bool en) { return settingDialog(main, en, Compact, false); }},
@@ -322,6 +479,26 @@ const std::vector<Entry> &entries()
              page->fileDialog()->setDirectory(QFileInfo(Common::getDefaultLogoPath(false)).absolutePath());
              page->fileDialog()->resize(720, 460);
              return static_cast<QWidget *>(page->fileDialog());
+         }},
+        {"meetingcodedialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, false)); }},
+        {"meetingcodedialog_expanded", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, true)); }},
+        {"meetingcodeqrcodedialog", [](QWidget *main, bool) {
+             MeetingCodeDialog *share = shareDialog(main, false);
+             QTest::mousePress(share->findChild<QLabel *>("label_QRCode"), Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
+             return static_cast<QWidget *>(share->qrCodeDialog());
+         }},
+        {"meetingcodedialog_copied", [](QWidget *main, bool) {
+             MeetingCodeDialog *share = shareDialog(main, true);
+             share->copyInviteAction()->trigger();
+             return static_cast<QWidget *>(share->findChild<QLabel *>("copySuccessLabel"));
+         }},
+        {"userinfodialog", [](QWidget *main, bool) { return accountCard(main, 3725 + 86400 * 3, "2.0.0", QString()); }},
+        {"userinfodialog_overdrawn", [](QWidget *main, bool) { return accountCard(main, -120, QString(), QString()); }},
+        {"userinfodialog_inclass", [](QWidget *main, bool) { return accountCard(main, 3725, "2.0.0", "g1001"); }},
+        {"accuratetransinfodialog", [](QWidget *main, bool) {
+             auto *dialog = new AccurateTransInfoDialog(main);
+             dialog->show();
+             return static_cast<QWidget *>(dialog);
          }},
     };
     return list;

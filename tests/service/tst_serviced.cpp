@@ -387,6 +387,19 @@ private slots:
             << QString("Error transferring http://127.0.0.1:9/v1/x?access_token=TOKENTOKEN1234&timeStamp=1&nonce=2"
                        "&sign=0123456789abcdef - server replied: Not Found")
             << QString("TOKENTOKEN1234");
+        // A query percent-encoded as a whole: the separators are %26 and %3d, in either case of hex digits.
+        QTest::newRow("encoded query, token last")
+            << QString("http://h/s.html?userId%3du1%26groupId%3dg2%26spokesmanPwd%3d1234%26access_token%3dENCODEDTOKEN0123")
+            << QString("ENCODEDTOKEN0123");
+        QTest::newRow("encoded query, token in the middle, upper-case hex")
+            << QString("line: http://h/s.html?userId%3Du1%26ACCESS_TOKEN%3DMIDDLETOKEN98765%26tarLang%3D2 sent")
+            << QString("MIDDLETOKEN98765");
+        QTest::newRow("encoded query, token with encoded bytes")
+            << QString("?userId%3du1%26access_token%3dab%2bcd%2fef%3d0123456789%26x%3d1")
+            << QString("ab%2bcd%2fef%3d0123456789");
+        QTest::newRow("encoded query inside an invitation text")
+            << QString("demo 邀请你成为会议发言人 http://h/s?access_token%3dINVITETOKEN012345\n密码：1234")
+            << QString("INVITETOKEN012345");
         QTest::newRow("signature inside an error text")
             << QString("Error transferring http://h/p?timeStamp=1&nonce=2&sign=0123456789abcdef - server replied")
             << QString("0123456789abcdef");
@@ -407,6 +420,8 @@ private slots:
         const QString in = "{\"code\":200,\"msg\":\"ok\",\"data\":{\"name\":\"Teacher\",\"username\":\"demo\"}}";
         QCOMPARE(LogMask::mask(in), in);
         QCOMPARE(LogMask::mask(QString("user_id=u1&group_id=g2&nonce=7")), QString("user_id=u1&group_id=g2&nonce=7"));
+        QCOMPARE(LogMask::mask(QString("s?userId%3du1%26groupId%3dg2%26tarLang%3d2")),
+                 QString("s?userId%3du1%26groupId%3dg2%26tarLang%3d2"));
         QVERIFY(LogMask::isSecretKey("Accesstoken"));
         QVERIFY(LogMask::isSecretKey("uploadToken"));
         QVERIFY(LogMask::isSecretKey("PASSWD"));

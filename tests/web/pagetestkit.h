@@ -47,7 +47,7 @@ inline bool writeConfig(const QString &path, const QString &base, bool preload)
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     ini.write(QString("[api]\nhost=%1\ntimeout=10\n[app]\nversion=1.0.0\ndefaultLanguage=1\n"
-                      "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\n"
+                      "weburl=%1/web/index.html\nreservationurl=%1/web/reservation.html\nstuwebcodeurl=%1/web/student.html\n"
                       "[debug]\nlog=false\nweburlpreload=%2\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
                   .arg(base, preload ? "true" : "false")
                   .toUtf8());

@@ -1,4 +1,4 @@
-// Who may capture media and which links may leave for the system browser.
+// Who may capture media (which links may leave for the system browser: tests/uikit/tst_linkrules).
 #include "webrules.h"
 
 #include <QtTest>
@@ -54,28 +54,6 @@ private slots:
     {
         QCOMPARE(WebRules::permissionFor(QUrl("http://127.0.0.1:18080/"), QWebEnginePage::MediaAudioCapture, {}),
                  QWebEnginePage::PermissionDeniedByUser);
-    }
-
-    void links_data()
-    {
-        QTest::addColumn<QUrl>("url");
-        QTest::addColumn<bool>("openable");
-        QTest::newRow("http") << QUrl("http://example.com/help") << true;
-        QTest::newRow("https with a query") << QUrl("https://example.com/a?b=c") << true;
-        QTest::newRow("scheme in capitals") << QUrl("HTTPS://example.com/") << true;
-        QTest::newRow("file") << QUrl("file:///etc/passwd") << false;
-        QTest::newRow("javascript") << QUrl("javascript:alert(1)") << false;
-        QTest::newRow("mailto") << QUrl("mailto:a@example.com") << false;
-        QTest::newRow("ftp") << QUrl("ftp://example.com/x") << false;
-        QTest::newRow("custom handler") << QUrl("ms-settings:privacy") << false;
-        QTest::newRow("http without a host") << QUrl("http:/path") << false;
-        QTest::newRow("relative") << QUrl("/web/index.html") << false;
-    }
-    void links()
-    {
-        QFETCH(QUrl, url);
-        QFETCH(bool, openable);
-        QCOMPARE(WebRules::isOpenableLink(url), openable);
     }
 };
 

@@ -92,6 +92,20 @@ void MeetingPage::install(CloudDouble &cd)
         const QString path = p;
         http.Get(p, [this, path](const httplib::Request &req, httplib::Response &res) { servePage(path, req, res); });
     }
+    // The audience's page behind the share link and QR code, and the account's console behind the usage
+    // link: each shows the query it was opened with, so that a person trying a link sees it arrive whole.
+    for (const char *p : {"/web/student.html", "/console/index.html"}) {
+        const QString title = QString::fromLatin1(p).startsWith("/web/") ? "Audience" : "Account console";
+        http.Get(p, [title](const httplib::Request &req, httplib::Response &res) {
+            const auto q = req.target.find('?');
+            const QString query = q == std::string::npos ? QString() : QString::fromStdString(req.target.substr(q + 1));
+            const QString html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
+                                 + "</title></head><body><h1>" + title + "</h1><p id=\"query\">"
+                                 + query.toHtmlEscaped() + "</p></body></html>";
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(html.toStdString(), "text/html; charset=utf-8");
+        });
+    }
     http.Get("/qwebchannel.js", [this](const httplib::Request &, httplib::Response &res) {
         res.set_content(m_channelScript.toStdString(), "application/javascript");
     });

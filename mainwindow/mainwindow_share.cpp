@@ -1,0 +1,46 @@
+// Sharing the class: the meeting-code dialog with the audience and spokesman links (built by MeetingLinks),
+// and the dimming of the window while the enlarged QR code is up.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "config.h"
+#include "logmask.h"
+#include "meetingcodedialog.h"
+#include "meetinglinks.h"
+#include "frame.h"
+
+#include <QDebug>
+
+MeetingLinks MainWindow::meetingLinks() const
+{
+    MeetingLinks::Params params;
+    params.base = Config::GetStuWebCodeURL();
+    params.userId = m_userInfo.id;
+    params.groupId = m_groupID;
+    params.srcLangId = m_srcLangId;
+    params.tarLangId = m_tarLangId;
+    params.spokesmanPwd = m_spokesmanPwd;
+    params.industryId = m_industryId;
+    params.accessToken = m_userInfo.accessToken;
+    params.userName = m_userInfo.username;
+    return MeetingLinks::build(params);
+}
+
+void MainWindow::on_toolButtonT3B5_clicked()
+{
+    qInfo() << "on_toolButtonT3B5_clicked";
+    MeetingCodeDialog *dialog = m_meetingCodeDialog;
+    if (!dialog) {
+        dialog = new MeetingCodeDialog(this);
+        m_meetingCodeDialog = dialog;
+        connect(dialog, SIGNAL(s_showTransparentOverlay(bool)), this, SLOT(slot_showTransparentOverlay(bool)));
+    }
+    // The links carry the host's token (the audience and spokesman pages sign their calls with it): the
+    // log shows them masked.
+    const MeetingLinks links = meetingLinks();
+    qInfo().noquote() << "on_toolButtonT3B5_clicked, groupId:" + m_groupID + ", audienceUrl:"
+                             + LogMask::mask(links.audienceUrl) + ", spokesmanUrl:" + LogMask::mask(links.spokesmanUrl);
+    dialog->setMeetingCodeInfo(m_groupID, links.audienceUrl, links.spokesmanUrl, links.inviteText, m_spokesmanPwd);
+    uikit::moveToParentCenter(dialog, this);
+    dialog->show();
+}
