@@ -18,11 +18,17 @@ function(varnolt_library name)
   varnolt_warnings(${name})
 endfunction()
 
-# varnolt_test(NAME SOURCES ... LIBS ... LABEL unit|integration|e2e [TIMEOUT s] [ENV ...] [WRAPPER cmd ...])
+# varnolt_test(NAME SOURCES ... LIBS ... LABEL unit|integration|e2e [TIMEOUT s] [ENV ...] [WRAPPER cmd ...]
+#              [OWN_DISPLAY])
+# OWN_DISPLAY runs the program on an X server of its own (tests that need the keyboard focus or window
+# activation: under the shared server a window of a test running beside it can take them away).
 # WRAPPER runs the program through a command (the program's path is its last argument), such as a script
 # that starts an X server of the test's own.
 function(varnolt_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;WRAPPER" ${ARGN})
+  cmake_parse_arguments(A "OWN_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;WRAPPER" ${ARGN})
+  if(A_OWN_DISPLAY)
+    list(PREPEND A_WRAPPER ${PROJECT_SOURCE_DIR}/tests/common/run-on-own-x-server.sh)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} Qt5::Test)
   varnolt_warnings(${name})

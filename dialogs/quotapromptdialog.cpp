@@ -5,6 +5,7 @@
 #include "dragmover.h"
 #include "frame.h"
 #include "popup.h"
+#include "uikitstyle.h"
 
 #include <QKeyEvent>
 
@@ -15,6 +16,7 @@ QuotaPromptDialog::QuotaPromptDialog(QWidget *parent)
 {
     uikit::buildForm(this, ui);
     uikit::setupDialogFrame(this);
+    uikit::setOpaqueFrameColors(this, uikit::kWarningToastFill, uikit::kWarningToastBorder);
     new DragMover(this);
 
     const int width = g_languageType == LanguageTypeEn ? 475 : 380;

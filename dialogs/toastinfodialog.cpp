@@ -3,6 +3,7 @@
 
 #include "common.h"
 #include "frame.h"
+#include "uikitstyle.h"
 
 ToastInfoDialog::ToastInfoDialog(QWidget *parent)
     : QDialog(parent)
@@ -10,6 +11,7 @@ ToastInfoDialog::ToastInfoDialog(QWidget *parent)
     , m_core(this, parent)
 {
     uikit::buildForm(this, ui);
+    uikit::setOpaqueFrameColors(this, uikit::kNoticeToastFill, uikit::kNoticeToastBorder);
     m_core.setTextLabel(ui->label_2);
     if (g_languageType == LanguageTypeEn) {
         // The form fixes the text at 85 wide for the Chinese texts; the English ones need the room.

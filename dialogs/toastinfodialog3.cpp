@@ -3,6 +3,7 @@
 
 #include "common.h"
 #include "frame.h"
+#include "uikitstyle.h"
 
 ToastInfoDialog3::ToastInfoDialog3(QWidget *parent, int widthZh, int widthEn)
     : QDialog(parent)
@@ -10,6 +11,7 @@ ToastInfoDialog3::ToastInfoDialog3(QWidget *parent, int widthZh, int widthEn)
     , m_core(this, parent)
 {
     uikit::buildForm(this, ui);
+    uikit::setOpaqueFrameColors(this, uikit::kWarningToastFill, uikit::kWarningToastBorder);
     m_core.setTextLabel(ui->label_2);
     if (g_languageType == LanguageTypeEn) {
         ui->label_2->setMinimumSize(210, 20);

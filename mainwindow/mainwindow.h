@@ -190,8 +190,12 @@ public:
     // languages changed.
     bool reloadLangInOwnedWindows();
     void refillThirdColumnFromStore(int langId);
-    // The audio input picker takes the current capture and render lists.
+
+    // --- the audio-input picker (mainwindow_audioinput.cpp)
+    // The picker takes the current capture and render lists (when it exists).
     void passDevicesToAudioInputChoise();
+    // Class end: its meters stopped, its speaker option off.
+    void stopAudioInputChoiseMeters();
 
     // --- class end and leave (mainwindow_classend.cpp)
     // Sends the end request of a type (1 nothing kept, 2 with the save dialog's choices). The account's time
@@ -428,6 +432,8 @@ public slots:
     void slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height);
     void slot_deskshow2_hideAudioInputChoise(bool isFullScreen);
     void slot_deskshow2_subtitleToggleSettingChanged(bool bSyncPauseInput);
+    // the audio-input picker's speaker toggle (mainwindow_audioinput.cpp)
+    void slot_audio_showSpeaker(bool show);
 
 
     // the word libraries (mainwindow_runtimestatus.cpp): the meeting settings dialog's new choice
@@ -538,6 +544,8 @@ private slots:
     // the subtitle-mode choice (mainwindow_overlay.cpp)
     void on_toolButtonT3B4_clicked();
 
+    // the audio-input picker from the tool bar (mainwindow_audioinput.cpp)
+    void on_toolButtonT3B2C1_clicked();
     // the third column's language, the detect languages and the font size (mainwindow_langpickers.cpp)
     void on_pushButtonT3Y3_clicked();
     void on_toolButtonT3B0_clicked();
@@ -604,6 +612,11 @@ private:
     void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
     void initSpeechSession();
+    // The picker, null when absent; made on first use with its lists and connections (null when the
+    // member holds another kind of window); what a class end left for its speaker toggle.
+    AudioInputChoise *audioInputChoise() const;
+    AudioInputChoise *ensureAudioInputChoise();
+    void applySpeakerSwitchAfterClassEnd(AudioInputChoise *popup);
 
     Ui::MainWindow *ui = nullptr;
     QElapsedTimer m_constructionTimer;

@@ -412,7 +412,9 @@ void MainWindow::classFinish(bool isEndGroup)
     if (classHeld)
         reportMeetingSwitch(0);
 
-    // 10. The audio-input picker is not part of this build.
+    // 10. The picker's meters stop with the class; its speaker option goes off.
+    stopAudioInputChoiseMeters();
+
     // 11. The account card hears of the class's end; the enlarged QR code of the ended class goes.
     m_groupID.clear();
     passUserInfoToUserInfoDialog();

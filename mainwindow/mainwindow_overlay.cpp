@@ -154,15 +154,6 @@ void MainWindow::slot_deskshow2_pauseInputChanged(bool pauseInput)
     updateSrtSwitchRuntimeStatus(pauseInput ? 0 : 1);
 }
 
-void MainWindow::slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, int y, int width, int height)
-{
-    qInfo() << "slot_deskshow2_showAudioInputChoise, isFullScreen:" << isFullScreen << QRect(x, y, width, height);
-    if (!m_audioInputChoise.exists()) {
-        qInfo() << "slot_deskshow2_showAudioInputChoise, the audio-input pop-up is not part of this build yet";
-        return;
-    }
-}
-
 void MainWindow::slot_deskshow2_hideAudioInputChoise(bool isFullScreen)
 {
     qInfo() << "slot_deskshow2_hideAudioInputChoise, isFullScreen:" << isFullScreen;

@@ -21,8 +21,3 @@ void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
 {
     qInfo() << "showAppUpgradeDialog, isUpgradeMode:" << isUpgradeMode << ", the upgrade flow is not part of this build yet";
 }
-
-void MainWindow::passDevicesToAudioInputChoise()
-{
-    qDebug() << "passDevicesToAudioInputChoise, the audio input picker is not part of this build yet";
-}

@@ -2,6 +2,7 @@
 
 #include "common.h"
 #include "dragmover.h"
+#include "framecomposition.h"
 #include "uikitstyle.h"
 
 #include <QDialog>
@@ -47,10 +48,20 @@ Qt::WindowType popupWindowType()
     return type;
 }
 
+namespace {
+// Opaque with a border and no shadow wherever no compositing manager composes the translucent frame.
+void watchComposition(QWidget *window)
+{
+    if (!FrameComposition::of(window))
+        new FrameComposition(window);
+}
+} // namespace
+
 void setupPopupFrame(QWidget *popup)
 {
     popup->setWindowFlags(popup->windowFlags() | popupWindowType() | Qt::FramelessWindowHint);
     popup->setAttribute(Qt::WA_TranslucentBackground);
+    watchComposition(popup);
 }
 
 void setupDialogFrame(QDialog *dialog)
@@ -58,6 +69,13 @@ void setupDialogFrame(QDialog *dialog)
     dialog->setWindowFlags(dialog->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    watchComposition(dialog);
+}
+
+void setOpaqueFrameColors(QWidget *window, const QColor &fill, const QColor &border)
+{
+    if (FrameComposition *watch = FrameComposition::of(window))
+        watch->setOpaqueColors(fill, border);
 }
 
 DragMover *setupTitledDialog(QDialog *dialog, QLabel *title, QWidget *card, const QWidget *parent)

@@ -43,11 +43,17 @@ QGraphicsDropShadowEffect *applyShadow(QWidget *panel, ShadowKind kind);
 Qt::WindowType popupWindowType();
 
 // A pop-up: frameless, translucent top-level over its owner (current flags kept). Not deleted on close:
-// its owner keeps it for reuse.
+// its owner keeps it for reuse. Where no compositing manager runs when it is shown, it is painted opaque
+// with a one-pixel border and without its drop shadows (FrameComposition).
 void setupPopupFrame(QWidget *popup);
 
-// A dialog: frameless, translucent tool window, deleted on close.
+// A dialog: frameless, translucent tool window, deleted on close; opaque without a compositing manager as
+// a pop-up.
 void setupDialogFrame(QDialog *dialog);
+
+// The fill and border of a frame's opaque look, for frames that are not white cards; the default is white
+// inside a light grey line. Nothing for a window without a frame.
+void setOpaqueFrameColors(QWidget *window, const QColor &fill, const QColor &border);
 
 // What a one-use dialog with a title over a white card does once its form is built: the title bold at 16 px
 // in the title colour, a frameless translucent tool window deleted on close, the standard drop shadow on the

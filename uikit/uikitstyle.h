@@ -14,6 +14,13 @@ inline const QColor kTitleColor(51, 51, 51);
 inline const QColor kTextColor(76, 79, 89);
 inline const QColor kSecondaryTextColor(102, 102, 102);
 
+// The toasts' pills, for their opaque look where no compositing manager runs: the dark notice and the
+// pink warning (the quota prompt's too).
+inline const QColor kNoticeToastFill(51, 51, 51);
+inline const QColor kNoticeToastBorder(30, 30, 30);
+inline const QColor kWarningToastFill(0xFF, 0xEE, 0xEE);
+inline const QColor kWarningToastBorder(0xFF, 0xA6, 0xA8);
+
 // White cards with 8-pixel corners.
 inline constexpr int kCardRadius = 8;
 // Close buttons of the dialogs are 22 x 22.

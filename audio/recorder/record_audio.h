@@ -40,6 +40,9 @@ public:
     virtual float getVolume() = 0;
     virtual int setMute(bool mute) = 0;
     virtual bool getMute() = 0;
+    // The endpoint's mute state as the recorder follows it, without asking the sound system: cheap enough for
+    // a level meter's every tick. Recorders that do not follow it ask getMute.
+    virtual bool followed_mute() { return getMute(); }
 
     void set_callbacks(cb_audio_data on_data, cb_audio_error on_error, int index);
 

@@ -14,9 +14,98 @@ extern "C" {
 
 namespace am {
 
-record_audio_fake::record_audio_fake(const config &cfg)
-    : _cfg(cfg)
+void fake_endpoints::set(const std::string &id, const endpoint &e)
 {
+    std::lock_guard<std::mutex> g(_mutex);
+    for (auto &p : _endpoints) {
+        if (p.first == id) {
+            p.second.e = e;
+            ++p.second.generation;
+            return;
+        }
+    }
+    _endpoints.push_back({id, state{e, 0}});
+}
+
+void fake_endpoints::set_peaks(const std::string &id, std::vector<float> peaks)
+{
+    endpoint e = get(id).e;
+    e.peaks = std::move(peaks);
+    set(id, e);
+}
+
+void fake_endpoints::set_muted(const std::string &id, bool muted)
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    for (auto &p : _endpoints) {
+        if (p.first == id) {
+            p.second.e.muted = muted;
+            return;
+        }
+    }
+    endpoint e;
+    e.muted = muted;
+    _endpoints.push_back({id, state{e, 0}});
+}
+
+fake_endpoints::state fake_endpoints::get(const std::string &id) const
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    for (const auto &p : _endpoints)
+        if (p.first == id)
+            return p.second;
+    return state();
+}
+
+std::vector<std::string> fake_endpoints::journal() const
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    return _journal;
+}
+
+void fake_endpoints::clear_journal()
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    _journal.clear();
+}
+
+int fake_endpoints::alive() const
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    return _alive;
+}
+
+void fake_endpoints::note(const std::string &line)
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    _journal.push_back(line);
+}
+
+void fake_endpoints::born()
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    ++_alive;
+}
+
+void fake_endpoints::died()
+{
+    std::lock_guard<std::mutex> g(_mutex);
+    --_alive;
+}
+
+std::function<record_audio *(int)> fake_endpoints::factory(const std::shared_ptr<fake_endpoints> &endpoints)
+{
+    return [endpoints](int type) -> record_audio * {
+        return type == 2 ? new record_audio_fake(record_audio_fake::config(), endpoints) : nullptr;
+    };
+}
+
+record_audio_fake::record_audio_fake(const config &cfg, std::shared_ptr<fake_endpoints> endpoints)
+    : _cfg(cfg)
+    , _endpoints(std::move(endpoints))
+{
+    if (_endpoints)
+        _endpoints->born();
 }
 
 record_audio_fake::record_audio_fake()
@@ -27,12 +116,24 @@ record_audio_fake::record_audio_fake()
 record_audio_fake::~record_audio_fake()
 {
     stop();
+    if (_endpoints) {
+        if (!_device_id.empty())
+            _endpoints->note("delete " + _device_id);
+        _endpoints->died();
+    }
 }
 
 int record_audio_fake::init(const std::string &device_name, const std::string &device_id, bool is_input)
 {
     if (_inited)
         return AE_NO;
+    if (_endpoints) {
+        _device_id = device_id;
+        const int result = _endpoints->get(device_id).e.init_result;
+        _endpoints->note("init " + device_id + (is_input ? " in" : " out") + " -> " + std::to_string(result));
+        if (result != AE_NO)
+            return result;
+    }
     if (_cfg.init_result != AE_NO)
         return _cfg.init_result;
     _device_name = device_name;
@@ -52,6 +153,12 @@ int record_audio_fake::start()
 {
     if (_running)
         return AE_NO;
+    if (_endpoints) {
+        const int result = _inited ? _endpoints->get(_device_id).e.start_result : int(AE_NEED_INIT);
+        _endpoints->note("start " + _device_id + " -> " + std::to_string(result));
+        if (result != AE_NO)
+            return result;
+    }
     if (!_inited)
         return AE_NEED_INIT;
     _start_time = av_gettime_relative();
@@ -127,7 +234,20 @@ void record_audio_fake::record_loop()
 
 float record_audio_fake::get_peak_value()
 {
-    return _inited ? float(_cfg.amplitude) : -1.0f;
+    if (!_inited)
+        return -1.0f;
+    if (!_endpoints)
+        return float(_cfg.amplitude);
+    const fake_endpoints::state s = _endpoints->get(_device_id);
+    if (s.generation != _peak_generation) {
+        _peak_generation = s.generation;
+        _peak_cursor = 0;
+    }
+    if (s.e.peaks.empty())
+        return 0.0f;
+    const float peak = s.e.peaks[std::min(_peak_cursor, s.e.peaks.size() - 1)];
+    ++_peak_cursor;
+    return peak;
 }
 
 AVRational record_audio_fake::get_time_base()
@@ -159,6 +279,8 @@ int record_audio_fake::setMute(bool mute)
 
 bool record_audio_fake::getMute()
 {
+    if (_endpoints && _inited)
+        return _endpoints->get(_device_id).e.muted;
     return _muted;
 }
 

@@ -559,6 +559,23 @@ int record_audio_pulse::setMute(bool mute)
     return AE_NO;
 }
 
+void record_audio_pulse::endpoint_state_seen(bool muted, float volume)
+{
+    const bool wasMuted = _is_muted.exchange(muted);
+    if (muted != wasMuted)
+        AM_LOG_WARN("obj=%p, getMute status changed, _is_input=%d, old_is_muted=%d, new_is_muted=%d", (void *)this,
+                    int(_is_input), int(wasMuted), int(muted));
+    const float oldVolume = _volume.exchange(volume);
+    if (volume != oldVolume)
+        AM_LOG_WARN("obj=%p, getVolume value changed, _is_input=%d, old_volume=%.3f, new_volume=%.3f", (void *)this,
+                    int(_is_input), double(oldVolume), double(volume));
+}
+
+bool record_audio_pulse::followed_mute()
+{
+    return _is_muted;
+}
+
 bool record_audio_pulse::getMute()
 {
     bool mute = false;
@@ -654,16 +671,7 @@ void record_audio_pulse::record_loop()
             float volume = 0.0f;
             bool muted = false;
             if (query_endpoint(&volume, &muted)) {
-                if (muted != _is_muted) {
-                    AM_LOG_WARN("obj=%p, getMute status changed, _is_input=%d, old_is_muted=%d, new_is_muted=%d",
-                                (void *)this, int(_is_input), int(_is_muted.load()), int(muted));
-                    _is_muted = muted;
-                }
-                if (volume != _volume) {
-                    AM_LOG_WARN("obj=%p, getVolume value changed, _is_input=%d, old_volume=%.3f, new_volume=%.3f",
-                                (void *)this, int(_is_input), double(_volume.load()), double(volume));
-                    _volume = volume;
-                }
+                endpoint_state_seen(muted, volume);
             } else {
                 AM_LOG_WARN("obj=%p, endpoint state not read, keeping _is_muted=%d, _volume=%.3f", (void *)this,
                             int(_is_muted.load()), double(_volume.load()));
@@ -1066,6 +1074,9 @@ void record_audio_pulse::on_stream_moved(pa_stream *s, void *self)
     }
     if (me->_meter && name)
         pulse_move_quietly(me->_loop.context(), pa_stream_get_index(me->_meter), name);
+    // Another microphone: its own mute from now on.
+    if (me->_is_input)
+        me->follow_endpoint_state(false, pa_stream_get_device_index(s));
     // The server moves a "Default" microphone's stream when its device goes or when another source becomes
     // the default. Moved onto a sink's monitor it would record the computer's sound: it goes back to a
     // microphone, and is lost when none is left.
@@ -1136,9 +1147,43 @@ void record_audio_pulse::on_subscription(pa_subscription_event_type_t type, uint
         }
         if (ours && _inited)
             mark_lost("device removed");
+    } else if (kind == PA_SUBSCRIPTION_EVENT_CHANGE && _inited
+               && (facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SINK)) {
+        // The endpoint's mute and volume: a render endpoint's are the sink's, a capture endpoint's the source's.
+        const bool sink = facility == PA_SUBSCRIPTION_EVENT_SINK;
+        bool ours;
+        {
+            std::lock_guard<std::mutex> g(_name_mutex);
+            ours = sink == !_is_input && index == (sink ? _sink_index : _source_index);
+        }
+        if (ours)
+            follow_endpoint_state(sink, index);
     } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER && _use_default_device && _inited && !_device_lost) {
         on_server_changed();
     }
+}
+
+namespace {
+
+// The answer to a sink or source query of follow_endpoint_state.
+template <typename Info>
+void on_endpoint_info(pa_context *, const Info *i, int eol, void *self)
+{
+    if (eol || !i)
+        return;
+    const pulse::DeviceInfo d = pulse::deviceInfo(*i);
+    static_cast<record_audio_pulse *>(self)->endpoint_state_seen(d.mute, float(d.volume));
+}
+
+} // namespace
+
+void record_audio_pulse::follow_endpoint_state(bool sink, uint32_t index)
+{
+    pa_operation *op = sink ? pa_context_get_sink_info_by_index(_loop.context(), index, &on_endpoint_info<pa_sink_info>, this)
+                            : pa_context_get_source_info_by_index(_loop.context(), index,
+                                                                  &on_endpoint_info<pa_source_info>, this);
+    if (op)
+        pa_operation_unref(op);
 }
 
 void record_audio_pulse::on_server_changed()
@@ -1205,6 +1250,7 @@ void record_audio_pulse::follow_default_sink(const pa_sink_info *info)
         _sink_name = info->name;
         _sink_index = info->index;
     }
+    endpoint_state_seen(info->mute != 0, float(pulse::deviceInfo(*info).volume));
     pa_operation *op = pa_context_move_source_output_by_name(_loop.context(), pa_stream_get_index(_stream),
                                                              info->monitor_source_name, nullptr, nullptr);
     if (op)

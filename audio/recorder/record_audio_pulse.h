@@ -36,6 +36,10 @@ public:
     float getVolume() override;
     int setMute(bool mute) override;
     bool getMute() override;
+    // Follows the server's announcements of changes to the endpoint (and the capture thread's check).
+    bool followed_mute() override;
+    // The endpoint's mute and volume as just read (loop or capture thread).
+    void endpoint_state_seen(bool muted, float volume);
 
     // The server name of the endpoint now captured (changes when a "Default" recorder follows a new default).
     std::string current_device() const;
@@ -86,6 +90,8 @@ private:
     static void on_stream_moved(pa_stream *s, void *self);
     static void on_render_write(pa_stream *s, size_t nbytes, void *self);
     void on_subscription(pa_subscription_event_type_t type, uint32_t index);
+    // Reads the endpoint's mute and volume again after the server announced a change (loop thread).
+    void follow_endpoint_state(bool sink, uint32_t index);
     void mark_lost(const char *why);
 
     pulse::Mainloop _loop;

@@ -64,6 +64,33 @@
     </message>
 </context>
 <context>
+    <name>AudioInputChoise</name>
+    <message>
+        <source>区分说话人</source>
+        <translation>Show Speaker</translation>
+    </message>
+    <message>
+        <source>选择输入声源</source>
+        <translation>Select Input Audio Source</translation>
+    </message>
+    <message>
+        <source>电脑声音</source>
+        <translation>Computer Audio</translation>
+    </message>
+    <message>
+        <source>麦克风声音</source>
+        <translation>Microphone Audio</translation>
+    </message>
+    <message>
+        <source>Please select one input source</source>
+        <translation>Please select one input source</translation>
+    </message>
+    <message>
+        <source>请至少选择一个声源</source>
+        <translation>Please select one input source</translation>
+    </message>
+</context>
+<context>
     <name>ClassFinishDialog</name>
     <message>
         <source>结束会议</source>

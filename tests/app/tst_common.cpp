@@ -1,3 +1,4 @@
+#include "../common/environmentskip.h"
 #include "common.h"
 #include "config.h"
 
@@ -358,8 +359,7 @@ private slots:
     void langFontFileRegisteredOnce()
     {
         const QString path = QCoreApplication::applicationDirPath() + "/resources/ttf/NotoSans.ttf";
-        if (!QFile::exists(path))
-            QSKIP("the shipped fonts are not beside the test");
+        SKIP_UNLESS(testenv::Need::Fonts, QFile::exists(path), "the shipped fonts are not beside the test");
         const int before = QFontDatabase::addApplicationFont(path);
         QVERIFY(before >= 0);
         const QString family = Common::fontFamilyFromFile(path);

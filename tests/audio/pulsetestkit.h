@@ -3,6 +3,7 @@
 // Helpers of the tests that change what the sound server holds: pactl, endpoints of a test's own on the
 // shared server, and a server of a test's own that it may stop, pause and start again.
 
+#include "../common/environmentskip.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -74,6 +76,37 @@ struct TestMic
             pactl({"unload-module", module});
         module.clear();
     }
+};
+
+// A 1 kHz tone of the given amplitude played into a sink for some seconds (48 kHz stereo float, through
+// pacat); the player is stopped when the object goes.
+class TonePlayer
+{
+public:
+    TonePlayer(const QString &sink, double amplitude, int seconds = 3)
+    {
+        QByteArray pcm;
+        const int n = 48000 * seconds;
+        pcm.resize(n * 2 * 4);
+        float *p = reinterpret_cast<float *>(pcm.data());
+        for (int i = 0; i < n; ++i)
+            p[2 * i] = p[2 * i + 1] = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
+        m_proc.start("pacat", {"--playback", "-d", sink, "--format=float32le", "--rate=48000", "--channels=2",
+                               "--latency-msec=20"});
+        m_proc.waitForStarted(3000);
+        m_proc.write(pcm);
+        m_proc.closeWriteChannel();
+    }
+    ~TonePlayer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(2000);
+        }
+    }
+
+private:
+    QProcess m_proc;
 };
 
 // A sound server of the test's own, so that its defaults and devices can change without disturbing tests
@@ -171,8 +204,7 @@ private:
 // no server can be started. The arguments are those of PrivateServer.
 #define PULSETEST_OWN_SERVER(server, ...)                                                                     \
     pulsetest::PrivateServer server{__VA_ARGS__};                                                            \
-    if (!server.started())                                                                                   \
-        QSKIP("cannot start a private sound server");                                                        \
+    SKIP_UNLESS(testenv::Need::PulseAudio, server.started(), "cannot start a private sound server");          \
     QVERIFY(server.up())
 
 // What a device watcher reported, as "<event> in|out <id>". It must outlive the watcher: the watcher's

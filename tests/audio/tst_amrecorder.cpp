@@ -1,3 +1,4 @@
+#include "../common/environmentskip.h"
 #include "device_audios.h"
 #include "device_watcher.h"
 #include "error_code.h"
@@ -22,6 +23,7 @@ extern "C" {
 
 using namespace am;
 using pulsetest::TestMic;
+using pulsetest::TonePlayer;
 using pulsetest::TestSink;
 using pulsetest::WatchLog;
 using pulsetest::pactl;
@@ -29,34 +31,6 @@ using pulsetest::pactl;
 namespace {
 
 // Plays raw float stereo 48 kHz into a sink until stopped.
-class TonePlayer
-{
-public:
-    TonePlayer(const QString &sink, double amplitude, int seconds = 3)
-    {
-        QByteArray pcm;
-        const int n = 48000 * seconds;
-        pcm.resize(n * 2 * 4);
-        float *p = reinterpret_cast<float *>(pcm.data());
-        for (int i = 0; i < n; ++i)
-            p[2 * i] = p[2 * i + 1] = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
-        m_proc.start("pacat", {"--playback", "-d", sink, "--format=float32le", "--rate=48000", "--channels=2",
-                               "--latency-msec=20"});
-        m_proc.waitForStarted(3000);
-        m_proc.write(pcm);
-        m_proc.closeWriteChannel();
-    }
-    ~TonePlayer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-
-private:
-    QProcess m_proc;
-};
 
 struct FrameInfo
 {
@@ -193,6 +167,8 @@ private slots:
     void queueDropsOldestWhenConsumerStalls();
     void volumeMuteAndPeak_data();
     void volumeMuteAndPeak();
+    void followedMuteTracksTheEndpoint_data();
+    void followedMuteTracksTheEndpoint();
     void lowVolumeAndOwnMuteGiveSilence();
     void startStopEdges();
     void drainWaitsForTheServerAtTheFirstEmptyRead();
@@ -212,6 +188,9 @@ private:
     // one keeps a recorder open on it for the whole run.
     TestSink *sink(const QString &base, const QString &format = "s16le");
     TestMic *mic(const QString &base);
+    // A recorder opened (not started) on a sink of the test's own, or on a microphone of its own; kind is
+    // "sink" or "source" as pactl names it, device its name. Null when it does not open.
+    std::unique_ptr<record_audio> openEndpoint(const QString &base, bool input, QString &kind, QString &device);
     void keep(const QString &device, bool input);
     std::map<QString, std::unique_ptr<TestSink>> m_sinks;
     std::map<QString, std::unique_ptr<TestMic>> m_mics;
@@ -245,8 +224,7 @@ void TstAmRecorder::initTestCase()
 {
     bool ok = false;
     pactl({"info"}, &ok);
-    if (!ok)
-        QSKIP("no sound server (run through scripts/test)");
+    SKIP_UNLESS(testenv::Need::PulseAudio, ok, "no sound server (run through scripts/test)");
     for (const char *name : {"am_loop", "am_vol", "am_quiet"})
         keep(sink(name, "float32le")->name, false);
     for (const char *name : {"am_stall", "am_gone"})
@@ -537,6 +515,19 @@ void TstAmRecorder::queueDropsOldestWhenConsumerStalls()
              qPrintable(QString("gap %1 us for %2 chunks of %3..%4 samples").arg(gap).arg(chunks).arg(minSamples).arg(maxSamples)));
 }
 
+std::unique_ptr<record_audio> TstAmRecorder::openEndpoint(const QString &base, bool input, QString &kind,
+                                                         QString &device)
+{
+    TestSink &sink = *this->sink(base);
+    TestMic *mic = input ? this->mic(base + "mic") : nullptr;
+    kind = input ? "source" : "sink";
+    device = input ? mic->name : sink.name;
+    auto r = makeRecorder();
+    if (r->init(base.toStdString(), device.toStdString(), input) != 0)
+        return nullptr;
+    return r;
+}
+
 void TstAmRecorder::volumeMuteAndPeak_data()
 {
     QTest::addColumn<bool>("input");
@@ -547,12 +538,10 @@ void TstAmRecorder::volumeMuteAndPeak_data()
 void TstAmRecorder::volumeMuteAndPeak()
 {
     QFETCH(bool, input);
-    TestSink &sink = *this->sink("am_vol");
-    TestMic *mic = input ? this->mic("am_volmic") : nullptr;
-    const QString kind = input ? "source" : "sink";
-    const QString device = input ? mic->name : sink.name;
-    auto r = makeRecorder();
-    QCOMPARE(r->init("am_vol", device.toStdString(), input), 0);
+    QString kind;
+    QString device;
+    auto r = openEndpoint("am_vol", input, kind, device);
+    QVERIFY(r);
 
     pactl({"set-" + kind + "-volume", device, "40%"});
     QVERIFY(std::fabs(r->getVolume() - 0.40f) < 0.01f);
@@ -568,6 +557,35 @@ void TstAmRecorder::volumeMuteAndPeak()
     QCOMPARE(r->getVolume(), 0.0f);
     QCOMPARE(r->setVolume(1.0f), 0);
 
+}
+
+void TstAmRecorder::followedMuteTracksTheEndpoint_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("render endpoint, not started") << false << false;
+    QTest::newRow("capture endpoint, started") << true << true;
+    QTest::newRow("capture endpoint, not started") << true << false;
+}
+
+// The mute state a level meter reads at every tick follows the server's announcements, also for a recorder
+// that captures nothing (no once-a-second check runs there).
+void TstAmRecorder::followedMuteTracksTheEndpoint()
+{
+    QFETCH(bool, input);
+    QFETCH(bool, started);
+    QString kind;
+    QString device;
+    auto r = openEndpoint("am_follow", input, kind, device);
+    QVERIFY(r);
+    if (started)
+        QCOMPARE(r->start(), 0);
+    QVERIFY(!r->followed_mute());
+    pactl({"set-" + kind + "-mute", device, "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(r->followed_mute(), 5000);
+    QVERIFY(r->getMute());
+    pactl({"set-" + kind + "-mute", device, "0"});
+    QTRY_VERIFY_WITH_TIMEOUT(!r->followed_mute(), 5000);
 }
 
 void TstAmRecorder::peakIsTheEndpointsCurrentLevel_data()

@@ -2,6 +2,7 @@
 // the speakers is captured mixed by MediaWas and goes to SpeechTrans's push stream (and so to the double's
 // speech service, which sends the recognitions back), to the double's upload endpoint, and into the WAV.
 
+#include "../common/environmentskip.h"
 #include "config.h"
 #include "mediaupload.h"
 #include "mediawas.h"
@@ -80,10 +81,9 @@ class TestAudioRoad : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private PulseAudio of scripts/test");
-        if (QStandardPaths::findExecutable("espeak-ng").isEmpty())
-            QSKIP("needs espeak-ng");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::EspeakNg, testenv::hasPrograms({"espeak-ng"}), "needs espeak-ng");
         qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();

@@ -1,6 +1,7 @@
 // Both capture back ends on the private PulseAudio ("mic" fed by the sink "micfeed", "speakers"), with the
 // double's upload endpoint.
 
+#include "../common/environmentskip.h"
 #include "config.h"
 #include "media.h"
 #include "mediaupload.h"
@@ -130,7 +131,7 @@ class TestCapturePulse : public QObject
     cd::UploadService *m_upload = nullptr;
     QString m_token;
 
-    bool havePulse() const { return !qEnvironmentVariableIsEmpty("PULSE_SERVER"); }
+    bool havePulse() const { return testenv::privatePulseAnswers(); }
 
 private slots:
     void initTestCase()
@@ -221,8 +222,7 @@ private slots:
 
     void microphoneReachesEverySink()
     {
-        if (!havePulse())
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, havePulse(), "needs the private PulseAudio of scripts/test");
         MediaWas w(false);
         w.setGroupId("gmic");
         w.setToken(m_token);
@@ -284,8 +284,7 @@ private slots:
     {
         QFETCH(bool, realRecorder);
         QFETCH(bool, unplug);
-        if (!havePulse())
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, havePulse(), "needs the private PulseAudio of scripts/test");
         const QString micName = QString("cp_lostmic_%1").arg(QCoreApplication::applicationPid());
         QProcess load;
         load.start("pactl", {"load-module", "module-remap-source", "source_name=" + micName, "master=micfeed.monitor",
@@ -328,8 +327,7 @@ private slots:
 
     void mixedCaptureCarriesBothSources()
     {
-        if (!havePulse())
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, havePulse(), "needs the private PulseAudio of scripts/test");
         MediaWas w(false);
         w.setGroupId("gmix");
         w.setToken(m_token);
@@ -350,8 +348,7 @@ private slots:
 
     void qtBackEndRecordsTheDefaultInput()
     {
-        if (!havePulse())
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, havePulse(), "needs the private PulseAudio of scripts/test");
         Media m(false);
         m.setGroupId("gqt");
         m.setRawFileRollBytes(16000);
@@ -375,8 +372,7 @@ private slots:
 
     void restartAndMute()
     {
-        if (!havePulse())
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, havePulse(), "needs the private PulseAudio of scripts/test");
         MediaWas w(false);
         w.setGroupId("grestart");
         w.setToken(m_token);

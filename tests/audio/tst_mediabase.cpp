@@ -1,5 +1,6 @@
 // Raw and WAV recordings and the voice-activity test of the capture base.
 
+#include "../common/environmentskip.h"
 #include "mediabase.h"
 
 #include <QDateTime>
@@ -380,8 +381,7 @@ private slots:
         // The recordings folder itself is a 64 KiB tmpfs: the second raw file does not fit.
         QDir().mkpath(recordings());
         TmpfsMount fs(recordings(), "size=64k");
-        if (!fs.ok())
-            QSKIP("needs root to mount a small tmpfs");
+        SKIP_UNLESS(testenv::Need::Root, fs.ok(), "needs root to mount a small tmpfs");
         FakeBackend b(false);
         b.setGroupId("full");
         b.setRawFileRollBytes(40000);
@@ -410,8 +410,7 @@ private slots:
     {
         const QString target = m_home.path() + "/smalldisk";
         TmpfsMount fs(target, "size=64k");
-        if (!fs.ok())
-            QSKIP("needs root to mount a small tmpfs");
+        SKIP_UNLESS(testenv::Need::Root, fs.ok(), "needs root to mount a small tmpfs");
         // An earlier WAV of the same name must survive the failed attempt.
         {
             QFile old(target + "/g.wav");
@@ -450,8 +449,7 @@ private slots:
     {
         const QString target = m_home.path() + "/readonly";
         TmpfsMount fs(target, "size=64k,ro");
-        if (!fs.ok())
-            QSKIP("needs root to mount a read-only tmpfs");
+        SKIP_UNLESS(testenv::Need::Root, fs.ok(), "needs root to mount a read-only tmpfs");
         FakeBackend b(false);
         b.setGroupId("ro");
         const QByteArray c = randomPcm(6400, 5);

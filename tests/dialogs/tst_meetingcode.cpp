@@ -2,6 +2,7 @@
 // it (zbarimg), the fields, the copy buttons, the enlarged code that follows the current link, the dimming
 // signals, Escape, and a share flow whose log never shows the host's token.
 
+#include "../common/environmentskip.h"
 #include "../common/logcatcher.h"
 #include "../meeting/faketimesource.h"
 #include "common.h"
@@ -167,8 +168,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, size);
-        if (qrtest::zbarimg().isEmpty())
-            QSKIP("zbarimg (zbar-tools) is not installed");
+        SKIP_UNLESS(testenv::Need::QrReader, !qrtest::zbarimg().isEmpty(), "zbarimg (zbar-tools) is not installed");
         const QImage image = MeetingCodeDialog::createQRCodeImage(text, size);
         QVERIFY(!image.isNull());
         QCOMPARE(qrtest::decode(image, 40), text);
@@ -295,8 +295,7 @@ private slots:
     // scanning it reaches the second class, not the first.
     void popupFollowsTheCurrentLink()
     {
-        if (qrtest::zbarimg().isEmpty())
-            QSKIP("zbarimg (zbar-tools) is not installed");
+        SKIP_UNLESS(testenv::Need::QrReader, !qrtest::zbarimg().isEmpty(), "zbarimg (zbar-tools) is not installed");
         auto dialog = makeDialog();
         fill(*dialog, "g1001", kAudienceA);
         dialog->show();

@@ -3,6 +3,7 @@
 // search field; a press on a chip's text opens the picker and its close button only removes the chip;
 // Escape hides the kept windows at once without a word to their owner and rejects the font-size dialog.
 
+#include "../common/environmentskip.h"
 #include "../common/logcatcher.h"
 #include "common.h"
 #include "detectlangitem.h"
@@ -68,8 +69,8 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        if (QGuiApplication::platformName() != "xcb")
-            QSKIP("needs the virtual display of scripts/test");
+        SKIP_UNLESS(testenv::Need::Display, QGuiApplication::platformName() == "xcb",
+                    "needs the virtual display of scripts/test");
     }
     void init() { g_langList = serviceList(); }
     void cleanup() { g_langList.clear(); }

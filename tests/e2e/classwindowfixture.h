@@ -39,6 +39,7 @@ protected:
         QVERIFY(m_double);
         m_api = m_double->module<cd::MeetingApi>();
         m_page = m_double->module<cd::MeetingPage>();
+        m_pagesBefore = -1;
         m_group = m_double->module<cd::GroupService>();
         QVERIFY(m_api && m_page && m_group);
         m_log->clear();
@@ -73,16 +74,23 @@ protected:
         QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
-    // The demo account typed into the log-in form and the button pressed.
-    void typeAndSignIn() { meetingtest::typeAndPressLogin(*m_w, "demo", "demo"); }
+    // The demo account typed into the log-in form and the button pressed. Pages loaded before it belong to
+    // an earlier sign-in: waitForPage waits for a load after this one.
+    void typeAndSignIn()
+    {
+        m_pagesBefore = -1;
+        for (const cd::PageLoad &l : m_page->loads())
+            m_pagesBefore = qMax(m_pagesBefore, l.seq);
+        meetingtest::typeAndPressLogin(*m_w, "demo", "demo");
+    }
 
-    // The personalised page on screen has settled: its bridge came up after its latest load (the view
-    // reloads a new address once, 200 ms later), and no load followed for a while.
+    // The personalised page on screen has settled: its bridge came up after its latest load since the last
+    // sign-in (the view reloads a new address once, 200 ms later), and no load followed for a while.
     bool pageSettled(qint64 &lastLoad, QElapsedTimer &quiet)
     {
         qint64 load = -1;
         for (const cd::PageLoad &l : m_page->loads())
-            if (l.rawQuery.startsWith("userId="))
+            if (l.rawQuery.startsWith("userId=") && l.seq > m_pagesBefore)
                 load = qMax(load, l.seq);
         if (load != lastLoad) {
             lastLoad = load;
@@ -138,4 +146,5 @@ protected:
     std::unique_ptr<meetingtest::Environment> m_env;
     std::unique_ptr<MainWindow> m_w;
     std::unique_ptr<RecordingRequestSink> m_sink;
+    qint64 m_pagesBefore = -1; // the double's last page load before the latest sign-in
 };

@@ -4,6 +4,7 @@
 // service's meeting information and the speech service's candidate languages; the largest font size makes
 // the transcript's rows 24 px.
 
+#include "../common/environmentskip.h"
 #include "apicodes.h"
 #include "classwindowfixture.h"
 #include "detectlangitem.h"
@@ -108,8 +109,8 @@ class TstE2eLangPickers : public QObject, public ClassWindowFixture
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "needs the private PulseAudio of scripts/test");
         varnoltInitResources();
         initCapture();
     }

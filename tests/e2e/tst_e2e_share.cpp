@@ -7,6 +7,7 @@
 // usage page in the browser.
 
 #include "../common/browsercatcher.h"
+#include "../common/environmentskip.h"
 #include "../dialogs/qrdecode.h"
 #include "accuratetransinfodialog.h"
 #include "classwindowfixture.h"
@@ -76,8 +77,7 @@ private slots:
 
     void shareAcrossTwoClasses()
     {
-        if (qrtest::zbarimg().isEmpty())
-            QSKIP("zbarimg (zbar-tools) is not installed");
+        SKIP_UNLESS(testenv::Need::QrReader, !qrtest::zbarimg().isEmpty(), "zbarimg (zbar-tools) is not installed");
         signIn();
         const QString first = startFromPage();
         QVERIFY(!first.isEmpty());

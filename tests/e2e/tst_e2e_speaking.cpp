@@ -9,6 +9,7 @@
 // the desktop-subtitle button: each spoken sentence and another member's edit of it reach the overlay's
 // panes, and picking the mode again empties the overlay and places it where the host last put it.
 
+#include "../common/environmentskip.h"
 #include "apicodes.h"
 #include "clouddouble.h"
 #include "desksettingdialog.h"
@@ -71,6 +72,7 @@ class TstE2eSpeaking : public QObject
     cd::MeetingPage *m_page = nullptr;
     cd::SpeechService *m_speech = nullptr;
     std::unique_ptr<meetingtest::LogCapture> m_log;
+    QVector<QPair<QString, QByteArray>> m_savedLogs; // each client log saved so far: file and text
     std::unique_ptr<meetingtest::Environment> m_env;
     std::unique_ptr<MainWindow> m_w;
     std::unique_ptr<RecordingRequestSink> m_sink;
@@ -208,14 +210,19 @@ class TstE2eSpeaking : public QObject
         return QRect(screen.x(), screen.bottom() + 1 - 253, screen.width(), 253);
     }
 
+    // The client's log of the test function beside its pictures, one file per function; what was written
+    // is kept to check at the end that no later function replaced it.
     void saveLog()
     {
         if (!m_log)
             return;
         QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
-        QFile f(QString(VARNOLT_SCREENSHOT_DIR) + "/speaking_client.log");
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(m_log->lines().join('\n').toUtf8());
+        const QString path =
+            QString("%1/speaking_client_%2.log").arg(VARNOLT_SCREENSHOT_DIR, QTest::currentTestFunction());
+        const QByteArray text = m_log->lines().join('\n').toUtf8();
+        QFile f(path);
+        QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size(), qPrintable(path));
+        m_savedLogs.append({path, text});
     }
 
     void startClassFromThePage()
@@ -240,14 +247,23 @@ class TstE2eSpeaking : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private PulseAudio of scripts/test");
-        if (QStandardPaths::findExecutable("espeak-ng").isEmpty() || QStandardPaths::findExecutable("paplay").isEmpty())
-            QSKIP("needs espeak-ng and paplay");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers() && testenv::hasPrograms({"paplay"}),
+                    "needs the private PulseAudio of scripts/test and paplay");
+        SKIP_UNLESS(testenv::Need::EspeakNg, testenv::hasPrograms({"espeak-ng"}), "needs espeak-ng");
         QVERIFY(m_sounds.isValid());
         for (int n = 0; n < 3; ++n)
             QVERIFY(!speech(n).isEmpty());
         varnoltInitResources();
+    }
+
+    // Each test function's log is still on disk as it was written.
+    void cleanupTestCase()
+    {
+        for (const auto &[path, text] : m_savedLogs) {
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+            QVERIFY2(f.readAll() == text, qPrintable(path + " was replaced by a later test function's log"));
+        }
     }
 
     void init()

@@ -1,7 +1,15 @@
 // The gallery: every window built so far, with sample data, in Chinese and in English, saved as PNG files
-// under build/screenshots/<window>_<zh|en>.png for a look. Add a row to `entries` for each new window.
+// under build/screenshots/ for a look: <window>_<zh|en>.png as the window paints itself, and as the X
+// server shows it over a grey stand-in main window, without a compositing manager (..._screen.png: the
+// pop-ups, dialogs and toasts opaque) and with one (..._composited.png: translucent, with their shadows).
+// Runs on an X server of its own, where it starts xcompmgr for the second pass. Add a row to `entries`
+// for each new window.
 
+#include "../common/audiodevice.h"
+#include "../common/environmentskip.h"
+#include "../common/xcompositor.h"
 #include "accuratetransinfodialog.h"
+#include "audioinputchoise.h"
 #include "classfinishdialog.h"
 #include "classfinishsavedialog.h"
 #include "common.h"
@@ -27,6 +35,8 @@
 #include "initresources.h"
 #include "quitgroupchoise.h"
 #include "quotapromptdialog.h"
+#include "record_audio.h"
+#include "record_audio_fake.h"
 #include "toastinfodialog.h"
 #include "toastinfodialog3.h"
 #include "translation.h"
@@ -35,13 +45,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
-#include <QLabel>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QtTest>
@@ -235,6 +245,31 @@ QWidget *settingDialog(QWidget *main, bool english, SettingCase kind, bool refin
     return dialog;
 }
 
+// The audio-input picker as the tool bar opens it in a class, over scripted devices: the microphone and the
+// playback device at the given levels, speakers told apart or not.
+QWidget *audioInputChoise(QWidget *main, bool english, bool speakerSwitch, const QString &out, float micLevel,
+                          float speakerLevel, bool showSpeaker)
+{
+    static const auto endpoints = std::make_shared<am::fake_endpoints>();
+    am::set_record_audio_factory(am::fake_endpoints::factory(endpoints));
+    endpoints->set_peaks("mic1", {micLevel});
+    endpoints->set_peaks("speakers", {speakerLevel});
+    auto *picker = new AudioInputChoise(main, speakerSwitch);
+    picker->setInputDevices({audioDevice("Default", "Default", true),
+                             audioDevice("mic1", english ? "Built-in Microphone" : "内置麦克风", true),
+                             audioDevice("mic2", "USB Headset (Logitech H390) Analog Stereo Mono", false),
+                             audioDevice("mic3", english ? "Webcam Microphone" : "摄像头麦克风", false)});
+    picker->setOutputDevices({audioDevice("Default", "Default", true), audioDevice("speakers", "Speakers", true)});
+    picker->setSpeakerBtnEnable(showSpeaker);
+    // Above the arrow beside the microphone button in the class view's tool bar.
+    const QPoint button = main->mapToGlobal(QPoint(300, main->height() - 60));
+    picker->setAnchorRect(QRect(button.x(), button.y() - picker->height() - 14 + 1, 14, 14));
+    picker->setSelectedDevices("mic1", out);
+    picker->showRun();
+    picker->slot_captureAudioPeak();
+    return picker;
+}
+
 // The service's languages as the pickers list them, in both interface languages.
 QVector<LanguageItemData> pickerLanguages()
 {
@@ -395,6 +430,21 @@ const std::vector<Entry> &entries()
              prompt->show();
              return static_cast<QWidget *>(prompt);
          }},
+        {"audioinputchoise", [](QWidget *main, bool en) {
+             return audioInputChoise(main, en, true, "", 0.4f, 0.0f, false);
+         }},
+        {"audioinputchoise_both", [](QWidget *main, bool en) {
+             return audioInputChoise(main, en, true, "speakers", 0.0f, 0.6f, true);
+         }},
+        {"audioinputchoise_nospeaker", [](QWidget *main, bool en) {
+             return audioInputChoise(main, en, false, "speakers", 0.5f, 0.0f, false);
+         }},
+        {"audioinputchoise_toast", [](QWidget *main, bool en) {
+             // Unticking the microphone while computer sound is off: refused with the warning.
+             auto *picker = static_cast<AudioInputChoise *>(audioInputChoise(main, en, true, "", 0.0f, 0.0f, false));
+             QTest::mouseClick(picker->findChild<QCheckBox *>("checkBoxMic"), Qt::LeftButton);
+             return static_cast<QWidget *>(picker->findChild<ToastInfoDialog3 *>());
+         }},
         {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
         {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
         {"desksettingdialog", [](QWidget *main, bool) {
@@ -510,6 +560,8 @@ class TstGallery : public QObject
 {
     Q_OBJECT
 
+    XCompositor m_compositor;
+
 private slots:
     void initTestCase()
     {
@@ -519,24 +571,44 @@ private slots:
         QVERIFY(QDir().mkpath(VARNOLT_SCREENSHOT_DIR));
     }
 
+    void cleanupTestCase() { m_compositor.stop(); }
+
+    // Every window without a compositing manager first, then every window with one.
     void windows_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("english");
-        for (size_t i = 0; i < entries().size(); ++i) {
-            QTest::newRow(qPrintable(QString("%1_zh").arg(entries()[i].name))) << int(i) << false;
-            QTest::newRow(qPrintable(QString("%1_en").arg(entries()[i].name))) << int(i) << true;
+        QTest::addColumn<bool>("composited");
+        for (bool composited : {false, true}) {
+            for (size_t i = 0; i < entries().size(); ++i) {
+                for (bool english : {false, true}) {
+                    const QString name = QString("%1_%2%3").arg(entries()[i].name, english ? "en" : "zh",
+                                                                 composited ? "_composited" : "");
+                    QTest::newRow(qPrintable(name)) << int(i) << english << composited;
+                }
+            }
         }
     }
     void windows()
     {
         QFETCH(int, index);
         QFETCH(bool, english);
+        QFETCH(bool, composited);
+        if (composited) {
+            SKIP_UNLESS(testenv::Need::Compositor, XCompositor::available(), "needs xcompmgr");
+            QVERIFY(m_compositor.start());
+        } else {
+            QVERIFY(m_compositor.stop());
+        }
         g_languageType = english ? LanguageTypeEn : LanguageTypeZh;
         QVERIFY(Translation::apply(g_languageType));
 
         QWidget main;
-        main.setStyleSheet("background:#F2F2F2;");
+        // Its own background only: a style sheet would reach the windows opened over it, its children.
+        QPalette palette = main.palette();
+        palette.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
+        main.setPalette(palette);
+        main.setAutoFillBackground(true);
         main.setGeometry(100, 60, 1200, 750);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -545,9 +617,13 @@ private slots:
         QTest::qWait(150); // past the pop-ups' 100 ms placement animation
 
         const QImage shot = window->grab().toImage();
-        const QString path = QString("%1/%2_%3.png").arg(VARNOLT_SCREENSHOT_DIR, entries()[size_t(index)].name,
-                                                          english ? "en" : "zh");
-        QVERIFY(shot.save(path));
+        const QString base = QString("%1/%2_%3").arg(VARNOLT_SCREENSHOT_DIR, entries()[size_t(index)].name,
+                                                     english ? "en" : "zh");
+        const QString path = base + (composited ? "_composited.png" : ".png");
+        if (!composited)
+            QVERIFY(shot.save(path));
+        // What the user sees there.
+        QVERIFY(screenCapture(window).save(base + (composited ? "_composited.png" : "_screen.png")));
         QCOMPARE(shot.size(), window->size() * window->devicePixelRatioF());
         // Something was drawn: not every pixel is transparent.
         bool drawn = false;

@@ -131,6 +131,16 @@ struct MainWindowTestAccess
     static QMap<QString, SpeakerVoiceprintMatch> &speakerVoiceprintMap(MainWindow &w) { return w.m_speakerVoiceprintMap; }
     static QMap<QString, QString> &speakerRenameMap(MainWindow &w) { return w.m_speakerRenameMap; }
     static std::list<am::DEVICE_AUDIOS> &outputDevicesList(MainWindow &w) { return w.m_outputDevices; }
+    static std::list<am::DEVICE_AUDIOS> &inputDevicesList(MainWindow &w) { return w.m_inputDevices; }
+    // The capture choice of a class (m_inputDeviceId, m_outputDeviceId).
+    static void setCaptureChoice(MainWindow &w, const QString &in, const QString &out)
+    {
+        w.m_inputDeviceId = in;
+        w.m_outputDeviceId = out;
+    }
+    static QWidget *audioInputChoise(MainWindow &w) { return w.m_audioInputChoise.widget(); }
+    static bool &speakerSwitch(MainWindow &w) { return w.m_bSpeakerSwitch; }
+    static bool &speakerSwitchClassEnded(MainWindow &w) { return w.m_bSpeakerSwitchClassEnded; }
 
 
     // Class start, runtime status and messaging.

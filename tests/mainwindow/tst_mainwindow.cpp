@@ -1,6 +1,8 @@
 // The main window as built: its form, construction and reset, interface language, log-in tab, run-state
 // restyling, page switch, audio device lists and dialog presenters. Clicks and typing go through QTest
 // events on the real window; the owned windows that later parts of the program create are handed in.
+#include "../common/environmentskip.h"
+#include "../common/imagecompare.h"
 #include "../common/logcatcher.h"
 #include "common.h"
 #include "confirmdialog.h"
@@ -566,10 +568,10 @@ private slots:
         QCOMPARE(passwd->styleSheet(),
                  (QString(MainWindowStyles::kLoginField) + MainWindowStyles::kPasswdFieldTrailing).arg(sz, sz));
         QVERIFY(user->styleSheet().contains(QString("qproperty-iconSize: %1px %1px;").arg(size)));
-        QCOMPARE(user->actions().first()->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
-                 scaledImage(":/resources/images/t1user_" + suffix + ".png", size));
-        QCOMPARE(passwd->actions().at(1)->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
-                 scaledImage(":/resources/images/t1passwd_notshow_" + suffix + ".png", size));
+        COMPARE_IMAGES(user->actions().first()->icon().pixmap(size, size).toImage(),
+                       scaledImage(":/resources/images/t1user_" + suffix + ".png", size));
+        COMPARE_IMAGES(passwd->actions().at(1)->icon().pixmap(size, size).toImage(),
+                       scaledImage(":/resources/images/t1passwd_notshow_" + suffix + ".png", size));
         QCOMPARE(user->textMargins(), QMargins(2, 0, 10, 0));
         QCOMPARE(passwd->echoMode(), QLineEdit::Password);
     }
@@ -583,14 +585,12 @@ private slots:
         const QImage hidden = eye->icon().pixmap(18, 18).toImage();
         eye->trigger();
         QCOMPARE(passwd->echoMode(), QLineEdit::Normal);
-        QCOMPARE(eye->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32),
-                 QIcon(":/resources/images/t1passwd_show_x2.png").pixmap(18, 18).toImage().convertToFormat(
-                     QImage::Format_ARGB32));
+        COMPARE_IMAGES(eye->icon().pixmap(18, 18).toImage(),
+                       QIcon(":/resources/images/t1passwd_show_x2.png").pixmap(18, 18).toImage());
         eye->trigger();
         QCOMPARE(passwd->echoMode(), QLineEdit::Password);
-        QCOMPARE(eye->icon().pixmap(18, 18).toImage(), QIcon(":/resources/images/t1passwd_notshow_x2.png")
-                                                           .pixmap(18, 18)
-                                                           .toImage());
+        COMPARE_IMAGES(eye->icon().pixmap(18, 18).toImage(),
+                       QIcon(":/resources/images/t1passwd_notshow_x2.png").pixmap(18, 18).toImage());
         QVERIFY(!hidden.isNull());
 
         // With fewer than two actions only the echo mode changes.
@@ -749,7 +749,7 @@ private slots:
         w.setToolButtonsStyle(1, true);
         QCOMPARE(start->styleSheet(), QString(MainWindowStyles::kCaptionActive));
         const QImage stop = start->icon().pixmap(30, 30).toImage();
-        QCOMPARE(stop, QIcon(":/resources/images/t3titlestop@2x.png").pixmap(30, 30).toImage());
+        COMPARE_IMAGES(stop, QIcon(":/resources/images/t3titlestop@2x.png").pixmap(30, 30).toImage());
         w.setToolButtonsStyle(2, false); // another type changes nothing
         QCOMPARE(start->styleSheet(), QString(MainWindowStyles::kCaptionActive));
         w.setToolButtonsStyle(1, false);
@@ -940,8 +940,8 @@ private slots:
     void audioDevices()
     {
         std::list<am::DEVICE_AUDIOS> probe;
-        if (am::device_audios::get_capture_devices(probe) != 0 || probe.size() < 2)
-            QSKIP("no sound server with a microphone");
+        SKIP_UNLESS(testenv::Need::PulseAudio, am::device_audios::get_capture_devices(probe) == 0 && probe.size() >= 2,
+                    "no sound server with a microphone");
         MainWindow w;
         MainWindowTestAccess::setMicrophoneGranted(w, true);
         w.loadAudioInputDevices(false);

@@ -1,7 +1,9 @@
 // Overlay control from the main window: the subtitle mode, the subtitle windows' answers reaching the main
 // window through the queued connections it makes, the pause state following speech, and what a class end
 // leaves of the compact window's feed.
+#include "../common/audiodevice.h"
 #include "../common/logcatcher.h"
+#include "audioinputchoise.h"
 #include "apicodes.h"
 #include "deskshow2item.h"
 #include "dynamictextedit3.h"
@@ -10,12 +12,15 @@
 #include "requestsink.h"
 #include "groupmessagerecords.h"
 #include "groupsendgroupmessagerecognizing.h"
+#include "record_audio.h"
+#include "record_audio_fake.h"
 #include "sendgroupmessagetype.h"
 #include "sentenceinfo.h"
 #include "sentencestore.h"
 #include "sessiontestkit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -265,6 +270,65 @@ private slots:
         emit full()->s_hideAudioInputChoise(true);
         QTRY_VERIFY(!popup->isVisible());
         QCOMPARE(log.matching("slot_deskshow2_hideAudioInputChoise, isFullScreen: true").size(), 1);
+    }
+
+    // One picker for the subtitle windows and the tool bar: above everything when a subtitle window asked for
+    // it (anchored where the window said), an ordinary pop-up above its arrow when the tool bar did; its
+    // speaker toggle shows the transcript's speaker column and is kept for the class; a class end stops its
+    // meters and turns the toggle off, and the next opening takes what the last class start recorded.
+    void audioPickerForOverlayAndToolBar()
+    {
+        auto endpoints = std::make_shared<am::fake_endpoints>();
+        const am::record_audio_factory previous = am::set_record_audio_factory(am::fake_endpoints::factory(endpoints));
+        A::userInfo(*m_w).speakerDiarizationEnabled = 1;
+        A::inputDevicesList(*m_w) = {audioDevice("Default", "Default", true), audioDevice("mic1", "Mic", true)};
+        A::outputDevicesList(*m_w) = {audioDevice("Default", "Default", true), audioDevice("speakers", "Speakers", true)};
+        A::setCaptureChoice(*m_w, "mic1", "");
+        A::speakerSwitch(*m_w) = false;
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+
+        emit compact()->s_showAudioInputChoise(false, 10, 20, 150, 22);
+        QTRY_VERIFY(A::audioInputChoise(*m_w));
+        auto *picker = qobject_cast<AudioInputChoise *>(A::audioInputChoise(*m_w));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible());
+        QVERIFY(picker->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(picker->anchorRect(), QRect(10, 20, 150, 22));
+        QVERIFY(picker->speakerSwitch());
+        QCOMPARE(QString::fromStdString(picker->microphoneRecorder()->get_device_id()), QString("mic1"));
+        QVERIFY(!A::speakerSwitchClassEnded(*m_w));
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QVERIFY(!picker->isVisible());
+
+        auto *arrow = control<QPushButton>(*m_w, "toolButtonT3B2C1");
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QTRY_VERIFY(picker->isVisible());
+        QCOMPARE(A::audioInputChoise(*m_w), picker); // the same picker
+        QVERIFY(!(picker->windowFlags() & Qt::WindowStaysOnTopHint));
+        const QPoint arrowAt = arrow->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(picker->anchorRect(), QRect(arrowAt.x(), arrowAt.y() - picker->height() - arrow->height() + 1,
+                                             arrow->width(), arrow->height()));
+
+        QTest::mouseClick(picker->findChild<QPushButton *>("pushButtonShowSpeaker"), Qt::LeftButton);
+        QTRY_VERIFY(A::showSpeakerColumn(*m_w));
+        QVERIFY(A::meetingSpeakerSwitch(*m_w));
+        bool stored = false;
+        bool reported = false;
+        m_w->loadSpeakerStatusFlag("g1", stored, reported);
+        QVERIFY(stored);
+        QVERIFY(reported);
+
+        m_w->classFinish(true);
+        QVERIFY(!picker->microphoneRecorder());
+        QCOMPARE(endpoints->alive(), 0);
+        QVERIFY(!picker->m_bShowSpeaker);
+        QVERIFY(picker->findChild<QPushButton *>("pushButtonShowSpeaker")->styleSheet().contains("t36setting_off.png"));
+        QVERIFY(A::speakerSwitchClassEnded(*m_w));
+        A::speakerSwitch(*m_w) = true; // what the next class start recorded
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QTRY_VERIFY(picker->m_bShowSpeaker);
+        am::set_record_audio_factory(previous);
     }
 
     // The main window feeds and clears each window through its own signals; a class end forgets the

@@ -2,6 +2,7 @@
 // form, placement, the four layouts, the dialog's OK and its pane assignment, the font buttons, background,
 // logo, tool bar, drag, pause, close, audio input, settings records, and screenshots.
 
+#include "../common/imagecompare.h"
 #include "../common/logcatcher.h"
 #include "deskshow2full.h"
 #include "deskshow2layoutbase.h"
@@ -535,8 +536,7 @@ private slots:
         m_win->showLogo(logo);
         QCOMPARE(log.matching("showLogo, cannot read image:").size(), undecodable ? 1 : 0);
         QPushButton *b = button("pushButtonLogo");
-        const QImage shown = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(shown, QImage(expected).convertToFormat(QImage::Format_ARGB32));
+        COMPARE_IMAGES(b->icon().pixmap(b->iconSize()).toImage(), QImage(expected));
     }
 
     // Off: a 50-pixel top bar without logo, and the audio-input button goes with the logo area, also on

@@ -1,7 +1,8 @@
 // The full-screen subtitle window on an X server of its own with two X screens, as a machine with one X
 // screen per monitor has them: screen 0 is 1920 x 1080, screen 1 is 1280 x 720 (see
-// run-on-two-x-screens.sh). What the server holds for the window (stay-on-top state, no decorations, a
-// 32-bit visual, its place and size), and the window following the main window to the other X screen.
+// tests/common/run-on-own-x-server.sh --two-screens). What the server holds for the window (stay-on-top
+// state, no decorations, a 32-bit visual, its place and size), and the window following the main window to
+// the other X screen.
 
 #include "deskshow2full.h"
 #include "deskshow2testkit.h"
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         QVERIFY(m_x.ok());
         QVERIFY2(m_x.screenCount() == 2 && QGuiApplication::screens().size() == 2,
-                 "run on two X screens (run-on-two-x-screens.sh)");
+                 "run on two X screens (run-on-own-x-server.sh --two-screens)");
         QCOMPARE(screen(0)->geometry(), QRect(0, 0, 1920, 1080));
         QCOMPARE(screen(1)->geometry(), QRect(0, 0, 1280, 720));
         QVERIFY(m_tmp.isValid());

@@ -1,3 +1,4 @@
+#include "../common/environmentskip.h"
 #include "deskshow2item.h"
 #include "dynamictextedit3.h"
 #include "fontsubstitution.h"
@@ -116,8 +117,7 @@ private slots:
     // high: the label grows to it (within the header row), so descenders are not cut off.
     void headerFitsCjkFace()
     {
-        if (platform::installFontSubstitutions().isEmpty())
-            QSKIP("no CJK font installed");
+        SKIP_UNLESS(testenv::Need::Fonts, !platform::installFontSubstitutions().isEmpty(), "no CJK font installed");
         for (bool isFull : {false, true}) {
             DeskShow2Item pane(nullptr, isFull);
             QLabel *label = labelOf(pane);

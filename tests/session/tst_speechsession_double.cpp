@@ -5,6 +5,7 @@
 // the session a second later with the offsets moved on; pause and resume and a change to computer sound
 // keep it going.
 
+#include "../common/environmentskip.h"
 #include "sessiontestkit.h"
 
 #include "clouddouble.h"
@@ -141,10 +142,9 @@ class TstSpeechSessionDouble : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the private PulseAudio of scripts/test");
-        if (QStandardPaths::findExecutable("espeak-ng").isEmpty())
-            QSKIP("needs espeak-ng");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "needs the private PulseAudio of scripts/test");
+        SKIP_UNLESS(testenv::Need::EspeakNg, testenv::hasPrograms({"espeak-ng"}), "needs espeak-ng");
         qputenv("XDG_DATA_HOME", m_dir.filePath("data").toLocal8Bit());
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();

@@ -1,6 +1,7 @@
 // The speech driver against the cloud double's speech service, through our speech SDK layer: every
 // source, the commands, cancellations, diarisation with its PCM, and deletion with chunks still arriving.
 
+#include "../common/environmentskip.h"
 #include "speechtestkit.h"
 
 #include "clouddouble.h"
@@ -694,8 +695,8 @@ private slots:
 
     void microphoneSourceUsesTheSourceLanguage()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("no private PulseAudio (run through scripts/test)");
+        SKIP_UNLESS(testenv::Need::PulseAudio, testenv::privatePulseAnswers(),
+                    "no private PulseAudio (run through scripts/test)");
         m_speech->setScript({line(9600, 32000, "from the microphone", "", {}, "Guest-1", "translation")});
         Owner owner;
         SpeechTrans *st = makeDriver(SpeechInputSType_MIC, "", "", false, owner);

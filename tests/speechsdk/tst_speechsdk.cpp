@@ -1,6 +1,7 @@
 // The speech layer against the cloud double's speech service, in-process: push streams, the translation
 // recogniser, the conversation transcriber, and their failures.
 
+#include "../common/environmentskip.h"
 #include "speechtestutil.h"
 
 #include "clouddouble.h"
@@ -506,8 +507,7 @@ private slots:
     void espeakSpeechFollowsTheScript()
     {
         const QByteArray speech = espeak("good morning everyone");
-        if (speech.isEmpty())
-            QSKIP("espeak-ng or sox is not installed");
+        SKIP_UNLESS(testenv::Need::EspeakNg, !speech.isEmpty(), "espeak-ng or sox is not installed");
         const qint64 begin = 8000;
         const qint64 end = begin + speech.size();
         m_speech->setScript(QJsonArray{line(begin, end, "good morning everyone", "en-US",
@@ -706,7 +706,7 @@ private slots:
         try {
             audio = Audio::AudioConfig::fromDefaultMicrophoneInput();
         } catch (const std::runtime_error &e) {
-            QSKIP(e.what());
+            SKIP_UNLESS(testenv::Need::PulseAudio, false, e.what());
         }
         m_speech->setRecognizer("vad");
         m_speech->setScript(QJsonArray{QJsonObject{{"text", "through the microphone"}}});
@@ -730,7 +730,7 @@ private slots:
         play.start("paplay", {"-d", "micfeed", path});
         if (!play.waitForStarted(2000) || (play.waitForFinished(300) && play.exitCode() != 0)) {
             rec->stopContinuousRecognitionAsync().get();
-            QSKIP("no paplay or no sink micfeed: only the capture itself was checked");
+            SKIP_UNLESS(testenv::Need::PulseAudio, false, "no paplay or no sink micfeed: only the capture itself was checked");
         }
         QTRY_VERIFY_WITH_TIMEOUT(log.count("recognized") >= 1, 5000);
         QCOMPARE(log.of("recognized").front().text, std::string("through the microphone"));
@@ -743,11 +743,10 @@ private slots:
     void pocketSphinxRecognisesEnglish()
     {
 #ifndef CLOUDDOUBLE_HAVE_POCKETSPHINX
-        QSKIP("PocketSphinx is not installed");
+        SKIP_UNLESS(testenv::Need::PocketSphinx, false, "PocketSphinx is not installed");
 #else
         const QByteArray speech = espeak("hello world");
-        if (speech.isEmpty())
-            QSKIP("espeak-ng or sox is not installed");
+        SKIP_UNLESS(testenv::Need::EspeakNg, !speech.isEmpty(), "espeak-ng or sox is not installed");
         m_speech->setRecognizer("pocketsphinx");
         auto stream = Audio::PushAudioInputStream::create();
         auto rec = makeRecognizer(stream, {"de"}, {"zh-CN", "en-US"});

@@ -1,3 +1,4 @@
+#include "../common/imagecompare.h"
 #include "common.h"
 #include "fontsubstitution.h"
 #include "fontweightfloor.h"
@@ -47,7 +48,7 @@ private slots:
         asked.resize(300, 40);
         regular.resize(300, 40);
         // Same face, same pixels: the thin request draws exactly what the regular one does.
-        QCOMPARE(asked.grab().toImage(), regular.grab().toImage());
+        COMPARE_IMAGES(asked.grab().toImage(), regular.grab().toImage());
     }
 
     // The subtitle fonts that getLangFont opens from resources/ttf beside the executable are there.

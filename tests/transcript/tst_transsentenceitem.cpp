@@ -1,5 +1,6 @@
 // A transcript row: status display and spinner, size-hint arithmetic, speaker elision, stripes, column
 // switches, and texts shown exactly as given.
+#include "../common/imagecompare.h"
 #include "dynamictextedit2.h"
 #include "initresources.h"
 #include "loadingwidget.h"
@@ -437,7 +438,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(look(*reused), look(*fresh));
         // And pixel for pixel.
-        QCOMPARE(reused->grab().toImage(), fresh->grab().toImage());
+        COMPARE_IMAGES(reused->grab().toImage(), fresh->grab().toImage());
     }
 
     // Texts are shown exactly as given: markup is neither rendered nor followed to a file.

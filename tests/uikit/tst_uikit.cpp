@@ -1,7 +1,11 @@
+#include "../common/imagecompare.h"
+#include "compositingmanager.h"
 #include "dragmover.h"
 #include "flowlayout.h"
 #include "frame.h"
+#include "framecomposition.h"
 #include "popup.h"
+#include "uikitstyle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -79,6 +83,51 @@ protected:
     }
 };
 
+// Answers what the test sets and counts the questions.
+class FakeCompositingManager : public platform::CompositingManager
+{
+public:
+    FakeCompositingManager() { platform::CompositingManager::setInstance(this); }
+    ~FakeCompositingManager() override { platform::CompositingManager::setInstance(nullptr); }
+    bool isRunning(const QWindow *window) override
+    {
+        asked << window;
+        return running;
+    }
+    bool running = false;
+    QList<const QWindow *> asked;
+};
+
+// A dialog as the one-use dialogs build theirs: a white card inside a 20-pixel margin for the shadow, a
+// title and a button on it.
+struct SampleDialog
+{
+    SampleDialog()
+    {
+        auto *outer = new QVBoxLayout(dialog);
+        outer->setContentsMargins(20, 20, 20, 20);
+        card = new QWidget(dialog);
+        card->setObjectName("widget1");
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QString(uikit::kCardStyle));
+        outer->addWidget(card);
+        auto *inner = new QVBoxLayout(card);
+        auto *title = new QLabel("Title", card);
+        inner->addWidget(title);
+        inner->addWidget(new QPushButton("OK", card));
+        uikit::setupTitledDialog(dialog, title, card, nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->resize(300, 200);
+        dialog->move(50, 50);
+    }
+    ~SampleDialog() { delete dialog; }
+    QDialog *dialog = new QDialog;
+    QWidget *card;
+};
+
+using imagecompare::channelDistance;
+using imagecompare::ring;
+
 QPropertyAnimation *runningAnimation(QWidget *w)
 {
     const auto list = w->findChildren<QPropertyAnimation *>();
@@ -137,6 +186,87 @@ private slots:
         QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(dialog->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    // Without a compositing manager the frame is opaque: its edge a one-pixel line, the shadow's margin
+    // filled, no shadow; where one runs when the frame is shown again, it is translucent with its shadow.
+    void opaqueWithoutCompositor()
+    {
+        FakeCompositingManager manager;
+        SampleDialog d;
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(d.card->graphicsEffect());
+        QVERIFY(shadow);
+        QVERIFY(manager.asked.isEmpty()); // asked when shown, not when built
+
+        d.dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.dialog));
+        QImage shot = d.dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (QRgb p : ring(shot, 0))
+            QVERIFY2(channelDistance(p, uikit::FrameComposition::kDefaultBorder.rgba()) <= 2, qPrintable(QString::number(p, 16)));
+        for (int inset : {1, 5, 10, 19})
+            for (QRgb p : ring(shot, inset))
+                QVERIFY2(channelDistance(p, qRgb(255, 255, 255)) <= 2, qPrintable(QString("%1: %2").arg(inset).arg(p, 0, 16)));
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                QVERIFY(qAlpha(shot.pixel(x, y)) == 255);
+        QVERIFY(!shadow->isEnabled());
+        uikit::FrameComposition *watch = uikit::FrameComposition::of(d.dialog);
+        QVERIFY(watch);
+        QVERIFY(watch->isOpaque());
+        QCOMPARE(manager.asked.size(), 1);
+        QCOMPARE(manager.asked.first(), d.dialog->windowHandle());
+
+        d.dialog->hide();
+        manager.running = true;
+        d.dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.dialog));
+        QCOMPARE(manager.asked.size(), 2);
+        QVERIFY(!watch->isOpaque());
+        QVERIFY(shadow->isEnabled());
+        shot = d.dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(shot.pixel(0, 0)), 0); // the corner of the margin shows what lies behind
+        // Under the card's bottom edge, the soft shadow: neither nothing nor opaque.
+        const int below = qAlpha(shot.pixel(shot.width() / 2, d.card->geometry().bottom() + 4));
+        QVERIFY2(below > 0 && below < 255, qPrintable(QString::number(below)));
+
+        // And back: the check is made at every show.
+        d.dialog->hide();
+        manager.running = false;
+        d.dialog->show();
+        QCOMPARE(manager.asked.size(), 3);
+        QVERIFY(watch->isOpaque());
+        QVERIFY(!shadow->isEnabled());
+    }
+
+    // A frame whose own child covers it whole (the toasts' pill) still shows its edge line, in the colours
+    // it was given; a pop-up gets the same look.
+    void opaqueLookOfAFullPill()
+    {
+        FakeCompositingManager manager;
+        QWidget owner;
+        QWidget popup(&owner);
+        auto *layout = new QVBoxLayout(&popup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pill = new QWidget(&popup);
+        pill->setAttribute(Qt::WA_StyledBackground);
+        pill->setStyleSheet("background-color: #FFEEEE; border-radius: 20px;");
+        layout->addWidget(pill);
+        uikit::setupPopupFrame(&popup);
+        uikit::setOpaqueFrameColors(&popup, uikit::kWarningToastFill, uikit::kWarningToastBorder);
+        popup.setFixedSize(240, 40);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        const QImage shot = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (QRgb p : ring(shot, 0))
+            QVERIFY2(channelDistance(p, uikit::kWarningToastBorder.rgba()) <= 2, qPrintable(QString::number(p, 16)));
+        // Inside the rounded corner: the fill, not black.
+        QVERIFY(channelDistance(shot.pixel(2, 2), uikit::kWarningToastFill.rgba()) <= 2);
+        QVERIFY(channelDistance(shot.pixel(120, 20), uikit::kWarningToastFill.rgba()) <= 2);
+        // The edge takes no clicks.
+        auto *edge = popup.findChild<QWidget *>("frameCompositionEdge");
+        QVERIFY(edge && edge->isVisible() && edge->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(popup.childAt(0, 0), pill);
+        QVERIFY(uikit::FrameComposition::of(&popup) && uikit::FrameComposition::of(&popup)->isOpaque());
     }
 
     // Under the button's centre, 10 pixels of rise, never left of the screen; the right edge is free.

@@ -2,13 +2,14 @@
 // name under ":/resources/images/", and the default overlay logos that the program reads from the "logo"
 // folder beside its executable. Everything is drawn here with simple shapes and our own wordmark.
 //
-//   genimages RESOURCES_DIR [--sheet FILE]
+//   genimages RESOURCES_DIR [--sheet FILE]     (--help for the usage)
 //
 // writes RESOURCES_DIR/images/*.png (stale images there are removed), RESOURCES_DIR/images.qrc and
 // RESOURCES_DIR/logo/*.png; --sheet also writes a contact sheet of every image for a look.
 
 #include "painting.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -727,15 +728,25 @@ QImage contactSheet(const std::vector<std::pair<QString, QImage>> &images)
 
 int main(int argc, char *argv[])
 {
+    // It only paints into images: no display needed, also for --help.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: genimages RESOURCES_DIR [--sheet FILE]\n");
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Draws every built-in image of the program into RESOURCES_DIR/images, "
+                                     "RESOURCES_DIR/logo and RESOURCES_DIR/images.qrc.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("RESOURCES_DIR", "the resources folder to write into");
+    const QCommandLineOption sheetOption("sheet", "also write a contact sheet of every image to FILE", "FILE");
+    parser.addOption(sheetOption);
+    // Unknown options and --help end the program here (with a message, or the usage).
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "genimages: give exactly one RESOURCES_DIR\n\n%s", qPrintable(parser.helpText()));
         return 2;
     }
-    const QString root = args.at(1);
-    const int sheetAt = args.indexOf("--sheet");
-    const QString sheetPath = sheetAt > 0 && sheetAt + 1 < args.size() ? args.at(sheetAt + 1) : QString();
+    const QString root = parser.positionalArguments().first();
+    const QString sheetPath = parser.value(sheetOption);
 
     defineTitleBarAndLogIn();
     defineMeetingPage();
