@@ -5,6 +5,7 @@
 // language at that size. The subtitle-mode dialog's two style buttons then switch which window's settings
 // show. All by mouse and keyboard.
 
+#include "../common/imagecompare.h"
 #include "classwindowfixture.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
@@ -143,7 +144,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(overlay->getSetting().bgSetting.transparency, 40, 5000);
         QCOMPARE(overlay->getSetting().langSetting.langs.first().fontSize, 40);
         // Painted: the background at 40 % (alpha 102), the language at 40 pixels in a taller pane.
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(backgroundAlpha(overlay) - SubtitleSettingSteps::backgroundAlpha(40)) <= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(backgroundAlpha(overlay) - SubtitleSettingSteps::backgroundAlpha(40))
+                                     <= imagecompare::kTolerance,
+                                 5000);
         QCOMPARE(pane->findChild<DynamicTextEdit3 *>()->fontSize(), DeskShow2Item::allowedTextSize(40));
         int paneHeight = 0;
         pane->getItemMinHeight(paneHeight);
