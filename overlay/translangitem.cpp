@@ -40,6 +40,10 @@ TransLangItem::TransLangItem(QWidget *parent)
     settingspage::styleCombo(ui->comboBox_2, 32);
     // The longest font name ("Noto Serif Japanese") needs the room up to the arrow's own 20 pixels.
     settingspage::styleCombo(ui->comboBox, 20, 8);
+    // The name wraps inside the row's fixed height; the layouts need not measure the wrapped text for it.
+    QSizePolicy labelPolicy = ui->labelLang->sizePolicy();
+    labelPolicy.setHeightForWidth(false);
+    ui->labelLang->setSizePolicy(labelPolicy);
     ui->comboBox->setToolTip(QObject::tr("字体"));
     ui->comboBox_2->setToolTip(QObject::tr("字号"));
     ui->widget_4->setToolTip(QObject::tr("颜色"));

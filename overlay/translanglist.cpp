@@ -18,6 +18,8 @@ TransLangList::TransLangList(QWidget *parent)
     // Rows scroll by pixels, so that the thin bar moves smoothly.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
+    // Every row is as high as the next: the list lays them out without asking each.
+    setUniformItemSizes(true);
     setFocusPolicy(Qt::NoFocus);
 
     m_scrollBar->setStyleSheet(

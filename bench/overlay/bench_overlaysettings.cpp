@@ -5,7 +5,8 @@
 //  - BM_GetSetting: collecting the seven pages;
 //  - BM_FontStep: the window's font button stepping every row (up and down in turn).
 // Median and p99 per call in ms (median_ms, p99_ms) and, for the calls that change what shows, of the call
-// with the dialog's repaint after it (frame_median_ms, frame_p99_ms), against a 16.7 ms frame. Log lines are dropped. Runs on the offscreen
+// with the dialog's repaint after it (frame_median_ms, frame_p99_ms), against a 16.7 ms frame; the same in
+// the GUI thread's own CPU time (cpu_ columns), which leaves out what the machine's other work adds. Log lines are dropped. Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 #include "../benchutil.h"
 #include "deskshow2settingdialog.h"
@@ -36,22 +37,27 @@ std::unique_ptr<DeskShow2SettingDialog> makeDialog(const DeskShow2SettingInfo &s
     return d;
 }
 
-// Times a call per iteration, and the call with the dialog's repaint after it.
+// Times a call per iteration, and the call with the dialog's repaint after it, in wall time and in the GUI
+// thread's own CPU time.
 template <typename Call>
 void measureCallAndFrame(benchmark::State &state, QWidget &dialog, Call call)
 {
-    std::vector<double> calls;
-    std::vector<double> frames;
+    std::vector<double> calls, frames, cpuCalls, cpuFrames;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu = benchutil::threadCpuMs();
         call();
         calls.push_back(elapsedMs(t));
+        cpuCalls.push_back(benchutil::threadCpuMs() - cpu);
         dialog.repaint();
         frames.push_back(elapsedMs(t));
+        cpuFrames.push_back(benchutil::threadCpuMs() - cpu);
     }
     benchutil::reportMedianP99(state, calls, "ms");
     benchutil::reportMedianP99(state, frames, "ms", "frame_");
+    benchutil::reportMedianP99(state, cpuCalls, "ms", "cpu_");
+    benchutil::reportMedianP99(state, cpuFrames, "ms", "cpu_frame_");
 }
 
 DeskShow2SettingInfo twelve()
