@@ -224,11 +224,7 @@ void MainWindow::initMainWindow()
     m_offsetLast = 0;
     clearSentenceStores();
 
-    m_bShowLangCh2 = false;
-    ui->listWidget->showLangCh2(false);
-    ui->widget_13->hide();
-    ui->widget_22->hide();
-    adjustLayoutBySpeechRunStat();
+    setSecondTargetColumnShown(false);
 
     m_bShowSpeaker = false;
     ui->listWidget->showSpeaker(false);

@@ -127,6 +127,12 @@ public:
     void updateMaxButtonStyle();
     void onTabChanged(int index);
 
+    // --- frameless window (mainwindow_frame.cpp) and full screen (mainwindow_fullscreen.cpp)
+    // Whether a point in window coordinates is on the resize border; keeps its border flags for the press.
+    bool hitTestEdges(const QPoint &pos);
+    void slideOutPanels();
+    void slideInPanels();
+
     // --- run-state layout and button styles (mainwindow_styles.cpp)
     void setToolButtonsStyle(int type, bool active) override;
     void addLoginLineEditIcons();
@@ -138,6 +144,11 @@ public:
 
     // --- columns (mainwindow_columns.cpp)
     void showSpeaker(bool show);
+    // The transcript's third column (the second target language) shown or hidden, header and live box with it.
+    void setSecondTargetColumnShown(bool show);
+    // The second target's column hidden and emptied, the picker back to its hint; the audience's targets
+    // are sent anew when a second target was chosen.
+    void closeSecondTargetColumn();
 
     // --- audio devices (mainwindow_devices.cpp)
     void loadAudioInputDevices(bool loadMicrophonePermissions);
@@ -558,14 +569,38 @@ private slots:
     void on_toolButtonT3B5_clicked();
     void on_pushButtonAccurateTrans_clicked();
 
+    // the class's word libraries (mainwindow_librarysettings.cpp)
+    void on_toolButtonT3B8_clicked();
+
     // filled by the parts that own them (mainwindow_pending.cpp until then)
-    void slot_timerMouse();
     void slot_timerHearbeat();
+
+    // the title bar (mainwindow_frame.cpp), full screen (mainwindow_fullscreen.cpp)
+    void on_pushButtonMin_clicked();
+    void on_pushButtonMax_clicked();
+    void on_pushButtonClose_clicked();
+    void on_toolButtonT3B7_clicked();
+    // The cursor poll of full screen: the bars slide in near the top and bottom edges.
+    void slot_timerMouse();
+
+    // the test bar of the web page (mainwindow_web.cpp)
+    void on_pushButtonT2Test_clicked();
+
+    // the class page's switches (mainwindow_meetingbar.cpp) and its third column (mainwindow_columns.cpp)
+    void on_pushButton_3_clicked();
+    void on_pushButton_4_clicked();
+    void on_toolButtonT3B2_clicked();
+    void on_toolButtonT3B3_clicked();
+    void on_pushButtonT3Y3Close_clicked();
 
     // sentences (mainwindow_sentences.cpp): the list is about to delete these rows
     void slot_sentenceItemsRemoved(QList<TransSentenceItem *> items);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -607,7 +642,8 @@ private:
     void handleClassEndReply(const QByteArray &body, bool isEndGroup);
     void showClassEndFailure(bool isEndGroup);
     void classEndAbandoned(const char *why);
-    void hideSecondTargetColumn();
+    // The title bar and the tool bar, each with its place when slid out of sight in full screen.
+    QList<QPair<QWidget *, QPoint>> barsOutOfSight() const;
     // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).
     void shutDownMessaging();
     StatusReportQueue &statusReportQueue();

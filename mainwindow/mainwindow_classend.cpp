@@ -14,6 +14,7 @@
 #include "logmask.h"
 #include "mediabase.h"
 #include "meetingcodedialog.h"
+#include "meetingpageaddress.h"
 #include "serviced.h"
 #include "speechruncmd.h"
 #include "timesource.h"
@@ -351,15 +352,6 @@ void MainWindow::slot_forcedQuit(bool)
 
 // ---------------------------------------------------------------- the teardown
 
-void MainWindow::hideSecondTargetColumn()
-{
-    m_bShowLangCh2 = false;
-    ui->listWidget->showLangCh2(false);
-    ui->widget_13->hide();
-    ui->widget_22->hide();
-    adjustLayoutBySpeechRunStat();
-}
-
 void MainWindow::classFinish(bool isEndGroup)
 {
     // 1
@@ -391,22 +383,9 @@ void MainWindow::classFinish(bool isEndGroup)
         compact->cleanContent();
     }
 
-    // 6
-    hideSecondTargetColumn();
-
-    // 7. The audience's target list without the second target, while the class's ids are still there.
-    if (m_secondTarLangId > 0) {
-        m_secondTarLangId = 0;
-        do_setStudentTranToLang(getAllLangIds(0));
-    } else {
-        m_secondTarLangId = 0;
-    }
-
-    // 8
-    ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
-    ui->listWidget->clearLangCh2();
-    clear(3);
-    clearTextSegs(3);
+    // 6-8. The second target's column goes; the audience's target list loses the second target while the
+    // class's ids are still there.
+    closeSecondTargetColumn();
 
     // 9
     if (classHeld)
@@ -441,7 +420,7 @@ void MainWindow::classFinish(bool isEndGroup)
     setToolButtonsStyle(1, false);
     hideAndClearOverlays();
     m_deskshowLangIDs.clear();
-    hideSecondTargetColumn();
+    setSecondTargetColumnShown(false);
     showSpeaker(false);
     adjustLayoutBySpeechRunStat();
 
@@ -469,6 +448,9 @@ void MainWindow::classFinish(bool isEndGroup)
     m_rawFiles.clear();
     if (m_media) {
         m_media->stop();
+        // A class left (not ended) may be resumed: what it recorded last is kept on disk for it.
+        if (!isEndGroup)
+            m_media->saveLastWavFile();
         delete m_media;
         m_media = nullptr;
     }
@@ -480,7 +462,7 @@ void MainWindow::classFinish(bool isEndGroup)
     const QString url = currentPageUrl();
     const bool isReservation = url.contains("reservation");
     qInfo().noquote() << "classFinish,  m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
-                             + ", curUrl:" + LogMask::mask(url) + ", isReservation=" + QString::number(isReservation);
+                             + ", curUrl:" + MeetingPageAddress::forLog(url) + ", isReservation=" + QString::number(isReservation);
     if (logoutFlag || !m_userInfo.isLogin) {
         qInfo() << "classFinish, signing out, the page is not loaded";
     } else if (!m_bWebLoaded) {

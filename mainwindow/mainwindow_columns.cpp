@@ -10,3 +10,36 @@ void MainWindow::showSpeaker(bool show)
     ui->widget_23->setVisible(show);
     adjustLayoutBySpeechRunStat();
 }
+
+void MainWindow::setSecondTargetColumnShown(bool show)
+{
+    m_bShowLangCh2 = show;
+    ui->listWidget->showLangCh2(show);
+    ui->widget_13->setVisible(show);
+    ui->widget_22->setVisible(show);
+    adjustLayoutBySpeechRunStat();
+}
+
+void MainWindow::on_toolButtonT3B3_clicked()
+{
+    setSecondTargetColumnShown(true);
+}
+
+void MainWindow::on_pushButtonT3Y3Close_clicked()
+{
+    closeSecondTargetColumn();
+}
+
+void MainWindow::closeSecondTargetColumn()
+{
+    setSecondTargetColumnShown(false);
+    // The audience's targets change only when there was a second one.
+    const int secondTarget = m_secondTarLangId;
+    m_secondTarLangId = 0;
+    if (secondTarget > 0)
+        do_setStudentTranToLang(getAllLangIds(0));
+    ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
+    ui->listWidget->clearLangCh2();
+    clear(3);
+    clearTextSegs(3);
+}

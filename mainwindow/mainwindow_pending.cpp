@@ -7,11 +7,6 @@
 
 #include <QDebug>
 
-void MainWindow::slot_timerMouse()
-{
-    qInfo() << "slot_timerMouse, full screen is not part of this build yet";
-}
-
 void MainWindow::slot_APPVersion_finish(QByteArray body)
 {
     qInfo() << "slot_APPVersion_finish data: " << LogMask::mask(body) << ", the upgrade flow is not part of this build yet";

@@ -183,3 +183,13 @@ void MainWindow::slot_webrun()
         m_bUpgradeChecked = true;
     }
 }
+
+void MainWindow::on_pushButtonT2Test_clicked()
+{
+    const QString typed = ui->lineEditT2Test->text().trimmed();
+    qInfo().noquote() << "on_pushButtonT2Test_clicked, url:" + typed;
+    if (!m_webBrowser || typed.isEmpty())
+        return;
+    // A typed address may lack its scheme ("127.0.0.1:8080/page"): read it as a person would mean it.
+    m_webBrowser->load(QUrl::fromUserInput(typed));
+}

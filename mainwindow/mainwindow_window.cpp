@@ -1,15 +1,10 @@
-// The frameless window's own drawing and events, and leaving full screen.
+// The frameless window's own drawing and events.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "mainwindowstyles.h"
-#include "windowcomposition.h"
-
-#include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 void MainWindow::paintEvent(QPaintEvent *event)
 {
@@ -88,19 +83,4 @@ void MainWindow::updateMaxButtonStyle()
                                              "QPushButton:pressed{%1border:none;}\n"
                                              "QPushButton:focus { outline: none; }")
                                          .arg(url));
-}
-
-void MainWindow::disFullscreen()
-{
-    ui->widgetTop2->show();
-    ui->widgetT3Bottom2->show();
-    ui->toolButtonT3B7->setHoverStyleAndIcon(MainWindowStyles::kCaptionActive,
-                                             ":/resources/images/t3fullscreen_hover@2x.png");
-    ui->toolButtonT3B7->setNormalStyleAndIcon(MainWindowStyles::kCaptionNormal, ":/resources/images/t3fullscreen@2x.png");
-    ui->toolButtonT3B7->setText(QObject::tr("全屏"));
-    platform::WindowComposition::instance().setHasBorderInFullScreen(windowHandle(), false);
-    m_mouseTimer->stop();
-    emit s_disFullscreen();
-    m_bPanelsShown = false;
-    showNormal();
 }

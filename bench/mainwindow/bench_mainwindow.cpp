@@ -10,11 +10,11 @@
 #include "common.h"
 #include "config.h"
 #include "mainwindow.h"
+#include "mainwindowbenchmain.h"
 #include "mainwindowtestaccess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 double elapsedMs(const QElapsedTimer &t)
 {
@@ -116,14 +114,5 @@ BENCHMARK(BM_LoadAudioInputDevices)->Arg(0)->Arg(1)->Iterations(100)->Unit(bench
 
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler(quietLog);
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    if (!prepareMainWindowEnvironment(tmp))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    s_window.reset();
-    return 0;
+    return benchutil::runMainWindowBenchmarks(argc, argv, false, [] { s_window.reset(); });
 }

@@ -674,6 +674,75 @@ phone to view</translation>
     </message>
 </context>
 <context>
+    <name>MeetingSettingDialog</name>
+    <message>
+        <source>高级设置</source>
+        <translation>Advanced Settings</translation>
+    </message>
+    <message>
+        <source>去设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>术语库</source>
+        <translation>Term Library</translation>
+    </message>
+    <message>
+        <source>语音热词</source>
+        <translation>Voice Hot Words</translation>
+    </message>
+    <message>
+        <source>原文优化</source>
+        <translation>Original Text Optimization</translation>
+    </message>
+    <message>
+        <source>敏感词</source>
+        <translation>Sensitive Words</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSettingItem</name>
+    <message>
+        <source>Please Select</source>
+        <translation>Please Select</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please Select</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSettingItemChoise</name>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Supports selecting up to %1 trending keywords.</source>
+        <translation>Supports selecting up to %1 trending keywords.</translation>
+    </message>
+    <message>
+        <source>热词支持选择%1条。</source>
+        <translation>Supports selecting up to %1 trending keywords.</translation>
+    </message>
+    <message>
+        <source>Same language pair can only be selected once.</source>
+        <translation>Same language pair can only be selected once.</translation>
+    </message>
+    <message>
+        <source>同一语种/语种方向，仅可选1个库。</source>
+        <translation>Same language pair can only be selected once.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Speaker%1</source>
@@ -906,8 +975,16 @@ Please do not select it again.</translation>
         <translation>Font</translation>
     </message>
     <message>
-        <source>字号</source>
-        <translation>Font Size</translation>
+        <source>还原</source>
+        <translation>ESC</translation>
+    </message>
+    <message>
+        <source>麦克风已开启</source>
+        <translation>The microphone is turned on</translation>
+    </message>
+    <message>
+        <source>麦克风已关闭</source>
+        <translation>The microphone is turned off</translation>
     </message>
     <message>
         <source>邀请你成为会议发言人</source>
@@ -920,6 +997,10 @@ Please do not select it again.</translation>
     <message>
         <source>颜色</source>
         <translation>Text Color</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Font Size</translation>
     </message>
 </context>
 <context>

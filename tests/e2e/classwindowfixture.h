@@ -74,6 +74,18 @@ protected:
         QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
+    // The host's target languages as the double has them for a class; empty without the class or host.
+    QStringList hostTargetLanguages(const QString &groupId)
+    {
+        const auto state = m_api->classState(groupId);
+        if (!state)
+            return {};
+        for (const cd::ClassMember &m : state->members)
+            if (m.host)
+                return m.tarLangs;
+        return {};
+    }
+
     // The demo account typed into the log-in form and the button pressed. Pages loaded before it belong to
     // an earlier sign-in: waitForPage waits for a load after this one.
     void typeAndSignIn()

@@ -29,6 +29,9 @@
 #include "languageitemdata.h"
 #include "meetingcodedialog.h"
 #include "meetingcodeqrcodedialog.h"
+#include "meetingsetting_dialog.h"
+#include "meetingsettingitem.h"
+#include "meetingsettingitemchoise.h"
 #include "sentenceinfo.h"
 #include "fontsubstitution.h"
 #include "frame.h"
@@ -51,6 +54,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -364,6 +368,82 @@ QWidget *accountCard(QWidget *main, int remaining, const QString &version, const
     return card;
 }
 
+// The library settings as the main window fills them for a class: many hot words (more than fit, so a
+// "+n" chip), a long sensitive-word name, a term library whose name has a comma, no optimisation.
+MeetingSettingDialog *librarySettings(QWidget *main, bool english)
+{
+    g_langList.clear();
+    const char *langs[][4] = {{"1", "中文", "Chinese", "zh-CN"}, {"2", "英语", "English", "en-US"}, {"3", "日语", "Japanese", "ja-JP"}};
+    for (const auto &l : langs) {
+        LanguageItemData item;
+        item.languageId = QString(l[0]).toInt();
+        item.langNameZh = QString::fromUtf8(l[1]);
+        item.langNameEn = l[2];
+        item.speechLanguageCode = l[3];
+        g_langList.append(item);
+    }
+    auto lib = [](const char *id, const char *name, int words, const char *src, const char *tar, bool chosen) {
+        LibraryInfo info;
+        info.libraryId = id;
+        info.libraryName = QString::fromUtf8(name);
+        info.wordCount = words;
+        info.srcLang = src;
+        info.tarLang = tar;
+        info.bSelected = chosen;
+        return info;
+    };
+    const QVector<LibraryInfo> hot{lib("L1", "Physics terms", 120, "2", "1", true), lib("L4", "课堂常用语", 240, "1", "", true),
+                                   lib("L5", "Campus names", 60, "", "", true), lib("L10", "实验室器材", 40, "3", "", true),
+                                   lib("L11", "Guest speakers", 25, "2", "", true), lib("L12", "Exam words", 30, "", "", false)};
+    const QVector<LibraryInfo> sensitive{lib("L2", "Filtered words", 3, "1", "2", false),
+                                         lib("L8", "公开课敏感词过滤（春季学期全校通用版本）", 86, "1", "", true)};
+    const QVector<LibraryInfo> terms{lib("L3", "Course glossary", 40, "2", "1", true), lib("L6", "Lab glossary", 25, "2", "1", false),
+                                     lib("L7", "Chemistry, Biology", 18, "3", "1", true)};
+    const QVector<LibraryInfo> optimize{lib("L9", "Lecture cleanup", 15, "", "", false)};
+    Q_UNUSED(english);
+    auto *dialog = new MeetingSettingDialog(main);
+    dialog->setLibraryItems(hot, sensitive, terms, optimize);
+    dialog->show();
+    return dialog;
+}
+
+// One kind's picker opened by a press on its field, as the host opens it.
+QWidget *libraryPicker(QWidget *main, bool english, MeetingSettingDialog::Kind kind)
+{
+    MeetingSettingDialog *dialog = librarySettings(main, english);
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning() << "libraryPicker, the dialog was not exposed";
+    QTest::mousePress(dialog->field(kind), Qt::LeftButton, Qt::NoModifier, QPoint(300, 17));
+    return dialog->picker(kind);
+}
+
+// The hot-word picker after a tick past 500 words, with its toast where it shows on screen: both windows
+// drawn into one picture.
+QWidget *libraryPickerWithToast(QWidget *main, bool english)
+{
+    auto *picker = static_cast<MeetingSettingItemChoise *>(libraryPicker(main, english, MeetingSettingDialog::HotWords));
+    if (!QTest::qWaitForWindowExposed(picker))
+        qWarning() << "libraryPickerWithToast, the picker was not exposed";
+    QTest::qWait(150);
+    picker->row("L12")->setChecked(true); // 485 + 30 words
+    ToastInfoDialog3 *toast = picker->toast();
+    if (!QTest::qWaitForWindowExposed(toast))
+        qWarning() << "libraryPickerWithToast, the toast was not exposed";
+    // The English toast is wider than the picker: the picture holds both whole.
+    const QRect both = picker->frameGeometry().united(toast->frameGeometry());
+    QPixmap shot(both.size());
+    shot.fill(Qt::transparent);
+    QPainter painter(&shot);
+    painter.drawPixmap(picker->pos() - both.topLeft(), picker->grab());
+    painter.drawPixmap(toast->pos() - both.topLeft(), toast->grab());
+    painter.end();
+    auto *view = new QLabel(main, Qt::Tool | Qt::FramelessWindowHint);
+    view->setPixmap(shot);
+    view->resize(shot.size());
+    view->show();
+    return view;
+}
+
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> list = {
@@ -545,6 +625,15 @@ const std::vector<Entry> &entries()
         {"userinfodialog", [](QWidget *main, bool) { return accountCard(main, 3725 + 86400 * 3, "2.0.0", QString()); }},
         {"userinfodialog_overdrawn", [](QWidget *main, bool) { return accountCard(main, -120, QString(), QString()); }},
         {"userinfodialog_inclass", [](QWidget *main, bool) { return accountCard(main, 3725, "2.0.0", "g1001"); }},
+        {"meetingsettingdialog", [](QWidget *main, bool en) { return static_cast<QWidget *>(librarySettings(main, en)); }},
+        {"meetingsettingitemchoise_terms", [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Term); }},
+        {"meetingsettingitemchoise_hotwords",
+         [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::HotWords); }},
+        {"meetingsettingitemchoise_optimize",
+         [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Optimize); }},
+        {"meetingsettingitemchoise_sensitive",
+         [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Sensitive); }},
+        {"meetingsettingitemchoise_toast", [](QWidget *main, bool en) { return libraryPickerWithToast(main, en); }},
         {"accuratetransinfodialog", [](QWidget *main, bool) {
              auto *dialog = new AccurateTransInfoDialog(main);
              dialog->show();

@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QList>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 
 // What the tests of the main window read and set that its later parts will fill (owned windows, class and
@@ -43,6 +44,21 @@ struct MainWindowTestAccess
     static bool firstShowAccurateTrans(MainWindow &w) { return w.m_bFirstShowAccurateTrans; }
     static QTimer *heartbeatTimer(MainWindow &w) { return w.m_heartbeatTimer; }
     static QTimer *mouseTimer(MainWindow &w) { return w.m_mouseTimer; }
+    // The frameless window's drag, resize and full-screen state.
+    static int edgeFlags(MainWindow &w) { return w.m_edgeFlags; }
+    static bool dragging(MainWindow &w) { return w.m_bDragging; }
+    static bool resizing(MainWindow &w) { return w.m_bResizing; }
+    static bool &panelsShown(MainWindow &w) { return w.m_bPanelsShown; }
+    // The bars' slides of full screen that have not stopped yet.
+    static QList<QPropertyAnimation *> runningSlides(MainWindow &w)
+    {
+        QList<QPropertyAnimation *> out;
+        for (QPropertyAnimation *a : w.findChildren<QPropertyAnimation *>()) {
+            if (a->state() == QAbstractAnimation::Running)
+                out << a;
+        }
+        return out;
+    }
     static QList<QTimer *> queryTimers(MainWindow &w)
     {
         return {w.m_5minQueryTimer, w.m_10sQueryTimer, w.m_5sQueryTimer, w.m_1sQueryTimer};

@@ -257,6 +257,23 @@ httplib::Server &CloudDouble::http()
     return *m_http;
 }
 
+void CloudDouble::controlPost(const std::string &path, ControlHandler handler)
+{
+    m_http->Post(path, [handler](const httplib::Request &req, httplib::Response &res,
+                                 const httplib::ContentReader &content) {
+        httplib::Request withBody = req;
+        const bool declared = req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
+        if (declared && !content([&withBody](const char *data, size_t length) {
+                withBody.body.append(data, length);
+                return true;
+            })) {
+            res.status = 400;
+            return;
+        }
+        handler(withBody, res);
+    });
+}
+
 void CloudDouble::addWsRoute(const QString &pathPrefix, WsHandler handler)
 {
     // Longest prefix first, so "/v1/ws" and "/v1/ws/speech" can live side by side.

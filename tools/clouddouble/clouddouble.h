@@ -27,6 +27,8 @@ class QWebSocketServer;
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace cd {
@@ -85,6 +87,10 @@ public:
     const QJsonObject &fixtures() const;
 
     httplib::Server &http();
+    // A /_control/ POST route. Tools send such requests without a body (curl -X POST): one without a
+    // length is taken at once as an empty body, rather than waiting for the connection to end.
+    using ControlHandler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    void controlPost(const std::string &path, ControlHandler handler);
 
     // A websocket connection whose request path starts with the prefix goes to the handler, on wsThread().
     // The socket has no parent; the handler wires its signals and keeps, closes or deletes it. Whatever is

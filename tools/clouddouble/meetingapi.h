@@ -1,10 +1,11 @@
 #pragma once
 
 // The meeting service's HTTP API as the double plays it: accounts, languages, libraries, phrases, classes
-// and the version check, from the "meeting" fixtures. Signed operations must carry a valid signature suffix
-// and the "Accesstoken" header of a signed-in user. Every request is journalled as decoded; tests can script
-// any path's next replies (status, code, body, delay, dropped connection) in-process or under
-// /_control/meeting/:
+// and the version check, from the "meeting" fixtures (a library marked "bSelected" there is chosen for
+// every new class; the class's choice is then what updateLibraryConfig last set). Signed operations must
+// carry a valid signature suffix and the "Accesstoken" header of a signed-in user. Every request is
+// journalled as decoded; tests can script any path's next replies (status, code, body, delay, dropped
+// connection) in-process or under /_control/meeting/:
 //   GET  journal[?path=P]   decoded requests, oldest first      POST journal/clear
 //   POST script  {"path","status","body","code","omitCode","delayMs","drop","times"}
 //   POST delay   {"path","minMs","maxMs"}  a random delay before every request of the path reaches the

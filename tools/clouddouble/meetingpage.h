@@ -12,7 +12,8 @@
 // The page polls the double for scripted actions, so tests can act in it as a user would:
 //   POST /_control/page/action {"action": ..., "page": ..., ...}   queued for the next poll of a page whose
 //        address contains "page" (any page when it is absent)
-//        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title"}
+//        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title",
+//                     "groupId": handed to CreateClass in place of the created class's id (a faulty page)}
 //        startOnly
 //        openLink     {"url", "how": "anchor" (a link with a target, the default) | "window" (window.open)}
 //        chooseFile   brings the file field's button into view; reports its rectangle ("fileInputReady"), where a
