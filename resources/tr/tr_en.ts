@@ -334,10 +334,152 @@ meeting recording.</translation>
     </message>
 </context>
 <context>
+    <name>DeskShow2BgSetting</name>
+    <message>
+        <source>背景样式：</source>
+        <translation>Background:</translation>
+    </message>
+    <message>
+        <source>透明度：</source>
+        <translation>Opacity:</translation>
+    </message>
+</context>
+<context>
     <name>DeskShow2Full</name>
     <message>
         <source>麦克风声音</source>
         <translation>Microphone Audio</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2LangSetting</name>
+    <message>
+        <source>字幕语种：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>添加语种</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>识别中字幕浅色显示</source>
+        <translation>Identifying subtitles
+displayed in light colors</translation>
+    </message>
+    <message>
+        <source>字幕上方显示语种名</source>
+        <translation>Show Language Above
+Subtitle</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2LayoutSetting</name>
+    <message>
+        <source>文字排版：</source>
+        <translation>Text Layout:</translation>
+    </message>
+    <message>
+        <source>横向</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>纵向</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>左右</source>
+        <translation>Side by Side</translation>
+    </message>
+    <message>
+        <source>左右均分</source>
+        <translation>Split Evenly</translation>
+    </message>
+    <message>
+        <source>横向、纵向排版最多6个语种，左右排版最多8个语种，左右均分排版最多12个语种</source>
+        <translation>Maximum 6 languages for horizontal/vertical layout, and up to 8 languages
+for left-right layout, and up to 12 languages for left-right share layout</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2LogoSetting</name>
+    <message>
+        <source>Logo设置：</source>
+        <translation>Logo:</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>比例：</source>
+        <translation>比例：</translation>
+    </message>
+    <message>
+        <source>上传Logo</source>
+        <translation>upload</translation>
+    </message>
+    <message>
+        <source>支持扩展名：png/jpg/jpeg，</source>
+        <translation>Supported formats: PNG/JPG/JPEG.</translation>
+    </message>
+    <message>
+        <source>不显示</source>
+        <translation>不显示</translation>
+    </message>
+    <message>
+        <source>文件超过10M，请重新选择</source>
+        <translation>The file is larger than 10 MB. Please choose another one.</translation>
+    </message>
+    <message>
+        <source>图片尺寸过大，宽高不能超过4096px</source>
+        <translation>The image is too large: at most 4096 px on each side.</translation>
+    </message>
+    <message>
+        <source>仅支持png/jpg/jpeg格式的图片</source>
+        <translation>Only PNG and JPEG images are supported.</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2OtherSetting</name>
+    <message>
+        <source>收起更多设置</source>
+        <translation>Hide More Settings</translation>
+    </message>
+    <message>
+        <source>字幕大小：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>宽：</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>高：</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>字幕整体大小，可设置成16：9、4：3比例尺寸，当前屏幕分辨率：</source>
+        <translation>Overall subtitle size. Can be set to 16:9 or 4:3. Current screen resolution: </translation>
+    </message>
+    <message>
+        <source>字幕位置：</source>
+        <translation>Position:</translation>
+    </message>
+    <message>
+        <source>X轴：</source>
+        <translation>X-axis:</translation>
+    </message>
+    <message>
+        <source>Y轴：</source>
+        <translation>Y-axis:</translation>
+    </message>
+    <message>
+        <source>字幕左上角在电脑屏幕中的位置</source>
+        <translation>Position of Subtitle Top-Left on Screen</translation>
+    </message>
+    <message>
+        <source>展开更多设置</source>
+        <translation>Show More Settings</translation>
     </message>
 </context>
 <context>
@@ -348,35 +490,41 @@ meeting recording.</translation>
     </message>
     <message>
         <source>恢复默认</source>
-        <translation>Restore Defaults</translation>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>确定</source>
+        <source>确认</source>
         <translation>OK</translation>
     </message>
     <message>
-        <source>显示语言：%1</source>
-        <translation>Shown languages: %1</translation>
+        <source>Logo保存失败，已保留原Logo</source>
+        <translation>The logo could not be saved; the previous logo is kept.</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2SubtitleToggleSetting</name>
+    <message>
+        <source>字幕暂停设置：</source>
+        <translation>Subtitle settings:</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2TransShowSetting</name>
+    <message>
+        <source>快译译文：</source>
+        <translation>Quick Translation:</translation>
     </message>
     <message>
-        <source>无</source>
-        <translation>None</translation>
+        <source>在桌面字幕展示</source>
+        <translation>Display on Desktop Subtitles</translation>
     </message>
     <message>
-        <source>、</source>
-        <translation>, </translation>
-    </message>
-    <message>
-        <source>位置：%1, %2  大小：%3 × %4</source>
-        <translation>Position: %1, %2  Size: %3 × %4</translation>
-    </message>
-    <message>
-        <source>显示快速翻译</source>
-        <translation>Show quick translations</translation>
+        <source>不在桌面展示</source>
+        <translation>Do not display on desktop</translation>
     </message>
 </context>
 <context>
@@ -913,6 +1061,14 @@ Please do not select it again.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>背景颜色</source>
+        <translation>Background Color</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
         <source>还原</source>
         <translation>ESC</translation>
     </message>
@@ -931,6 +1087,14 @@ Please do not select it again.</translation>
     <message>
         <source>密码：</source>
         <translation>Password: </translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Text Color</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Font Size</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,8 @@
 #include "confirmdialog.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
+#include "deskshow2bgsetting.h"
+#include "deskshow2logosetting.h"
 #include "deskshow2settingdialog.h"
 #include "desksettingdialog.h"
 #include "detectlangsdialog.h"
@@ -36,6 +38,7 @@
 #include "packageservice.h"
 #include "sentenceinfo.h"
 #include "fontsubstitution.h"
+#include "frame.h"
 #include "initresources.h"
 #include "quitgroupchoise.h"
 #include "quotapromptdialog.h"
@@ -50,11 +53,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QtTest>
@@ -231,6 +236,45 @@ QWidget *upgradeDialog(QWidget *main, bool upgradeMode, bool forced)
 {
     auto *dialog = new AppUpgradeDialog(main, upgradeMode);
     dialog->setUpgradeInfo(upgradeOffer(forced));
+    dialog->show();
+    return dialog;
+}
+
+enum SettingCase { Full, Compact, Folded };
+
+// A window's settings dialogs belong to the subtitle window, whose own look does not reach them; the stand-in
+// main window's background sheet would. So they get a plain parent of their own, centred on the main window.
+QWidget *plainParent(QWidget *main)
+{
+    auto *parent = new QWidget(nullptr, Qt::Window);
+    parent->setGeometry(main->geometry());
+    return parent;
+}
+
+// The subtitle window's style settings as its window loads them: three languages (one of them in a colour
+// of its own), a logo ratio, a background; the compact window's size page with its live place, folded or not.
+QWidget *settingDialog(QWidget *main, bool english, SettingCase kind, bool refined)
+{
+    QWidget *parent = plainParent(main);
+    auto *dialog = new DeskShow2SettingDialog(parent);
+    QObject::connect(dialog, &QObject::destroyed, parent, &QObject::deleteLater);
+    DeskShow2SettingInfo setting = overlaySetting(english, kind == Full);
+    OneLangSettingInfo third;
+    third.langId = 3;
+    third.langName = pick(english, "日语", "Japanese");
+    third.fontSize = kind == Full ? 32 : 24;
+    third.fontColor = QColor(255, 221, 87);
+    setting.langSetting.langs.append(third);
+    setting.langSetting.isShowLangName = true;
+    setting.layoutSetting.layoutType = Desk2ShowLayoutLeftRight;
+    setting.transShowSetting.isAccurateTransEnabled = refined;
+    setting.bgSetting = {QColor(32, 36, 48), 80};
+    setting.logoSetting.logoRatio = 120;
+    setting.otherSetting = {1920, 253, 0, 827};
+    dialog->setSetting(setting);
+    if (kind == Folded)
+        dialog->slot_showOtherConfig(false);
+    uikit::moveToParentCenter(dialog, main);
     dialog->show();
     return dialog;
 }
@@ -616,13 +660,32 @@ const std::vector<Entry> &entries()
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
-        {"deskshow2settingdialog", [](QWidget *main, bool en) {
-             auto *dialog = new DeskShow2SettingDialog(main);
-             DeskShow2SettingInfo setting = overlaySetting(en);
-             setting.otherSetting = {1920, 253, 0, 827};
-             dialog->setSetting(setting);
-             dialog->show();
-             return static_cast<QWidget *>(dialog);
+        {"deskshow2settingdialog_full", [](QWidget *main, bool en) { return settingDialog(main, en, Full, false); }},
+        {"deskshow2settingdialog_full_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Full, true); }},
+        {"deskshow2settingdialog_compact", [](QWidget *main, bool en) { return settingDialog(main, en, Compact, false); }},
+        {"deskshow2settingdialog_compact_refined",
+         [](QWidget *main, bool en) { return settingDialog(main, en, Compact, true); }},
+        {"deskshow2settingdialog_folded", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, false); }},
+        {"deskshow2settingdialog_folded_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, true); }},
+        {"colordialog", [](QWidget *main, bool) {
+             // The background page's swatch, as the user presses it.
+             QWidget *parent = plainParent(main);
+             auto *page = new DeskShow2BgSetting(parent);
+             page->setSetting({QColor(32, 36, 48), 80});
+             QTest::mouseClick(page->findChild<QPushButton *>("pushButtonColorPicker"), Qt::LeftButton);
+             auto *chooser = page->findChild<QColorDialog *>();
+             QObject::connect(chooser, &QObject::destroyed, parent, &QObject::deleteLater);
+             return static_cast<QWidget *>(chooser);
+         }},
+        {"logofiledialog", [](QWidget *main, bool) {
+             QWidget *parent = plainParent(main);
+             auto *page = new DeskShow2LogoSetting(parent);
+             QTest::mouseClick(page->findChild<QPushButton *>("pushButtonUploadLogo"), Qt::LeftButton);
+             QObject::connect(page->fileDialog(), &QObject::destroyed, parent, &QObject::deleteLater);
+             // The built-in logos' folder, so that the picture does not depend on the home folder.
+             page->fileDialog()->setDirectory(QFileInfo(Common::getDefaultLogoPath(false)).absolutePath());
+             page->fileDialog()->resize(720, 460);
+             return static_cast<QWidget *>(page->fileDialog());
          }},
         {"meetingcodedialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, false)); }},
         {"meetingcodedialog_expanded", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, true)); }},
