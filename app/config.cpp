@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "inifileedit.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSettings>
@@ -76,18 +78,41 @@ QString Config::GetAPIWebsocketURL()
     return v;
 }
 
+namespace {
+// The interface language chosen while config.ini could not be written (an installed, read-only copy) is
+// kept per user, beside the user's other version-wide settings.
+constexpr const char *kStoreOrganisation = "zembrin";
+constexpr const char *kStoredLanguageKey = "defaultLanguage";
+
+QString storeAppName()
+{
+    return "Varnolt_" + readText("app/version");
+}
+} // namespace
+
 QString Config::GetDefaultLanguage()
 {
-    const QString v = readText("app/defaultLanguage");
+    QString v = readText("app/defaultLanguage");
+    // The user's choice stands only while the file still cannot take it: once it can, the file is the
+    // installation's word again (the next choice is written there and the kept one dropped).
+    const QString kept = QSettings(kStoreOrganisation, storeAppName()).value(kStoredLanguageKey).toString();
+    if (!kept.isEmpty() && !IniFileEdit::isWritable(GetConfigPath()))
+        v = kept;
     qDebug() << "Config::GetDefaultLanguage:" << v;
     return v;
 }
 
 int Config::SetDefaultLanguage(const QString &value)
 {
-    {
-        QSettings settings(GetConfigPath(), QSettings::IniFormat);
-        settings.setValue("app/defaultLanguage", value);
+    const QString path = GetConfigPath();
+    QString why;
+    QSettings store(kStoreOrganisation, storeAppName());
+    if (IniFileEdit::setValue(path, "app", "defaultLanguage", value, &why)) {
+        store.remove(kStoredLanguageKey);
+    } else {
+        store.setValue(kStoredLanguageKey, value);
+        qWarning().noquote() << "Config::SetDefaultLanguage, config.ini cannot be written (" + why
+                                    + "), the choice is kept for this user, path:" + path + ", value:" + value;
     }
     qDebug() << "Config::SetDefaultLanguage:" << value;
     return 0;

@@ -1,12 +1,15 @@
 #include "mediabase.h"
 
 #include "common.h"
+#include "timesource.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +26,7 @@ constexpr qint64 kCopyPieceBytes = 1 << 20;
 // While raw files cannot be written, at most this many rolls of PCM wait in memory; beyond that the
 // oldest audio is given up so that a broken disk cannot exhaust memory during a long class.
 constexpr int kMaxPendingRolls = 8;
-// Room past the roll size for the chunk that crosses it.
+// Room past a write's worth for the chunk that crosses it.
 constexpr qint64 kRollSlackBytes = 64 * 1024;
 } // namespace
 
@@ -39,6 +42,11 @@ MediaBase::MediaBase(bool mute)
     if (!Common::ensureDirExists(recordingsFolder()))
         MB_LOG(Warning) << ", create wav dir failed.";
     m_bMuted = mute;
+    // Pending PCM reaches the disk while capture pauses too.
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setInterval(kRawFlushIntervalMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &MediaBase::flushPendingOnTimer);
+    TimeSource::instance()->start(m_flushTimer);
     MB_LOG(Info) << ", MediaBase::MediaBase, m_bMuted:" << m_bMuted;
 }
 
@@ -146,7 +154,7 @@ void MediaBase::setRawFileRollBytes(qint64 bytes)
 {
     waitForRawWrite();
     m_rollBytes = bytes > 0 ? bytes : kRawFileRollBytes;
-    m_nextRollAt = m_rollBytes;
+    m_retryAfter = 0;
 }
 
 qint64 MediaBase::rawFileRollBytes() const
@@ -202,29 +210,58 @@ void MediaBase::testVoiceActivity(const QByteArray &chunk, bool debugLevel)
 
 void MediaBase::recordChunk(const QByteArray &chunk)
 {
-    // A roll's room at once: growing a buffer of megabytes chunk by chunk copies it again and again on the
-    // GUI thread. Reserving does not touch the memory; the pages come as the audio does.
-    if (m_pcmData.isEmpty() && m_pcmData.capacity() < m_rollBytes + kRollSlackBytes)
-        m_pcmData.reserve(static_cast<int>(std::min<qint64>(m_rollBytes + kRollSlackBytes, INT_MAX / 2)));
+    // A write's room at once: growing the buffer chunk by chunk would copy it again and again on the GUI
+    // thread. Reserving does not touch the memory; the pages come as the audio does.
+    const qint64 room = std::min(m_rollBytes, kRawFlushBytes) + kRollSlackBytes;
+    if (m_pcmData.isEmpty() && m_pcmData.capacity() < room)
+        m_pcmData.reserve(static_cast<int>(std::min<qint64>(room, INT_MAX / 2)));
     m_pcmData.append(chunk);
     if (m_rawWrite && m_rawWrite->done)
         finishRawWrite(m_rawWrite, false);
-    if (m_pcmData.size() <= m_nextRollAt)
+    if (!rawWriteDue())
         return;
-    // One roll at a time. The previous one is long written when the next is due (a roll is minutes of
-    // audio); only a disk slower than the capture itself makes the GUI thread wait here.
+    // One write at a time. The previous one is long over when the next is due (two seconds of audio
+    // later); only a disk slower than the capture itself makes the GUI thread wait here.
     if (m_rawWrite) {
         finishRawWrite(m_rawWrite, true);
-        if (m_pcmData.size() <= m_nextRollAt)
+        if (!rawWriteDue())
             return; // it failed: its PCM is back and the next attempt is further on
     }
     startRawWrite();
 }
 
-void MediaBase::keepAfterFailedRoll()
+bool MediaBase::rawWriteDue() const
 {
-    // Keep the audio and try again after another roll's worth; give up the oldest only past the cap.
-    m_nextRollAt = m_pcmData.size() + m_rollBytes;
+    const qint64 pending = m_pcmData.size();
+    if (pending == 0 || pending <= m_retryAfter)
+        return false;
+    // The current file as it will be once a write in flight is over.
+    qint64 fileBytes = m_currentRawBytes;
+    if (m_rawWrite) {
+        fileBytes = (m_rawWrite->append ? m_rawWrite->appendAt : 0) + m_rawWrite->size;
+        if (fileBytes > m_rollBytes)
+            fileBytes = 0;
+    }
+    return pending >= kRawFlushBytes || fileBytes + pending > m_rollBytes;
+}
+
+void MediaBase::flushPendingOnTimer()
+{
+    if (m_rawWrite) {
+        if (!m_rawWrite->done)
+            return;
+        finishRawWrite(m_rawWrite, false);
+    }
+    if (m_pcmData.isEmpty() || m_pcmData.size() <= m_retryAfter)
+        return;
+    startRawWrite();
+}
+
+void MediaBase::keepAfterFailedWrite()
+{
+    // Keep the audio and try again after another write's worth; give up the oldest only past the cap.
+    const qint64 step = std::min(m_rollBytes, kRawFlushBytes);
+    m_retryAfter = m_pcmData.size() + step;
     const qint64 cap = m_rollBytes * kMaxPendingRolls;
     if (m_pcmData.size() > cap) {
         qint64 excess = m_pcmData.size() - cap;
@@ -232,7 +269,7 @@ void MediaBase::keepAfterFailedRoll()
         MB_LOG(Critical) << ", raw recording cannot be written, dropping the oldest " << excess
                          << " bytes of PCM, kept:" << (m_pcmData.size() - excess);
         m_pcmData.remove(0, static_cast<int>(excess));
-        m_nextRollAt = m_pcmData.size() + m_rollBytes;
+        m_retryAfter = m_pcmData.size() + step;
     }
 }
 
@@ -261,6 +298,61 @@ std::shared_ptr<MediaBase::RawWrite> MediaBase::newRawWrite(QString path)
     return w;
 }
 
+std::shared_ptr<MediaBase::RawWrite> MediaBase::nextRawWrite()
+{
+    std::shared_ptr<RawWrite> w = newRawWrite(m_currentRaw);
+    w->append = !m_currentRaw.isEmpty();
+    w->appendAt = m_currentRawBytes;
+    return w;
+}
+
+void MediaBase::noteWritten(const RawWrite &w)
+{
+    if (w.append) {
+        MB_LOG(Debug) << ", appended to raw file, bytes:" << w.bytes << ", rawFileName:" << w.path;
+    } else {
+        m_rawFiles.append(w.path);
+        m_currentRaw = w.path;
+        m_currentRawBytes = 0;
+        MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << w.path;
+    }
+    m_currentRawBytes += w.bytes;
+    if (m_currentRawBytes > m_rollBytes) {
+        m_currentRaw.clear(); // complete: the next write starts a new file
+        m_currentRawBytes = 0;
+    }
+}
+
+QVector<QString> MediaBase::leftoverRawFiles(const QString &groupId)
+{
+    if (groupId.isEmpty())
+        return {};
+    // The names CreateRawFile gives: the group id as a file name, "_", the time to the second, and a
+    // number when that name was taken.
+    const QRegularExpression re("^" + QRegularExpression::escape(safeFileStem(groupId))
+                                + "_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:_(\\d{1,9}))?\\.raw$");
+    struct Found
+    {
+        QString time;
+        int number;
+        QString path;
+    };
+    QVector<Found> found;
+    const QString folder = recordingsFolder();
+    for (const QString &name : QDir(folder).entryList({"*.raw"}, QDir::Files)) {
+        const QRegularExpressionMatch m = re.match(name);
+        if (m.hasMatch())
+            found.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), folder + "/" + name});
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.time != b.time ? a.time < b.time : a.number < b.number;
+    });
+    QVector<QString> paths;
+    for (const Found &f : found)
+        paths.append(f.path);
+    return paths;
+}
+
 namespace {
 MediaBase::RawWriteHook &rawWriteHook()
 {
@@ -274,10 +366,39 @@ void MediaBase::setRawWriteHook(RawWriteHook hook)
     rawWriteHook() = std::move(hook);
 }
 
+namespace {
+// Writes all of pcm to the open file; returns how much went in (less on a write error).
+qint64 writeAll(QFile &file, const QByteArray &pcm)
+{
+    qint64 done = 0;
+    while (done < pcm.size()) {
+        const qint64 n = file.write(pcm.constData() + done, pcm.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+} // namespace
+
+void MediaBase::markWritten(RawWrite &w, qint64 bytes)
+{
+    w.ok = true;
+    w.bytes = bytes;
+    if (w.keepBuffer)
+        w.pcm.resize(0); // written: the buffer (its room reserved) comes back for the write after next
+    else
+        w.pcm = QByteArray();
+}
+
 void MediaBase::writeRawFile(RawWrite &w)
 {
     if (const RawWriteHook &hook = rawWriteHook())
         hook();
+    if (w.append) {
+        appendRawFile(w);
+        return;
+    }
     const bool chosenName = w.path.isEmpty();
     if (chosenName && !Common::ensureDirExists(w.folder)) {
         w.failure = "cannot make folder:" + w.folder;
@@ -302,13 +423,7 @@ void MediaBase::writeRawFile(RawWrite &w)
         w.failure = "cannot open:" + w.path + ", error:" + file.errorString();
         return;
     }
-    qint64 done = 0;
-    while (done < w.pcm.size()) {
-        const qint64 n = file.write(w.pcm.constData() + done, w.pcm.size() - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
+    const qint64 done = writeAll(file, w.pcm);
     const bool ok = done == w.pcm.size() && file.error() == QFileDevice::NoError;
     const QString error = file.errorString();
     file.close();
@@ -322,25 +437,44 @@ void MediaBase::writeRawFile(RawWrite &w)
                         .arg(w.path);
         return;
     }
-    w.ok = true;
-    if (w.keepBuffer)
-        w.pcm.resize(0); // written: the buffer (its room reserved) comes back for the roll after next
-    else
-        w.pcm = QByteArray();
+    markWritten(w, done);
+}
+
+void MediaBase::appendRawFile(RawWrite &w)
+{
+    QFile file(w.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        w.failure = "cannot open:" + w.path + ", error:" + file.errorString();
+        return;
+    }
+    const qint64 done = writeAll(file, w.pcm);
+    if (done != w.pcm.size() || file.error() != QFileDevice::NoError) {
+        // What the file held before stays whole; the piece that did not fit goes back to the pending PCM.
+        const QString error = file.errorString();
+        file.resize(w.appendAt);
+        w.failure = QString("append error:%1, written:%2 of %3, rawFileName:%4")
+                        .arg(error)
+                        .arg(done)
+                        .arg(w.pcm.size())
+                        .arg(w.path);
+        return;
+    }
+    markWritten(w, done);
 }
 
 void MediaBase::startRawWrite()
 {
     if (m_rawWriter.joinable())
         m_rawWriter.join(); // the previous writer ended when its result was applied
-    std::shared_ptr<RawWrite> w = newRawWrite(QString());
+    std::shared_ptr<RawWrite> w = nextRawWrite();
     w->keepBuffer = true;
-    // The roll leaves the GUI thread without a copy, and capture goes on in the buffer the last roll
-    // handed back: its pages are in place, so neither this thread nor the writer maps or unmaps megabytes
+    // The PCM leaves the GUI thread without a copy, and capture goes on in the buffer the last write
+    // handed back: its pages are in place, so neither this thread nor the writer maps or unmaps memory
     // (which would stall capture on the address space's lock).
     w->pcm.swap(m_pcmData);
+    w->size = w->pcm.size();
     m_pcmData.swap(m_spare);
-    m_nextRollAt = m_rollBytes;
+    m_retryAfter = 0;
     m_rawWrite = w;
     m_rawWriter = std::thread([this, w] {
         writeRawFile(*w);
@@ -366,16 +500,19 @@ void MediaBase::finishRawWrite(std::shared_ptr<RawWrite> w, bool wait)
     if (w->ok) {
         if (m_spare.capacity() == 0)
             m_spare.swap(w->pcm);
-        m_rawFiles.append(w->path);
-        MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << w->path;
+        noteWritten(*w);
     } else {
         const qint64 later = m_pcmData.size();
-        // The failed roll goes back in front of what was captured while it was being written.
+        // The failed piece goes back in front of what was captured while it was being written.
         w->pcm.append(m_pcmData);
         m_pcmData.swap(w->pcm);
         MB_LOG(Warning) << ", CreateRawFile failed, " << w->failure << ", pending bytes:" << m_pcmData.size()
                         << " (" << later << " captured meanwhile)";
-        keepAfterFailedRoll();
+        if (w->append) {
+            m_currentRaw.clear(); // it holds what it held; the next attempt starts a new file
+            m_currentRawBytes = 0;
+        }
+        keepAfterFailedWrite();
     }
 }
 
@@ -398,7 +535,32 @@ bool MediaBase::CreateRawFile(QString path)
         return false;
     }
     m_rawFiles.append(w->path);
+    // Later writes go to a file after this one, never back into the one before it.
+    m_currentRaw.clear();
+    m_currentRawBytes = 0;
     MB_LOG(Info) << ", CreateRawFile, fileCount:" << m_rawFiles.size() << ", rawFileName:" << w->path;
+    return true;
+}
+
+bool MediaBase::writePendingNow()
+{
+    waitForRawWrite();
+    if (m_pcmData.isEmpty())
+        return true;
+    std::shared_ptr<RawWrite> w = nextRawWrite();
+    w->pcm = m_pcmData; // shared, not copied
+    writeRawFile(*w);
+    if (!w->ok) {
+        MB_LOG(Warning) << ", CreateRawFile failed, " << w->failure << ", pending bytes:" << m_pcmData.size();
+        if (w->append) {
+            m_currentRaw.clear();
+            m_currentRawBytes = 0;
+        }
+        return false;
+    }
+    noteWritten(*w);
+    m_pcmData.clear();
+    m_retryAfter = 0;
     return true;
 }
 
@@ -406,12 +568,7 @@ void MediaBase::saveLastWavFile()
 {
     waitForRawWrite();
     MB_LOG(Info) << ", saveLastWavFile, m_pcmData.size():" << m_pcmData.size();
-    if (m_pcmData.isEmpty())
-        return;
-    if (CreateRawFile(QString())) {
-        m_pcmData.clear();
-        m_nextRollAt = m_rollBytes;
-    }
+    writePendingNow();
 }
 
 bool MediaBase::appendFileTo(const QString &rawPath, QFile &wav, qint64 &written, bool &opened)
@@ -449,11 +606,8 @@ bool MediaBase::FinishAndRawToWav(QString path)
     waitForRawWrite();
     const int fileCount = m_rawFiles.size();
 
-    // The pending PCM becomes the last raw file, so it is safe on disk before the WAV is attempted.
-    if (CreateRawFile(QString())) {
-        m_pcmData.clear();
-        m_nextRollAt = m_rollBytes;
-    }
+    // The pending PCM goes into the last raw file, so it is safe on disk before the WAV is attempted.
+    writePendingNow();
 
     if (path.isEmpty()) {
         if (!Common::ensureDirExists(recordingsFolder())) {
@@ -527,9 +681,11 @@ bool MediaBase::FinishAndRawToWav(QString path)
             MB_LOG(Warning) << ", FinishAndRawToWav[" << i << "]:" << raw << " could not be removed.";
     }
     m_rawFiles.clear();
+    m_currentRaw.clear();
+    m_currentRawBytes = 0;
     m_pcmData.clear();
     m_spare = QByteArray(); // the class is over: its buffers go
-    m_nextRollAt = m_rollBytes;
+    m_retryAfter = 0;
     MB_LOG(Info) << ", FinishAndRawToWav:" << timer.elapsed() << " ms, fileCount:" << fileCount;
     return true;
 }
@@ -550,5 +706,7 @@ void MediaBase::Clear()
             MB_LOG(Warning) << ", Clear[" << i << "]:" << raw << " could not be removed:" << f.errorString();
     }
     m_rawFiles.clear();
+    m_currentRaw.clear();
+    m_currentRawBytes = 0;
     MB_LOG(Info) << ", Clear:" << m_rawFiles.size() << " finished.";
 }

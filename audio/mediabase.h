@@ -44,18 +44,25 @@ struct WavHeader
 static_assert(sizeof(WavHeader) == 44, "a WAV header is 44 bytes");
 
 // Base of the capture back ends. Captured audio is 16 kHz mono signed 16-bit little-endian PCM in
-// QByteArray chunks. The base keeps the raw recording (PCM rolled into raw files, joined into one WAV at
+// QByteArray chunks. The base keeps the raw recording (PCM written into raw files, joined into one WAV at
 // the end of a class), the voice-activity state, the log pacing flags and the upload's group id and token.
-// Everything runs on the GUI thread, but for the write of a rolled raw file: 10 MiB would stall the GUI
-// thread for tens of milliseconds, so a writer thread does it, one roll at a time, and the result (the
-// file listed, or the PCM taken back on failure) is applied on the GUI thread in the order of the rolls.
-// Whatever reads or joins the raw files first waits for a write in flight.
+// The pending PCM is appended to the current raw file at least every 2 seconds (of audio, or of the clock
+// while capture pauses), so a crash loses no more than that; a raw file that passed the roll size is
+// complete and the next write starts a new one. Everything runs on the GUI thread, but for the writes,
+// which a writer thread does one at a time; their result (the file listed, or the PCM taken back on
+// failure) is applied on the GUI thread in order. Whatever reads or joins the raw files first waits for a
+// write in flight.
 class MediaBase : public QObject
 {
     Q_OBJECT
 public:
-    // PCM kept in memory before it is written to a raw file (about 328 seconds).
+    // A raw file that holds more than this is complete: the next write starts a new one (about 328
+    // seconds of audio a file).
     static constexpr qint64 kRawFileRollBytes = 10485760;
+    // Pending PCM is written once it holds this much (2 seconds of audio), and by the clock every
+    // kRawFlushIntervalMs whatever it holds.
+    static constexpr qint64 kRawFlushBytes = 64000;
+    static constexpr int kRawFlushIntervalMs = 2000;
     // RMS above which a chunk counts as voice.
     static constexpr double kVoiceRmsThreshold = 1200.0;
 
@@ -82,6 +89,11 @@ public:
     // listed then and no existing file is touched.
     virtual bool CreateRawFile(QString path);
 
+    // The raw files of a class that are in the recordings folder (left by a run that ended without
+    // joining them: a crash, a class left to be resumed), found by the class's group id in their names,
+    // oldest first. Empty for an empty id.
+    static QVector<QString> leftoverRawFiles(const QString &groupId);
+
     // The folder of the raw and WAV recordings: the data folder followed by "/mediarecorder".
     static QString recordingsFolder();
     // The WAV path the end-of-class dialog uses: the recordings folder, "/", the group id as a safe file
@@ -104,6 +116,9 @@ public:
     // Tests shorten the roll so that a few seconds of audio cross it.
     void setRawFileRollBytes(qint64 bytes);
     qint64 rawFileRollBytes() const;
+    // The clock's write of pending PCM (started through the time source, so a test's fake time keeps it
+    // idle; a test fires it by its timeout).
+    QTimer *rawFlushTimer() const { return m_flushTimer; }
     // PCM captured since the last raw file (a raw file still being written counts as written once the
     // write is over: this waits for it).
     qint64 pendingPcmBytes();
@@ -127,8 +142,8 @@ protected:
     // Voice activity on one chunk: signals audioInputStateChanged only when the state changes. A chunk
     // without a whole sample leaves the state as it is. debugLevel picks the level of the change line.
     void testVoiceActivity(const QByteArray &chunk, bool debugLevel);
-    // Raw recording of one chunk: appends to the pending PCM and rolls it into a raw file when it passes
-    // the roll size.
+    // Raw recording of one chunk: appends to the pending PCM and hands it to the writer when a write is
+    // due (kRawFlushBytes pending, or the current raw file would pass the roll size).
     void recordChunk(const QByteArray &chunk);
 
     QByteArray m_pcmData;
@@ -144,14 +159,18 @@ protected:
     bool m_bMuted = false;
 
 private:
-    // One rolled piece of PCM on its way to a raw file.
+    // One piece of PCM on its way to a raw file.
     struct RawWrite
     {
         QString path;          // the file to write, empty to choose a fresh name
+        bool append = false;   // path is the current raw file, which holds appendAt bytes
+        qint64 appendAt = 0;
         QString folder;        // the recordings folder (made when missing, for a fresh name)
         QString stem;          // folder + "/" + group id + "_" + time, for a fresh name
         QVector<QString> taken; // names already listed
         QByteArray pcm;
+        qint64 size = 0;         // handed over
+        qint64 bytes = 0;        // written
         bool keepBuffer = false; // written: hand the emptied buffer back rather than free it
         // The outcome.
         bool ok = false;
@@ -160,25 +179,41 @@ private:
     };
     // Writes the PCM to a raw file; no member of the object is touched (it runs on the writer thread).
     static void writeRawFile(RawWrite &w);
+    static void appendRawFile(RawWrite &w);
+    static void markWritten(RawWrite &w, qint64 bytes);
     std::shared_ptr<RawWrite> newRawWrite(QString path);
+    // The next write of pending PCM: appended to the current raw file, or a new one.
+    std::shared_ptr<RawWrite> nextRawWrite();
+    bool rawWriteDue() const;
     // Hands the pending PCM to the writer thread.
     void startRawWrite();
+    // The clock's write: whatever is pending, unless a write is in flight.
+    void flushPendingOnTimer();
+    // Writes the pending PCM now, on this thread (appended to the current raw file, or a new one). False
+    // when it could not be written; it stays pending then.
+    bool writePendingNow();
     // Applies the outcome of a write: the file listed, or the PCM put back in front of what came since.
     // With wait, waits for a write still running; without, returns when it is not over yet.
     void finishRawWrite(std::shared_ptr<RawWrite> w, bool wait);
+    // The written PCM's place: a new file listed and made current; a current file past the roll closed.
+    void noteWritten(const RawWrite &w);
     void waitForRawWrite();
-    // After a failed write: the PCM kept, the next attempt after another roll's worth, the oldest given up
+    // After a failed write: the PCM kept, the next attempt after another write's worth, the oldest given up
     // past the cap.
-    void keepAfterFailedRoll();
+    void keepAfterFailedWrite();
     QString rawFileStem() const;
     QString uniqueRawFilePath() const;
     // Appends one file to the open WAV in bounded pieces. False on a read or write error.
     bool appendFileTo(const QString &rawPath, class QFile &wav, qint64 &written, bool &opened);
 
     qint64 m_rollBytes = kRawFileRollBytes;
-    // A failed raw-file write keeps the PCM in memory; the next attempt waits until another roll's worth
+    // A failed raw-file write keeps the PCM in memory; the next attempt waits until another write's worth
     // has arrived, so a broken disk is not retried on every chunk.
-    qint64 m_nextRollAt = kRawFileRollBytes;
+    qint64 m_retryAfter = 0;
+    // The raw file the next write appends to (empty: the next write starts one) and what it holds.
+    QString m_currentRaw;
+    qint64 m_currentRawBytes = 0;
+    QTimer *m_flushTimer = nullptr;
     QByteArray m_spare;                   // an emptied roll buffer, its room kept, for the next roll
     std::shared_ptr<RawWrite> m_rawWrite; // the write in flight, if any
     std::thread m_rawWriter;

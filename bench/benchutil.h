@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ inline void reportMedianP99(benchmark::State &state, std::vector<double> &sample
     std::sort(samples.begin(), samples.end());
     state.counters[prefix + "median_" + unit] = samples[samples.size() / 2];
     state.counters[prefix + "p99_" + unit] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+}
+
+// The CPU time the calling thread has used, in milliseconds: unlike the wall time, it leaves out what the
+// machine's other work adds.
+inline double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // kB from a /proc/self/status line such as "VmRSS:   1234 kB"; -1 when the line is missing.

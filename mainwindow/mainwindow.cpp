@@ -7,6 +7,7 @@
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "groupmessagerouter.h"
+#include "logagentcheck.h"
 #include "mainwindowstyles.h"
 #include "mediabase.h"
 #include "mylangcode.h"

@@ -50,6 +50,7 @@ class DetectLangsDialog;
 class DynamicTextEdit2;
 class IMProcessor;
 class JsFunc;
+class LogAgentCheck;
 class LanguageChoise2;
 class MediaBase;
 class MeetingCodeDialog;
@@ -192,11 +193,11 @@ public:
     // forgets its offsets (the next class's timelines start near 0 again, a clear must not outlive the class).
     void hideAndClearOverlays();
 
-    // --- filled by the parts that own them (mainwindow_pending.cpp until then)
+    // --- account, per-user store, subtitle windows' languages, the third column (mainwindow_account.cpp,
+    // mainwindow_settings.cpp, mainwindow_overlay.cpp, mainwindow_sentences.cpp)
     void resetUserInfo();
     QString loadLoginAccount();
     bool loadFirstShowAccurateTransFlag();
-    void showAppUpgradeDialog(bool isUpgradeMode);
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
@@ -207,6 +208,18 @@ public:
     void passDevicesToAudioInputChoise();
     // Class end: its meters stopped, its speaker option off.
     void stopAudioInputChoiseMeters();
+
+    // --- version check and upgrade (mainwindow_upgrade.cpp)
+    // The upgrade dialog (true) or the notice dialog (false) over the dimming layer; not on the log-in page,
+    // not again while it is up.
+    void showAppUpgradeDialog(bool isUpgradeMode);
+
+    // --- log-collection agent (mainwindow_logagent.cpp): the check of the log configuration's reply
+    bool checkReinstallLoongCollector();
+    bool isLoongCollectorDaemonRunning();
+    void reinstallLoongCollector();
+    // Made on first use with the agent's folder and the program's folder.
+    LogAgentCheck &logAgentCheck();
 
     // --- class end and leave (mainwindow_classend.cpp)
     // Sends the end request of a type (1 nothing kept, 2 with the save dialog's choices). The account's time
@@ -435,6 +448,13 @@ public slots:
                                       int export_speaker, bool logoutFlag);
     void slot_forcedQuit(bool ok);
 
+    // the upgrade and download dialogs' answers (mainwindow_upgrade.cpp)
+    void slot_appUpgradeDownload(bool notRemindAgain);
+    void slot_appUpgradeCancel(bool notRemindAgain);
+    void slot_appUpgradeOnlyCancel();
+    void slot_appDownloadSuccess(bool ok);
+    void slot_appDownloadCancel(bool ok);
+
     // overlay control: the subtitle mode and the subtitle windows' answers (mainwindow_overlay.cpp)
     void slot_desk_text_result(bool isFullDeskshow);
     void slot_deskshow2_close();
@@ -540,8 +560,9 @@ private slots:
                                                    QString text, QString lang, QString speakerId, QString speakerName);
     void slot_groupUpdateSpeaker_finish(QByteArray data);
 
-    // replies of parts not built yet (mainwindow_pending.cpp until then)
+    // the version reply and the title bar's notice button (mainwindow_upgrade.cpp)
     void slot_APPVersion_finish(QByteArray body);
+    void on_pushButtonUpgradeNotice_clicked();
 
     // the audience's languages, the reply of every recognition's request (mainwindow_recognition.cpp)
     void slot_group_findStudentTranLang_finish(QByteArray body, quint64 offset, quint64 duration, bool isRecognized,
@@ -569,7 +590,10 @@ private slots:
     void on_toolButtonT3B5_clicked();
     void on_pushButtonAccurateTrans_clicked();
 
-    // filled by the parts that own them (mainwindow_pending.cpp until then)
+    // the class's word libraries (mainwindow_librarysettings.cpp)
+    void on_toolButtonT3B8_clicked();
+
+    // the heartbeat (mainwindow_timers.cpp)
     void slot_timerHearbeat();
 
     // the title bar (mainwindow_frame.cpp), full screen (mainwindow_fullscreen.cpp)
@@ -644,6 +668,10 @@ private:
     // The class's messaging wrapper out of its group, logged out, shut down and deleted (mainwindow_im.cpp).
     void shutDownMessaging();
     StatusReportQueue &statusReportQueue();
+    // The upgrade answers' tick applied to the not-remind-again list (saved when it changed); the dimming
+    // layer hidden when it is up (mainwindow_upgrade.cpp).
+    void updateNotRemindAgain(bool notRemindAgain);
+    void hideTransparentOverlay();
     void initSpeechSession();
     // The picker, null when absent; made on first use with its lists and connections (null when the
     // member holds another kind of window); what a class end left for its speaker toggle.
@@ -699,6 +727,7 @@ private:
     QPointer<ConfirmDialog> m_speechReconnectPrompt; // open while the user is asked to restart speech
     std::unique_ptr<GroupMessageRouter> m_groupMessageRouter;
     std::unique_ptr<SpeakerAttribution> m_speakerAttribution;
+    std::unique_ptr<LogAgentCheck> m_logAgentCheck;
 
     // --- account, page and per-user state
     QString m_localMac;

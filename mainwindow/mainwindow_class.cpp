@@ -8,6 +8,8 @@
 #include "classstartrules.h"
 #include "common.h"
 #include "logmask.h"
+#include "mediabase.h"
+#include "meetingpageaddress.h"
 #include "mylangcode.h"
 #include "replypattern.h"
 #include "serviced.h"
@@ -34,6 +36,12 @@ void MainWindow::slot_webClassStart(QString groupId, QString srcLang, QString ta
     m_groupMemberId.clear();
     m_meetingSpeakerSwitch = false;
     passUserInfoToUserInfoDialog();
+    // A resumed class may have recordings on disk from before (the program was killed, or the class was
+    // left): they come first in the class's recording.
+    m_rawFiles = MediaBase::leftoverRawFiles(groupId);
+    if (!m_rawFiles.isEmpty())
+        qWarning().noquote() << "webClassStart, earlier recordings of the class:" + QString::number(m_rawFiles.size())
+                                    + ", first:" + m_rawFiles.first();
 
     // 5-6
     m_srcLangId = ClassStartRules::langId(srcLang);
@@ -133,6 +141,12 @@ void MainWindow::applyClassLanguageLabels()
 
 void MainWindow::slot_webClassStartContinue()
 {
+    // The page opens the class it handed over just before; when that was refused (no id, say) there is no
+    // class to open, and a class view without one could be neither used nor ended.
+    if (m_groupID.isEmpty()) {
+        qWarning() << "slot_webClassStartContinue, no class is held, ignore";
+        return;
+    }
     qWarning().noquote() << "slot_webClassStartContinue, groupID=" + m_groupID;
     tabChange(ui->tab3, false);
     // The first class since this version was installed explains refined translation, once.
@@ -146,8 +160,9 @@ void MainWindow::slot_webClassStartContinue()
     initDeskShowLangSettings(false);
     initDeskShowLangSettings(true);
     emit s_setDeskShowAudioInputSelectChanged(m_inputDeviceId, !m_outputDeviceId.isEmpty());
+    // The address carries the access token: logged masked, as every page address is.
     const QString url = currentPageUrl();
-    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + LogMask::mask(url)
+    qInfo().noquote() << "slot_webClassStartContinue group started, curUrl=" + MeetingPageAddress::forLog(url)
                              + ", isReservation=" + QString::number(url.contains("reservation") ? 1 : 0);
 }
 

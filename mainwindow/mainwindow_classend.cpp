@@ -14,6 +14,7 @@
 #include "logmask.h"
 #include "mediabase.h"
 #include "meetingcodedialog.h"
+#include "meetingpageaddress.h"
 #include "serviced.h"
 #include "speechruncmd.h"
 #include "timesource.h"
@@ -447,6 +448,9 @@ void MainWindow::classFinish(bool isEndGroup)
     m_rawFiles.clear();
     if (m_media) {
         m_media->stop();
+        // A class left (not ended) may be resumed: what it recorded last is kept on disk for it.
+        if (!isEndGroup)
+            m_media->saveLastWavFile();
         delete m_media;
         m_media = nullptr;
     }
@@ -458,7 +462,7 @@ void MainWindow::classFinish(bool isEndGroup)
     const QString url = currentPageUrl();
     const bool isReservation = url.contains("reservation");
     qInfo().noquote() << "classFinish,  m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
-                             + ", curUrl:" + LogMask::mask(url) + ", isReservation=" + QString::number(isReservation);
+                             + ", curUrl:" + MeetingPageAddress::forLog(url) + ", isReservation=" + QString::number(isReservation);
     if (logoutFlag || !m_userInfo.isLogin) {
         qInfo() << "classFinish, signing out, the page is not loaded";
     } else if (!m_bWebLoaded) {

@@ -7,6 +7,7 @@
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "detectlangsdialog.h"
+#include "meetingsetting_dialog.h"
 #include "mylangcode.h"
 #include "quitgroupchoise.h"
 #include "toastinfodialog.h"
@@ -111,7 +112,9 @@ void MainWindow::hideNonModelDialogs()
     hideIfVisible(m_languageChoise2.widget());
     hideIfVisible(m_audioInputChoise.widget());
     hideIfVisible(m_meetingCodeDialog.widget());
-    hideIfVisible(m_meetingSettingDialog.widget());
+    // Its pickers are windows of their own: hideAll takes them down with it.
+    if (m_meetingSettingDialog)
+        m_meetingSettingDialog->hideAll();
     hideIfVisible(m_deskSettingDialog.widget());
     hideIfVisible(m_accurateTransInfoDialog.widget());
     if (m_detectLangsDialog && m_detectLangsDialog->isVisible())

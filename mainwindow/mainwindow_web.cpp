@@ -11,6 +11,7 @@
 #include "pagesetup.h"
 #include "webbrowser.h"
 #include "webloadretry.h"
+#include "upgraderules.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -176,10 +177,9 @@ void MainWindow::slot_webrun()
 
     // The upgrade prompt is considered once per sign-in.
     if (!m_bUpgradeChecked) {
-        if (m_userInfo.isForce || (!m_userInfo.isLatest && !m_notRemindAgainFlags.contains(m_userInfo.version)))
-            showAppUpgradeDialog(true);
-        else if (m_userInfo.isNotice)
-            showAppUpgradeDialog(false);
+        const UpgradeRules::Prompt prompt = UpgradeRules::promptFor(m_userInfo, m_notRemindAgainFlags);
+        if (prompt != UpgradeRules::Prompt::None)
+            showAppUpgradeDialog(prompt == UpgradeRules::Prompt::Upgrade);
         m_bUpgradeChecked = true;
     }
 }

@@ -1,6 +1,7 @@
 #include "dynamictextedit3.h"
 
 #include "common.h"
+#include "showntext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDebug>
@@ -280,7 +281,8 @@ int DynamicTextEdit3::replaceTextSeg(const QString &userId, quint64 offset, quin
         return 0;
     }
 
-    QString value = flattenLineBreaks(text);
+    // A sentence that never ends shows its last part only.
+    QString value = flattenLineBreaks(ShownText::tail(text));
     if (value == QLatin1String(" "))
         value.clear();
 
@@ -330,7 +332,7 @@ int DynamicTextEdit3::addTextSeg(const QString &userId, quint64 offset, quint64 
     seg.duration = duration;
     seg.srcLangId = srcLangId;
     seg.langId = langId;
-    seg.text = text;
+    seg.text = ShownText::tail(text);
     seg.type = type;
     seg.accurateTransMode = accurateTransMode;
     seg.addTimeMs = t;

@@ -57,6 +57,9 @@ void SubtitleWindow::initWindow(const Form &form, const QSize &minimumSize)
     connect(m_settingDialog, SIGNAL(s_success(int)), this, SLOT(slot_deskshow2_setting_finish(int)),
             Qt::QueuedConnection);
     m_settingDialog->hide();
+    // Restore must never load a record of no kind: OK would then remove the other window's logo.
+    m_settingDialog->setSetting(m_setting);
+    m_settingDialog->setDefaultSetting(m_defaultSetting);
 }
 
 // ---- Placement ----
@@ -73,6 +76,13 @@ void SubtitleWindow::resetPos()
     updateGeometry();
     update();
     repaint();
+}
+
+void SubtitleWindow::setDefaultPlacement(const OtherSettingInfo &placement)
+{
+    m_defaultSetting.otherSetting = placement;
+    if (m_settingDialog)
+        m_settingDialog->setDefaultSetting(m_defaultSetting);
 }
 
 QScreen *SubtitleWindow::mainWindowScreen() const

@@ -177,7 +177,7 @@ protected:
     // The main window's screen, else the primary one (null only without any screen).
     QScreen *mainWindowScreen() const;
     // The compact window's default placement, which its restore values always offer.
-    void setDefaultPlacement(const OtherSettingInfo &placement) { m_defaultSetting.otherSetting = placement; }
+    void setDefaultPlacement(const OtherSettingInfo &placement);
     // Panes as a record's languages: entry i to pane i with the record's layout type, the spare panes with
     // the window's spare layout (the compact window's 1, the full-screen window's the record's).
     void applyLangs(const DeskShow2SettingInfo &setting);

@@ -39,14 +39,6 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The CPU time of this thread, in milliseconds.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // Wall and thread CPU samples of the timed part of each iteration.
 struct Samples
 {
@@ -57,12 +49,12 @@ struct Samples
     void begin()
     {
         start = Clock::now();
-        cpuStart = threadCpuMs();
+        cpuStart = benchutil::threadCpuMs();
     }
     void end()
     {
         wall.push_back(msSince(start));
-        cpu.push_back(threadCpuMs() - cpuStart);
+        cpu.push_back(benchutil::threadCpuMs() - cpuStart);
     }
     void report(benchmark::State &state)
     {

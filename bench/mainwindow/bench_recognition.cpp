@@ -7,6 +7,13 @@
 // rotating file at the production level. Run under a display:
 //   xvfb-run -a build/bin/bench_recognition
 // Counters: median_us and p99_us per recognition (target p99 <= 5 ms, a third of a 16.7 ms frame).
+//
+// BM_RecognitionHugePartial: a recogniser that never ends its sentence, 100,000 characters in a partial
+// (and in its translation), with the compact subtitle window showing both languages. Timed: slot_recognizing
+// (store, live boxes, request) and the queued hand-over of the sentence to the subtitle panes. Between
+// partials the event loop runs 60 ms (the panes type, the windows paint); tick_median_us and tick_p99_us
+// are the longest single turn of it per partial. cpu_median_us and cpu_p99_us: the GUI thread's CPU time
+// for the timed part. Target p99 inside a 16.7 ms frame.
 
 #include "../benchutil.h"
 #include "benchclasswindow.h"
@@ -26,6 +33,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -114,6 +123,45 @@ struct ClassWindow
     }
 };
 
+constexpr int kHugeChars = 100000;
+
+// CPU time of the calling thread: on a loaded machine the wall time of a step also holds the time other
+// processes had the core.
+double threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+// A partial of kHugeChars characters: a running text of words, the source in Chinese, its translation in
+// English; each stage a little longer than the one before.
+QVariant hugePartial(int next, int stage)
+{
+    static const QString zh = [] {
+        QString t;
+        while (t.size() < kHugeChars + 200)
+            t += QStringLiteral("今天我们讲语音识别和同声传译，");
+        return t;
+    }();
+    static const QString en = [] {
+        QString t;
+        while (t.size() < kHugeChars + 200)
+            t += QStringLiteral("today we talk about speech recognition and interpreting, ");
+        return t;
+    }();
+    GroupSendGroupMessageRecognizing r;
+    r.createTime = 1900000000000LL + next;
+    r.sessionId = "session";
+    r.srcLang = "1";
+    r.srcContent = zh.left(kHugeChars - 100 + stage);
+    r.offset = QString::number(quint64(next) * kSpacing);
+    r.duration = QString::number(quint64(stage) * 1000000);
+    r.isRecognized = false;
+    r.translations.insert(benchutil::textCodeOf(2), en.left(kHugeChars - 100 + stage));
+    return QVariant::fromValue(r);
+}
+
 std::unique_ptr<ClassWindow> s_class;
 
 ClassWindow &classWindow()
@@ -159,6 +207,49 @@ void timeSentences(benchmark::State &state, bool finals)
     state.counters["requests"] = c.sink.count;
 }
 
+void BM_RecognitionHugePartial(benchmark::State &state)
+{
+    ClassWindow &c = classWindow();
+    MainWindow &w = *c.window;
+    // The compact subtitle window with a pane for each of the class's languages.
+    w.createNonModelDialog();
+    w.initDeskShowLangSettings(false);
+    w.slot_desk_text_result(false);
+    eventLoopTurn();
+    std::vector<double> samples;
+    std::vector<double> cpu;
+    std::vector<double> ticks;
+    int stage = 0;
+    for (auto _ : state) {
+        const QVariant payload = hugePartial(c.next, ++stage);
+        const double cpuBefore = threadCpuUs();
+        QElapsedTimer t;
+        t.start();
+        w.slot_recognizing("g1", payload);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const double us = t.nsecsElapsed() / 1000.0;
+        cpu.push_back(threadCpuUs() - cpuBefore);
+        samples.push_back(us);
+        state.SetIterationTime(us / 1e6);
+        // The panes' own typing ticks run between partials, as they would between the recogniser's events;
+        // the longest of those turns is the other stall a partial can cause.
+        QElapsedTimer between;
+        between.start();
+        double longest = 0;
+        while (between.elapsed() < 60) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1000.0);
+        }
+        ticks.push_back(longest);
+    }
+    ++c.next;
+    benchutil::reportMedianP99(state, samples, "us");
+    benchutil::reportMedianP99(state, cpu, "us", "cpu_");
+    benchutil::reportMedianP99(state, ticks, "us", "tick_");
+}
+
 void BM_RecognitionPartial(benchmark::State &state)
 {
     timeSentences(state, false);
@@ -173,6 +264,7 @@ void BM_RecognitionFinal(benchmark::State &state)
 
 BENCHMARK(BM_RecognitionPartial)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecognitionFinal)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognitionHugePartial)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -120,7 +120,7 @@ void BM_OkReorder12(benchmark::State &state)
     clock.attach(*w);
     fillPanes(*w, clock, 12);
     DeskShow2SettingDialog *dialog = w->settingDialog();
-    QPushButton *ok = dialog->findChild<QPushButton *>("pushButtonOk");
+    QPushButton *ok = settingDialogButton(dialog, "pushButton1");
     std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,6 +1,7 @@
 #include "groupmessagerouter.h"
 
 #include "groupmessageactions.h"
+#include "groupmessagecheck.h"
 #include "grouplog.h"
 #include "sentencestore.h"
 #include "serviced.h"
@@ -86,8 +87,15 @@ void GroupMessageRouter::slot_im_recvMessage(const QString &userId, const QStrin
                   << ", content:" << content;
         return;
     }
+    const bool fromOther = msg.userId != m_actions.hostUserId();
+    const QString problem = GroupMessageCheck::sentenceProblem(content, fromOther);
+    if (!problem.isEmpty()) {
+        warning() << "slot_im_recvMessage refused, " << problem << ", userId:" << msg.userId
+                  << ", groupId:" << groupId << ", type:" << msg.type << ", offset:" << msg.offset;
+        return;
+    }
     const int type = msg.type.toInt();
-    if (msg.userId != m_actions.hostUserId()) {
+    if (fromOther) {
         recvMessageFromOther(msg, type, content);
         return;
     }
@@ -291,6 +299,13 @@ void GroupMessageRouter::slot_im_recvGroupReportMessage(const QString &userId, c
         return;
     }
 
+    const QString problem = GroupMessageCheck::reportProblem(content, key);
+    if (!problem.isEmpty()) {
+        warning() << "slot_im_recvGroupReportMessage refused, " << problem << ", userId=" << userId
+                  << ", groupId=" << groupId << ", fromUserId:" << fromUserId << ", key:" << key;
+        return;
+    }
+
     if (key == "OPTIMIZER_SWITCH")
         return;
     if (key == "MEETING_SWITCH") {
@@ -329,7 +344,7 @@ void GroupMessageRouter::slot_im_recvGroupReportMessage(const QString &userId, c
         return;
     }
     if (key == "UPDATE_SRT") {
-        postEdited(userId, value);
+        postEdited(userId, fromUserId, value);
         return;
     }
     if (key == "DELETE_SRT") {
@@ -344,7 +359,7 @@ void GroupMessageRouter::slot_im_recvGroupReportMessage(const QString &userId, c
     debug() << "slot_im_recvGroupReportMessage unknown key, ignore, key:" << key;
 }
 
-void GroupMessageRouter::postEdited(const QString &userId, const QString &value)
+void GroupMessageRouter::postEdited(const QString &userId, const QString &fromUserId, const QString &value)
 {
     info() << "slot_im_recvGroupReportMessage UPDATE_SRT, value=" << value;
     GroupPostEditedData data;
@@ -354,6 +369,19 @@ void GroupMessageRouter::postEdited(const QString &userId, const QString &value)
     }
     const quint64 offset = data.offset.toULongLong();
     const quint64 duration = data.duration.toULongLong();
+    // A report that names nobody is still taken (the service sends some itself), but not to wipe out what
+    // the host said: an empty text for the source of the host's own sentence.
+    if (fromUserId.isEmpty()) {
+        const GroupSendGroupMessageRecognizing *own = m_store.findByOffsetAndDuration(offset, duration);
+        for (const auto &pair : data.contents) {
+            if (own && pair.first.toInt() == own->srcLang.toInt() && pair.second.trimmed().isEmpty()) {
+                warning() << "slot_im_recvGroupReportMessage UPDATE_SRT refused, it would empty the host's source "
+                             "text and names no sender, offset:"
+                          << offset << ", duration:" << duration << ", lang:" << pair.first;
+                return;
+            }
+        }
+    }
     QVector<int> ids;
     for (const auto &pair : data.contents)
         ids.append(pair.first.toInt());

@@ -40,7 +40,7 @@ private:
     void recvMessageFromOther(const GroupSendGroupMessageRequest &msg, int type, const QString &content);
     bool replyApplies(const char *slot, bool refined, const GroupSendGroupMessageRequest &msg, const QString &content,
                       qint64 at, GroupSendGroupMessageRecognizing &record);
-    void postEdited(const QString &userId, const QString &value);
+    void postEdited(const QString &userId, const QString &fromUserId, const QString &value);
     void deleted(const QString &userId, const QString &value);
     qint64 now() const;
 

@@ -155,7 +155,7 @@ void MeetingRequests::appVersion(const RequestContext &ctx, const QString &versi
 {
     APPVersionRequest req;
     req.accessToken = ctx.accessToken;
-    req.platform = QStringLiteral("windows");
+    req.platform = QStringLiteral("linux"); // the service offers the package for this system
     req.version = version;
     QByteArray params;
     ServiceD::APPVersionRequestMarshal(req, params);

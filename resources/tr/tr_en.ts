@@ -64,6 +64,100 @@
     </message>
 </context>
 <context>
+    <name>AppDownloadDialog</name>
+    <message>
+        <source>应用更新</source>
+        <translation>App update</translation>
+    </message>
+    <message>
+        <source>正在下载，请稍后...</source>
+        <translation>Downloading, please wait...</translation>
+    </message>
+    <message>
+        <source>立即安装</source>
+        <translation>Install now</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>下载失败，无法创建download目录</source>
+        <translation>Download failed, cannot create download directory</translation>
+    </message>
+    <message>
+        <source>下载失败，无法获取版本号</source>
+        <translation>Download failed, cannot get version number</translation>
+    </message>
+    <message>
+        <source>下载失败，无法获取下载地址</source>
+        <translation>Download failed, cannot get download url</translation>
+    </message>
+    <message>
+        <source>下载失败，无法打开文件进行写入</source>
+        <translation>Download failed, cannot open file for writing</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download completed</translation>
+    </message>
+    <message>
+        <source>下载超时，请检查网络连接</source>
+        <translation>Download timeout, please check network connection</translation>
+    </message>
+    <message>
+        <source>下载已停止</source>
+        <translation>Download stopped</translation>
+    </message>
+    <message>
+        <source>安装失败：安装文件不存在</source>
+        <translation>Install failed, install file not exist</translation>
+    </message>
+    <message>
+        <source>安装失败，启动安装程序失败</source>
+        <translation>Install failed, start install failed</translation>
+    </message>
+    <message>
+        <source>安装失败，安装过程中发生未知异常</source>
+        <translation>Install failed, unknown exception during installation</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpgradeDialog</name>
+    <message>
+        <source>应用更新</source>
+        <translation>App update</translation>
+    </message>
+    <message>
+        <source>发现新版本，是否更新？</source>
+        <translation>A new version is available, do you want to update?</translation>
+    </message>
+    <message>
+        <source>更新说明：</source>
+        <translation>Update Notes:</translation>
+    </message>
+    <message>
+        <source>本版本不再提醒</source>
+        <translation>Do not remind again for this version</translation>
+    </message>
+    <message>
+        <source>下载更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>应用更新提醒</source>
+        <translation>Update reminder</translation>
+    </message>
+    <message>
+        <source>我知道了</source>
+        <translation>I know</translation>
+    </message>
+    <message>
+        <source>您当前使用的软件版本过低，请更新后使用</source>
+        <translation>Current version is too low, please update.</translation>
+    </message>
+</context>
+<context>
     <name>AudioInputChoise</name>
     <message>
         <source>区分说话人</source>
@@ -240,10 +334,152 @@ meeting recording.</translation>
     </message>
 </context>
 <context>
+    <name>DeskShow2BgSetting</name>
+    <message>
+        <source>背景样式：</source>
+        <translation>Background:</translation>
+    </message>
+    <message>
+        <source>透明度：</source>
+        <translation>Opacity:</translation>
+    </message>
+</context>
+<context>
     <name>DeskShow2Full</name>
     <message>
         <source>麦克风声音</source>
         <translation>Microphone Audio</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2LangSetting</name>
+    <message>
+        <source>字幕语种：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>添加语种</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>识别中字幕浅色显示</source>
+        <translation>Identifying subtitles
+displayed in light colors</translation>
+    </message>
+    <message>
+        <source>字幕上方显示语种名</source>
+        <translation>Show Language Above
+Subtitle</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2LayoutSetting</name>
+    <message>
+        <source>文字排版：</source>
+        <translation>Text Layout:</translation>
+    </message>
+    <message>
+        <source>横向</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>纵向</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>左右</source>
+        <translation>Side by Side</translation>
+    </message>
+    <message>
+        <source>左右均分</source>
+        <translation>Split Evenly</translation>
+    </message>
+    <message>
+        <source>横向、纵向排版最多6个语种，左右排版最多8个语种，左右均分排版最多12个语种</source>
+        <translation>Maximum 6 languages for horizontal/vertical layout, and up to 8 languages
+for left-right layout, and up to 12 languages for left-right share layout</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2LogoSetting</name>
+    <message>
+        <source>Logo设置：</source>
+        <translation>Logo:</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>比例：</source>
+        <translation>比例：</translation>
+    </message>
+    <message>
+        <source>上传Logo</source>
+        <translation>upload</translation>
+    </message>
+    <message>
+        <source>支持扩展名：png/jpg/jpeg，</source>
+        <translation>Supported formats: PNG/JPG/JPEG.</translation>
+    </message>
+    <message>
+        <source>不显示</source>
+        <translation>不显示</translation>
+    </message>
+    <message>
+        <source>文件超过10M，请重新选择</source>
+        <translation>The file is larger than 10 MB. Please choose another one.</translation>
+    </message>
+    <message>
+        <source>图片尺寸过大，宽高不能超过4096px</source>
+        <translation>The image is too large: at most 4096 px on each side.</translation>
+    </message>
+    <message>
+        <source>仅支持png/jpg/jpeg格式的图片</source>
+        <translation>Only PNG and JPEG images are supported.</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2OtherSetting</name>
+    <message>
+        <source>收起更多设置</source>
+        <translation>Hide More Settings</translation>
+    </message>
+    <message>
+        <source>字幕大小：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>宽：</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>高：</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>字幕整体大小，可设置成16：9、4：3比例尺寸，当前屏幕分辨率：</source>
+        <translation>Overall subtitle size. Can be set to 16:9 or 4:3. Current screen resolution: </translation>
+    </message>
+    <message>
+        <source>字幕位置：</source>
+        <translation>Position:</translation>
+    </message>
+    <message>
+        <source>X轴：</source>
+        <translation>X-axis:</translation>
+    </message>
+    <message>
+        <source>Y轴：</source>
+        <translation>Y-axis:</translation>
+    </message>
+    <message>
+        <source>字幕左上角在电脑屏幕中的位置</source>
+        <translation>Position of Subtitle Top-Left on Screen</translation>
+    </message>
+    <message>
+        <source>展开更多设置</source>
+        <translation>Show More Settings</translation>
     </message>
 </context>
 <context>
@@ -254,35 +490,41 @@ meeting recording.</translation>
     </message>
     <message>
         <source>恢复默认</source>
-        <translation>Restore Defaults</translation>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>确定</source>
+        <source>确认</source>
         <translation>OK</translation>
     </message>
     <message>
-        <source>显示语言：%1</source>
-        <translation>Shown languages: %1</translation>
+        <source>Logo保存失败，已保留原Logo</source>
+        <translation>The logo could not be saved; the previous logo is kept.</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2SubtitleToggleSetting</name>
+    <message>
+        <source>字幕暂停设置：</source>
+        <translation>Subtitle settings:</translation>
+    </message>
+</context>
+<context>
+    <name>DeskShow2TransShowSetting</name>
+    <message>
+        <source>快译译文：</source>
+        <translation>Quick Translation:</translation>
     </message>
     <message>
-        <source>无</source>
-        <translation>None</translation>
+        <source>在桌面字幕展示</source>
+        <translation>Display on Desktop Subtitles</translation>
     </message>
     <message>
-        <source>、</source>
-        <translation>, </translation>
-    </message>
-    <message>
-        <source>位置：%1, %2  大小：%3 × %4</source>
-        <translation>Position: %1, %2  Size: %3 × %4</translation>
-    </message>
-    <message>
-        <source>显示快速翻译</source>
-        <translation>Show quick translations</translation>
+        <source>不在桌面展示</source>
+        <translation>Do not display on desktop</translation>
     </message>
 </context>
 <context>
@@ -526,6 +768,75 @@ phone to view</translation>
     </message>
 </context>
 <context>
+    <name>MeetingSettingDialog</name>
+    <message>
+        <source>高级设置</source>
+        <translation>Advanced Settings</translation>
+    </message>
+    <message>
+        <source>去设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>术语库</source>
+        <translation>Term Library</translation>
+    </message>
+    <message>
+        <source>语音热词</source>
+        <translation>Voice Hot Words</translation>
+    </message>
+    <message>
+        <source>原文优化</source>
+        <translation>Original Text Optimization</translation>
+    </message>
+    <message>
+        <source>敏感词</source>
+        <translation>Sensitive Words</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSettingItem</name>
+    <message>
+        <source>Please Select</source>
+        <translation>Please Select</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please Select</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSettingItemChoise</name>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Supports selecting up to %1 trending keywords.</source>
+        <translation>Supports selecting up to %1 trending keywords.</translation>
+    </message>
+    <message>
+        <source>热词支持选择%1条。</source>
+        <translation>Supports selecting up to %1 trending keywords.</translation>
+    </message>
+    <message>
+        <source>Same language pair can only be selected once.</source>
+        <translation>Same language pair can only be selected once.</translation>
+    </message>
+    <message>
+        <source>同一语种/语种方向，仅可选1个库。</source>
+        <translation>Same language pair can only be selected once.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Speaker%1</source>
@@ -750,6 +1061,14 @@ Please do not select it again.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>背景颜色</source>
+        <translation>Background Color</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
         <source>还原</source>
         <translation>ESC</translation>
     </message>
@@ -768,6 +1087,14 @@ Please do not select it again.</translation>
     <message>
         <source>密码：</source>
         <translation>Password: </translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Text Color</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Font Size</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,8 @@
 #include "config.h"
+#include "inifileedit.h"
+
+#include "../common/environmentskip.h"
+#include "../common/tmpfsmount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +77,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The per-user store of this test's own.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("userconfig").toLocal8Bit());
         m_path = m_dir.filePath("config.ini");
         Config::setPathOverride(m_path);
     }
@@ -262,6 +268,126 @@ private slots:
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput().trimmed(), expected);
+    }
+
+    // Only the key's value changes; every other byte stays (comments, order, spacing, list values, line
+    // endings); a missing key or section is added.
+    void iniEditChangesOnlyTheValue_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("value replaced")
+            << QByteArray("; comment\n[app]\ndefaultLanguage=1\nunsupportDetectLangs=57,92,98,104\n")
+            << QByteArray("; comment\n[app]\ndefaultLanguage=2\nunsupportDetectLangs=57,92,98,104\n");
+        QTest::newRow("blanks and a comment after the value kept")
+            << QByteArray("[app]\n  defaultLanguage =  1   ; 1 Chinese, 2 English\n")
+            << QByteArray("[app]\n  defaultLanguage =  2   ; 1 Chinese, 2 English\n");
+        QTest::newRow("quoted value") << QByteArray("[app]\ndefaultLanguage=\"1\"\n")
+                                      << QByteArray("[app]\ndefaultLanguage=2\n");
+        QTest::newRow("empty value") << QByteArray("[app]\ndefaultLanguage=\n[debug]\nlog=true")
+                                     << QByteArray("[app]\ndefaultLanguage=2\n[debug]\nlog=true");
+        QTest::newRow("crlf") << QByteArray("[api]\r\nhost=h\r\n[app]\r\ndefaultLanguage=1\r\nversion=1\r\n")
+                              << QByteArray("[api]\r\nhost=h\r\n[app]\r\ndefaultLanguage=2\r\nversion=1\r\n");
+        QTest::newRow("same key in another section untouched")
+            << QByteArray("[debug]\ndefaultLanguage=1\n[app]\ndefaultLanguage=1\n")
+            << QByteArray("[debug]\ndefaultLanguage=1\n[app]\ndefaultLanguage=2\n");
+        QTest::newRow("commented-out line untouched")
+            << QByteArray("[app]\n;defaultLanguage=1\n#defaultLanguage=1\ndefaultLanguage=1\n")
+            << QByteArray("[app]\n;defaultLanguage=1\n#defaultLanguage=1\ndefaultLanguage=2\n");
+        QTest::newRow("key missing: after the section's last key, before its trailing comment")
+            << QByteArray("[app]\nversion=1.0\n\n; the switches\n[debug]\nlog=true\n")
+            << QByteArray("[app]\nversion=1.0\ndefaultLanguage=2\n\n; the switches\n[debug]\nlog=true\n");
+        QTest::newRow("key missing in an empty section") << QByteArray("[app]\n[debug]\nlog=true\n")
+                                                         << QByteArray("[app]\ndefaultLanguage=2\n[debug]\nlog=true\n");
+        QTest::newRow("section missing") << QByteArray("[debug]\nlog=true")
+                                         << QByteArray("[debug]\nlog=true\n[app]\ndefaultLanguage=2\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("[app]\ndefaultLanguage=2\n");
+        QTest::newRow("not ASCII around") << QByteArray("; 界面语言\n[app]\ntitle=课堂\ndefaultLanguage=1\n")
+                                          << QByteArray("; 界面语言\n[app]\ntitle=课堂\ndefaultLanguage=2\n");
+    }
+    void iniEditChangesOnlyTheValue()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QCOMPARE(IniFileEdit::withValue(before, "app", "defaultLanguage", "2"), after);
+        // What the edit wrote reads back as the value, the rest as before.
+        writeIni(after);
+        QCOMPARE(Config::GetDefaultLanguage(), QString("2"));
+    }
+
+    // The installation's own file: after a switch of the interface language it differs from the template
+    // in that one line, byte for byte, and keeps its permissions.
+    void setDefaultLanguageKeepsEveryOtherByte()
+    {
+        QFile templ(VARNOLT_CONFIG_TEMPLATE);
+        QVERIFY(templ.open(QIODevice::ReadOnly));
+        const QByteArray original = templ.readAll();
+        QVERIFY(original.contains("\ndefaultLanguage=1\n"));
+        QVERIFY(original.contains("unsupportDetectLangs=57,92,98,104\n"));
+        writeIni(original);
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFile::Permissions permissions = QFile::permissions(m_path);
+        QCOMPARE(Config::SetDefaultLanguage("2"), 0);
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray expected = original;
+        expected.replace("\ndefaultLanguage=1\n", "\ndefaultLanguage=2\n");
+        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(QFile::permissions(m_path), permissions);
+        QCOMPARE(Config::GetDefaultLanguage(), QString("2"));
+        QCOMPARE(Config::GetUnSupportDetectLangs(), QString("57,92,98,104"));
+        QCOMPARE(Config::SetDefaultLanguage("1"), 0);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), original);
+    }
+
+    // An installed copy's config.ini cannot be written: the choice is kept for the user, with a warning,
+    // and stands for app/defaultLanguage while the file stays unwritable; once the file takes a choice
+    // again, the file holds it and the kept one is gone.
+    void unwritableConfigKeepsTheChoiceForTheUser()
+    {
+        const QString dir = m_dir.filePath("installed");
+        TmpfsMount fs(dir, "size=64k");
+        SKIP_UNLESS(testenv::Need::Root, fs.ok(), "needs root to mount a tmpfs that can be made read-only");
+        const QString path = dir + "/config.ini";
+        const QByteArray original = "; installed\n[app]\nversion=9.1\ndefaultLanguage=1\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        QVERIFY(fs.setReadOnly(true));
+        Config::setPathOverride(path);
+        auto restore = qScopeGuard([this] { Config::setPathOverride(m_path); });
+
+        QCOMPARE(Config::GetDefaultLanguage(), QString("1"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Config::SetDefaultLanguage, config.ini cannot be written .*value:2$"));
+        QCOMPARE(Config::SetDefaultLanguage("2"), 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), original);
+        f.close();
+        // The next start reads the kept choice.
+        QCOMPARE(Config::GetDefaultLanguage(), QString("2"));
+
+        // The file is writable again (an administrator changed it): it is the installation's word again.
+        QVERIFY(fs.setReadOnly(false));
+        QCOMPARE(Config::GetDefaultLanguage(), QString("1"));
+        // A choice now goes into the file, and the kept one is dropped: read-only again, the file's value
+        // stands.
+        QCOMPARE(Config::SetDefaultLanguage("2"), 0);
+        QVERIFY(fs.setReadOnly(true));
+        QCOMPARE(Config::GetDefaultLanguage(), QString("2"));
+        QVERIFY(fs.setReadOnly(false));
+        {
+            QFile w(path);
+            QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            w.write(original);
+        }
+        QVERIFY(fs.setReadOnly(true));
+        QCOMPARE(Config::GetDefaultLanguage(), QString("1"));
     }
 
     void setDefaultLanguageRoundTrip()

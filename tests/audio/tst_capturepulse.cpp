@@ -15,6 +15,7 @@
 #include "record_audio.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -390,14 +391,21 @@ private slots:
         // Now the computer sound alone: its tone, not the microphone's silence.
         QVERIFY(audiotest::tonePower(joined(data), 1000) > 20 * audiotest::tonePower(joined(data), 440));
 
-        // Muted: nothing leaves the back end, nothing is recorded.
+        // Muted: nothing leaves the back end, nothing is recorded (what was, pending or written to its raw
+        // file by the clock meanwhile, stays as it was).
+        auto recorded = [&w] {
+            qint64 bytes = w.pendingPcmBytes();
+            for (const QString &raw : w.getRawFiles())
+                bytes += QFileInfo(raw).size();
+            return bytes;
+        };
         w.setMute(true);
         QCoreApplication::processEvents();
-        const qint64 pending = w.pendingPcmBytes();
+        const qint64 before = recorded();
         data.clear();
         QTest::qWait(300);
         QCOMPARE(data.count(), 0);
-        QCOMPARE(w.pendingPcmBytes(), pending);
+        QCOMPARE(recorded(), before);
         w.setMute(false);
         QTRY_VERIFY_WITH_TIMEOUT(data.count() > 0, 3000);
         QCOMPARE(w.stop(), 0);

@@ -3,23 +3,23 @@
 #include "../common/environmentskip.h"
 #include "mediabase.h"
 
+#include "../common/tmpfsmount.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <atomic>
-
-#include <unistd.h>
 
 namespace {
 
@@ -91,32 +91,6 @@ QByteArray wavPcm(const QString &path, bool *headerOk)
                 wav.mid(36, 4) == "data" && dataSize == quint32(wav.size() - 44);
     return wav.mid(44);
 }
-
-// A small tmpfs for disk-full and read-only cases (needs root, as CI and this machine have).
-class TmpfsMount
-{
-public:
-    TmpfsMount(const QString &dir, const QString &options)
-        : m_dir(dir)
-    {
-        QDir().mkpath(dir);
-        if (::geteuid() != 0)
-            return;
-        QProcess p;
-        p.start("mount", {"-t", "tmpfs", "-o", options, "tmpfs", dir});
-        m_ok = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    ~TmpfsMount()
-    {
-        if (m_ok)
-            QProcess::execute("umount", {"-l", m_dir});
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_dir;
-    bool m_ok = false;
-};
 
 } // namespace
 
@@ -253,6 +227,134 @@ private slots:
         QVERIFY(b.getRawFiles().isEmpty());
         QCOMPARE(b.pendingPcmBytes(), qint64(0));
         QCOMPARE(filesInRecordings(), QStringList{"class7.wav"}); // raw files gone, no .part left
+    }
+
+    // Pending audio reaches the current raw file every two seconds of audio, and on the clock's tick
+    // whatever it holds (capture paused): a crash loses no more than that. The file grows; the WAV at the
+    // end holds everything.
+    void pendingAudioReachesTheDiskEveryTwoSeconds()
+    {
+        FakeBackend b(false);
+        b.setGroupId("flush");
+        QCOMPARE(b.rawFileRollBytes(), MediaBase::kRawFileRollBytes);
+        QByteArray all;
+        auto feed = [&](int bytes) {
+            for (int done = 0; done < bytes; done += 640) {
+                const QByteArray c = randomPcm(640, quint32(all.size()));
+                all += c;
+                b.feed(c);
+            }
+        };
+        feed(48000); // 1.5 s
+        QVERIFY(b.getRawFiles().isEmpty());
+        feed(16000); // 2 s
+        QCOMPARE(b.getRawFiles().size(), 1);
+        const QString raw = b.getRawFiles().first();
+        QCOMPARE(readAll(raw), all);
+        QCOMPARE(b.pendingPcmBytes(), qint64(0));
+        feed(64000); // 2 s more: the same file
+        QCOMPARE(b.getRawFiles(), QVector<QString>{raw});
+        QCOMPARE(readAll(raw), all);
+
+        // Half a second, then capture pauses: the clock's tick writes it.
+        feed(16000);
+        QCOMPARE(b.pendingPcmBytes(), qint64(16000));
+        QVERIFY(b.rawFlushTimer());
+        QCOMPARE(b.rawFlushTimer()->interval(), 2000);
+        QVERIFY(QMetaObject::invokeMethod(b.rawFlushTimer(), "timeout"));
+        QCOMPARE(b.pendingPcmBytes(), qint64(0));
+        QCOMPARE(readAll(raw), all);
+        QCOMPARE(b.getRawFiles().size(), 1);
+
+        QVERIFY(b.FinishAndRawToWav(QString()));
+        bool ok = false;
+        QVERIFY(wavPcm(recordings() + "/flush.wav", &ok) == all);
+        QVERIFY(ok);
+    }
+
+    // A raw file grows until it holds more than the roll size; the next write starts a new one.
+    void newRawFileStartsAtTheRollSize()
+    {
+        FakeBackend b(false);
+        b.setGroupId("roll");
+        b.setRawFileRollBytes(100000);
+        QByteArray all;
+        for (int i = 0; i < 500; ++i) { // 320,000 bytes
+            const QByteArray c = randomPcm(640, quint32(700 + i));
+            all += c;
+            b.feed(c);
+        }
+        // Three complete files; the rest (less than two seconds) still pending.
+        const QVector<QString> raws = b.getRawFiles();
+        QCOMPARE(raws.size(), 3);
+        QByteArray joined;
+        for (const QString &raw : raws) {
+            const qint64 size = QFileInfo(raw).size();
+            QVERIFY2(size > 100000 && size <= 100000 + 640, qPrintable(QString::number(size)));
+            joined += readAll(raw);
+        }
+        QCOMPARE(joined.size() + b.pendingPcmBytes(), all.size());
+        QVERIFY(b.pendingPcmBytes() < MediaBase::kRawFlushBytes);
+        QVERIFY(all.startsWith(joined));
+        // The next write starts a fourth file.
+        QVERIFY(QMetaObject::invokeMethod(b.rawFlushTimer(), "timeout"));
+        QCOMPARE(b.getRawFiles().size(), 4);
+        QCOMPARE(joined + readAll(b.getRawFiles().last()), all);
+    }
+
+    // The raw files a class left behind are found by its group id, oldest first.
+    void leftoverRawFilesOfTheClass()
+    {
+        QDir().mkpath(recordings());
+        const QStringList names{"a_b_2026_01_02_03_04_05_10.raw", "a_b_2026_01_02_03_04_05.raw",
+                                "a_b_2026_01_01_23_59_59.raw",   "a_b_2026_01_02_03_04_05_2.raw",
+                                "a_bc_2026_01_02_03_04_05.raw",  "a_b_2026_01_02.raw",
+                                "a_b_2026_01_02_03_04_05.wav",   "xa_b_2026_01_02_03_04_05.raw"};
+        for (const QString &n : names) {
+            QFile f(recordings() + "/" + n);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString r = recordings() + "/";
+        const QVector<QString> expected{r + "a_b_2026_01_01_23_59_59.raw", r + "a_b_2026_01_02_03_04_05.raw",
+                                        r + "a_b_2026_01_02_03_04_05_2.raw", r + "a_b_2026_01_02_03_04_05_10.raw"};
+        QCOMPARE(MediaBase::leftoverRawFiles("a/b"), expected); // the id as its files are named
+        QCOMPARE(MediaBase::leftoverRawFiles("a_b"), expected);
+        QVERIFY(MediaBase::leftoverRawFiles("").isEmpty());
+        QVERIFY(MediaBase::leftoverRawFiles("nobody").isEmpty());
+    }
+
+    // A class whose program ended without finishing (killed): what reached the disk is found again when the
+    // class is resumed and comes first in the class's WAV.
+    void resumedClassWavHoldsBothParts()
+    {
+        QByteArray first;
+        {
+            FakeBackend b(false);
+            b.setGroupId("resume");
+            for (int i = 0; i < 150; ++i) { // 3 s: 2 s reach the disk, the last second is pending
+                const QByteArray c = randomPcm(640, quint32(800 + i));
+                first += c;
+                b.feed(c);
+            }
+            QCOMPARE(b.pendingPcmBytes(), qint64(32000));
+        } // gone without a word, as a killed program goes
+        const QVector<QString> left = MediaBase::leftoverRawFiles("resume");
+        QCOMPARE(left.size(), 1);
+
+        FakeBackend b(false);
+        b.setGroupId("resume");
+        b.setRawFiles(left);
+        QByteArray second;
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray c = randomPcm(640, quint32(900 + i));
+            second += c;
+            b.feed(c);
+        }
+        QVERIFY(b.FinishAndRawToWav(QString()));
+        bool ok = false;
+        QVERIFY(wavPcm(recordings() + "/resume.wav", &ok) == first.left(64000) + second);
+        QVERIFY(ok);
+        QCOMPARE(filesInRecordings(), QStringList{"resume.wav"});
     }
 
     void existingRawFileIsNeverTruncated()

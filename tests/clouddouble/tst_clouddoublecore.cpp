@@ -1,5 +1,8 @@
 #include "clouddouble.h"
 
+#include "../common/rawhttp.h"
+#include "speechservice.h"
+
 #include <httplib.h>
 
 #include <QSignalSpy>
@@ -118,6 +121,38 @@ private slots:
         a.stop();
         QVERIFY(!a.isRunning());
         QVERIFY(!c.Get("/_control/ping"));
+    }
+
+    // Tools post to the control API without a body (curl -X POST): answered at once, as an empty body.
+    void controlPostWithoutABody_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("speech drop") << QByteArray("/_control/speech/drop") << QByteArray(R"({"dropped":0,"ok":true})");
+        QTest::newRow("upload drop") << QByteArray("/_control/upload/drop") << QByteArray();
+        QTest::newRow("meeting reset") << QByteArray("/_control/meeting/reset") << QByteArray();
+        QTest::newRow("page reset") << QByteArray("/_control/page/reset") << QByteArray();
+        QTest::newRow("meeting journal clear") << QByteArray("/_control/meeting/journal/clear") << QByteArray();
+    }
+    void controlPostWithoutABody()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        cd::CloudDouble d;
+        d.addDefaultModules();
+        QVERIFY(d.start());
+        const RawReply reply = bodylessPost(quint16(d.httpPort()), path);
+        QCOMPARE(reply.status, 200);
+        if (!body.isEmpty())
+            QCOMPARE(reply.body, body);
+        // A body with its length is still read.
+        httplib::Client c("127.0.0.1", d.httpPort());
+        auto res = c.Post("/_control/speech/recognizer", R"({"recognizer":"vad"})", "application/json");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+        QCOMPARE(d.module<cd::SpeechService>()->recognizer(), QString("vad"));
+        QCOMPARE(bodylessPost(quint16(d.httpPort()), "/_control/speech/recognizer").status, 400);
+        d.stop();
     }
 
     void websocketRoutesRunOnTheDoublesThread()

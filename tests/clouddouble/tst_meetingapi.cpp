@@ -195,6 +195,45 @@ private slots:
         QVERIFY(obj(r).value("data").toObject().value("id").toString().isEmpty());
     }
 
+    // A new class starts with the libraries the fixtures mark chosen; an update replaces the choice (empty
+    // ids dropped) and reports HOTWORDS_RELOAD; the available lists never say what is chosen.
+    void librariesOfAClass()
+    {
+        const QString t = m_api->signIn("demo");
+        const QByteArray tq = "access_token=" + t.toUtf8() + "&";
+        QCOMPARE(obj(post("/v1/group/addGroup", "user_id=u1001&" + tq + "group_id=gLib&" + suffix(), t)).value("code").toInt(),
+                 200);
+        auto chosenIds = [&](const QJsonObject &config) {
+            QStringList ids;
+            for (const char *kind : {"hotWordLibraries", "sensitiveLibraries", "termLibraries", "optimizeLibraries"})
+                for (const QJsonValue &l : config.value(kind).toArray())
+                    ids << l.toObject().value("libraryId").toString();
+            return ids;
+        };
+        auto options = [&] {
+            return obj(get("/v1/group/libraryOptions", "user_id=u1001&" + tq + "group_id=gLib&" + suffix(), t))
+                .value("data")
+                .toObject();
+        };
+        QJsonObject data = options();
+        QCOMPARE(chosenIds(data.value("selectedLibraryConfig").toObject()), (QStringList{"L1", "L2", "L3"}));
+        const QJsonObject available = data.value("availableLibraryConfig").toObject();
+        QCOMPARE(available.value("hotWordLibraries").toArray().size(), 3);
+        QCOMPARE(available.value("termLibraries").toArray().size(), 3);
+        for (const QString &kind : available.keys())
+            for (const QJsonValue &l : available.value(kind).toArray())
+                QCOMPARE(l.toObject().value("bSelected").toBool(true), false);
+
+        auto r = post("/v1/group/updateLibraryConfig",
+                      tq + "user_id=u1001&group_id=gLib&library_ids[]=L5&library_ids[]=&library_ids[]=L9&" + suffix(), t);
+        QCOMPARE(obj(r).value("code").toInt(), 200);
+        data = options();
+        QCOMPARE(chosenIds(data.value("selectedLibraryConfig").toObject()), (QStringList{"L5", "L9"}));
+        r = post("/v1/group/updateLibraryConfig", tq + "user_id=u1001&group_id=gLib&" + suffix(), t);
+        QVERIFY(chosenIds(options().value("selectedLibraryConfig").toObject()).isEmpty());
+        QVERIFY(m_api->endClass("gLib"));
+    }
+
     // Leaving takes the host offline and keeps the class open; ending keeps the request's choices and a
     // second end is told the class is over. The control API lists both.
     void leaveThenEndAsTheControlApiShowsIt()

@@ -7,6 +7,7 @@
 #include "apicodes.h"
 #include "classwindowfixture.h"
 #include "clouddouble.h"
+#include "common.h"
 #include "e2edouble.h"
 #include "groupservice.h"
 #include "initresources.h"
@@ -24,9 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -60,6 +63,22 @@ class TstE2eClass : public QObject, public ClassWindowFixture
         QCOMPARE(m_sink->calls().at(start + 1).args, QVariantList{QVariant::fromValue<qint64>(1)});
         QCOMPARE(m_sink->calls().at(start + 3).args,
                  (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1), groupId}));
+    }
+
+    // Every line logged, at every level.
+    void checkNoTokenInLog()
+    {
+        const QString token = A::userInfo(*m_w).accessToken;
+        QVERIFY(token.size() >= 16);
+        const QString encoded = QString::fromStdString(Common::urlEncode(token.toStdString()));
+        const QString encodedUpper = QString::fromLatin1(QUrl::toPercentEncoding(token));
+        int pageLines = 0;
+        for (const QString &l : m_log->lines()) {
+            QVERIFY2(!l.contains(token) && !l.contains(encoded) && !l.contains(encodedUpper), qPrintable(l));
+            pageLines += l.contains("access_token=") ? 1 : 0;
+        }
+        QVERIFY(pageLines > 0); // the addresses were logged, masked
+        QCOMPARE(m_log->matching("slot_webClassStartContinue group started, curUrl=").size(), 1);
     }
 
 private slots:
@@ -137,6 +156,68 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(A::heartbeatTimer(*m_w), "timeout"));
         QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(line).size(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("classFinishPre, type: 1").isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("classFinish,  m_groupID:" + groupId).isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
+
+        // The whole road, sign-in to the page again, logged every line of it: the page addresses it names
+        // (the class's start and end among them) never show the access token, plain or URL-encoded.
+        checkNoTokenInLog();
+    }
+
+    // A page that hands over a class without its id and then opens it: the class is refused, and the
+    // opening finds no class held: a warning, the page stays, nothing of a class is sent or shown. A proper
+    // class from the same page starts as usual afterwards.
+    void startWithoutAClassKeepsThePage()
+    {
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(A::webLoaded(*m_w), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageBridgeUp(*m_page), 30000);
+        const QString leaveOrEnd = child<QPushButton>("pushButtonT3B8")->text();
+        const int callsBefore = m_sink->count();
+
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
+                                       {"audioType", "microphone"}, {"groupId", ""}});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("JsFunc::StartClass").isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("slot_webClassStartContinue, no class is held").isEmpty(), 10000);
+        QCOMPARE(m_log->matching("webClassStart new class error: param is empty").size(), 1);
+        // The page's calls reached the client, the first with an empty group id.
+        const std::vector<cd::PageCall> calls = m_page->calls();
+        QVERIFY(calls.size() >= 2);
+        QCOMPARE(calls.at(calls.size() - 2).name, QString("CreateClass"));
+        QCOMPARE(calls.at(calls.size() - 2).args.at(0).toString(), QString());
+        QCOMPARE(calls.back().name, QString("StartClass"));
+
+        QCoreApplication::processEvents();
+        QCOMPARE(currentTab(), QString("tab2"));
+        QVERIFY(A::groupId(*m_w).isEmpty());
+        QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), leaveOrEnd);
+        QVERIFY(m_log->matching("slot_webClassStartContinue group started").isEmpty());
+        // No class-start request; the account's heartbeats (at their own pace) name no class, and the class
+        // the page made on the service never hears from the host.
+        for (int i = callsBefore; i < m_sink->count(); ++i) {
+            const int op = m_sink->calls().at(i).op;
+            QVERIFY2(op != API_Group_StatusReport && op != API_Group_AddGroup && op != API_Group_GetUserSig,
+                     qPrintable(QString::number(op)));
+            if (op == API_Group_TeacherMonitoringHeartbeat)
+                QVERIFY2(!m_sink->paramText(i).contains(QRegularExpression("group_id=[^&]")),
+                         qPrintable(m_sink->paramText(i)));
+        }
+        QString created;
+        for (const QJsonObject &e : m_page->events())
+            if (e.value("type").toString() == "classCreated")
+                created = e.value("groupId").toString();
+        QVERIFY(!created.isEmpty());
+        QCOMPARE(m_api->classState(created)->hostLastHeartbeatMs, qint64(0));
+        QVERIFY(m_group->members(created).isEmpty());
+        screenshot(m_w.get(), "class_start_without_id_page_stays");
+
+        // The page as it should be: the class starts.
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
+                                       {"audioType", "microphone"}, {"micName", "VirtualMic"}});
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
+        QVERIFY(!A::groupId(*m_w).isEmpty());
+        checkClassStartCalls(A::groupId(*m_w));
     }
 
     // A class opened on the service before a fresh client signs in is resumed without the page: the class

@@ -4,12 +4,14 @@
 // espeak-ng sentences played into the virtual microphone grow as partials in the live box; each final
 // makes a row waiting for its refinement; the double's held refined replies, once released, turn the rows
 // refined; the speaker of a long sentence is matched by voiceprint; another member's post-edit and deletion
-// reach the rows; the class's meeting switch pauses and resumes speech. A picture of each step and the
-// client's log go to build/screenshots/. In a second class the host picks the compact subtitle overlay with
-// the desktop-subtitle button: each spoken sentence and another member's edit of it reach the overlay's
-// panes, and picking the mode again empties the overlay and places it where the host last put it.
+// reach the rows, a malformed edit and a meeting switch that is no number are refused; the class's meeting
+// switch pauses and resumes speech. A picture of each step and the client's log go to build/screenshots/.
+// In a second class the host picks the compact subtitle overlay with the desktop-subtitle button: each
+// spoken sentence and another member's edit of it reach the overlay's panes, and picking the mode again
+// empties the overlay and places it where the host last put it.
 
 #include "../common/environmentskip.h"
+#include "../common/rawhttp.h"
 #include "apicodes.h"
 #include "clouddouble.h"
 #include "desksettingdialog.h"
@@ -141,6 +143,18 @@ class TstE2eSpeaking : public QObject
         const QJsonObject body{{"groupId", m_groupId}, {"sender", "u-editor"}, {"content", content}};
         auto r = control.Post("/_control/im/report", QJsonDocument(body).toJson().toStdString(), "application/json");
         QVERIFY(r && r->status == 200);
+    }
+    // The speech script from line first on: a new recognition session starts reading it from its top.
+    void scriptFrom(int first)
+    {
+        QVector<cd::SpeechLine> lines;
+        for (int n = first; n < 3; ++n) {
+            cd::SpeechLine l;
+            l.text = kLines[n];
+            l.translations = {{"zh-Hans", translated(kLines[n])}};
+            lines << l;
+        }
+        m_speech->setScript(lines);
     }
     void controlPost(const char *path, const QJsonObject &body)
     {
@@ -277,14 +291,7 @@ private slots:
         QVERIFY(m_api && m_page && m_speech);
         qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/speech/v1").toUtf8());
         m_speech->setRecognizer("vad");
-        QVector<cd::SpeechLine> lines;
-        for (const char *text : kLines) {
-            cd::SpeechLine l;
-            l.text = text;
-            l.translations = {{"zh-Hans", translated(text)}};
-            lines << l;
-        }
-        m_speech->setScript(lines);
+        scriptFrom(0);
 
         m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
         // The page's configuration with speech in stream mode, captured through the sound server.
@@ -392,6 +399,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rowSaying(0)->getItemInfo().text2, QString("大家早上好，欢迎来上第一课"), 10000);
         QCOMPARE(rowSaying(0)->getItemInfo().sentenceStat, int(TransSentenceItemStatusPostEditedAccurate));
         screenshot("post_edited");
+        // A malformed edit (a number for its text) is refused: the row keeps the corrected translation.
+        report("UPDATE_SRT", QJsonObject{{"offset", double(first.offset)}, {"duration", double(first.duration)},
+                                         {"lang", 1}, {"content", 42}});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->matching("slot_im_recvGroupReportMessage refused, content is a number, not a string").isEmpty(),
+            10000);
+        QCOMPARE(rowSaying(0)->getItemInfo().text2, QString("大家早上好，欢迎来上第一课"));
 
         // ... and deletes the second sentence.
         const _TransSentenceItemInfo second = rowSaying(1)->getItemInfo();
@@ -400,6 +414,12 @@ private slots:
         QVERIFY(!m_w->findTransSentenceItem(A::userInfo(*m_w).id, second.offset, second.duration));
         QCOMPARE(hostRows().size(), 1);
         screenshot("deleted");
+
+        // A meeting switch that is no switch at all (an object) leaves speech running.
+        report("MEETING_SWITCH", QJsonObject{{"on", false}});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->matching("slot_im_recvGroupReportMessage refused, value is an object").isEmpty(), 10000);
+        QCOMPARE(A::speechRunStat(*m_w), 1);
 
         // The class's meeting switch pauses speech and starts it again.
         report("MEETING_SWITCH", "0");
@@ -420,6 +440,68 @@ private slots:
         QCOMPARE(types, (QSet<int>{1, 2}));
         qInfo() << "speakingInAClass took" << clock.elapsed() << "ms";
         QVERIFY2(clock.elapsed() < 120000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The speech service's connection drops as a network failure would (the double closes the session's
+    // websocket, asked as a tool asks it: a POST without a body): the client reconnects after a second and
+    // the speech road goes on, its sentences 100 s further on the class's time line. With the configured one
+    // automatic reconnect, a second drop before anything is recognised again asks the host, whose "重新开始"
+    // starts speech once more.
+    void droppedSpeechConnectionReconnects()
+    {
+        startClassFromThePage();
+        QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1 && m_speech->audioBytes() > 32000, 20000);
+        say(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(0), 20000);
+        const quint64 firstOffset = rowSaying(0)->getItemInfo().offset;
+        const int configs = m_speech->journal("config").size();
+
+        const RawReply dropped = bodylessPost(quint16(m_double->httpPort()), "/_control/speech/drop");
+        QCOMPARE(dropped.status, 200);
+        // The recognition's connection and the speaker transcription's.
+        QVERIFY2(QJsonDocument::fromJson(dropped.body).object().value("dropped").toInt() >= 1, dropped.body.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("slot_speechTsCancel, m_speechRunStat:1").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("slot_speechReconeect, m_speechRunStat:0").isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->journal("config").size() > configs, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 10000);
+        screenshot("reconnected");
+        // The speech road goes on (the new session's recognition starts with the next line).
+        scriptFrom(1);
+        say(1);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(1), 20000);
+        QVERIFY(rowSaying(1)->getItemInfo().offset > firstOffset + 1000000000ULL);
+        QVERIFY(rowSaying(0));
+
+        // Two drops with nothing recognised between them: the first reconnects, the second asks.
+        meetingtest::DialogHook hook([this](QDialog *d) {
+            overlayScreenshot("speech_interrupted_prompt", d);
+            auto *restart = d->findChild<QPushButton *>("pushButton1");
+            if (restart && restart->isVisible())
+                QTest::mouseClick(restart, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        const int reconnects = m_log->matching("slot_speechReconeect, m_speechRunStat:0").size();
+        QCOMPARE(bodylessPost(quint16(m_double->httpPort()), "/_control/speech/drop").status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->matching("slot_speechReconeect, m_speechRunStat:0").size() > reconnects,
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 10000);
+        QCOMPARE(hook.seen.size(), 0);
+        QCOMPARE(bodylessPost(quint16(m_double->httpPort()), "/_control/speech/drop").status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.seen.size(), 1, 10000);
+        QVERIFY2(hook.seen.first().labels.contains("语音采集已中断，请重新开始"),
+                 qPrintable(hook.seen.first().labels.join('|')));
+        QCOMPARE(hook.seen.first().visibleButtons, QStringList{"重新开始"});
+        // Restarted by the host: speech runs again and is heard.
+        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 10000);
+        scriptFrom(2);
+        say(2);
+        QTRY_VERIFY_WITH_TIMEOUT(rowSaying(2), 20000);
+        screenshot("restarted_after_prompt");
     }
 
     void subtitlesInTheCompactOverlay()

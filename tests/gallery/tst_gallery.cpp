@@ -9,13 +9,18 @@
 #include "../common/environmentskip.h"
 #include "../common/xcompositor.h"
 #include "accuratetransinfodialog.h"
+#include "appdownloaddialog.h"
+#include "appupgradedialog.h"
 #include "audioinputchoise.h"
 #include "classfinishdialog.h"
+#include "clouddouble.h"
 #include "classfinishsavedialog.h"
 #include "common.h"
 #include "confirmdialog.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
+#include "deskshow2bgsetting.h"
+#include "deskshow2logosetting.h"
 #include "deskshow2settingdialog.h"
 #include "desksettingdialog.h"
 #include "detectlangsdialog.h"
@@ -27,8 +32,13 @@
 #include "languageitemdata.h"
 #include "meetingcodedialog.h"
 #include "meetingcodeqrcodedialog.h"
+#include "meetingsetting_dialog.h"
+#include "meetingsettingitem.h"
+#include "meetingsettingitemchoise.h"
+#include "packageservice.h"
 #include "sentenceinfo.h"
 #include "fontsubstitution.h"
+#include "frame.h"
 #include "initresources.h"
 #include "quitgroupchoise.h"
 #include "quotapromptdialog.h"
@@ -43,10 +53,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QtTest>
@@ -201,6 +214,71 @@ QWidget *subtitleWindow(QWidget *main, bool en)
     return window;
 }
 
+// The upgrade offer as the service sends it.
+UserInfo upgradeOffer(bool forced)
+{
+    UserInfo u;
+    u.version = "2.0.0";
+    u.isForce = forced;
+    u.changeLog = QString::fromUtf8("1. 新增 Linux 安装包，下载后由系统的软件中心安装\n2. 字幕窗口支持更多语种\n"
+                                    "3. 修复长时间会议后转写列表滚动变慢的问题\n4. 提升弱网下的稳定性");
+    u.changeLogEn = "1. New Linux package, installed by the system's software centre after the download\n"
+                    "2. More languages in the subtitle windows\n3. Fixed slow scrolling of the transcript after long "
+                    "meetings\n4. Better stability on weak networks";
+    u.isNotice = true;
+    u.noticeTextZh = QString::fromUtf8("服务将于本周六 02:00-04:00 升级维护，期间无法开始新的会议，请提前安排。");
+    u.noticeTextEn = "The service will be upgraded this Saturday from 02:00 to 04:00. No new meeting can be started "
+                     "meanwhile; please plan ahead.";
+    return u;
+}
+
+QWidget *upgradeDialog(QWidget *main, bool upgradeMode, bool forced)
+{
+    auto *dialog = new AppUpgradeDialog(main, upgradeMode);
+    dialog->setUpgradeInfo(upgradeOffer(forced));
+    dialog->show();
+    return dialog;
+}
+
+enum SettingCase { Full, Compact, Folded };
+
+// A window's settings dialogs belong to the subtitle window, whose own look does not reach them; the stand-in
+// main window's background sheet would. So they get a plain parent of their own, centred on the main window.
+QWidget *plainParent(QWidget *main)
+{
+    auto *parent = new QWidget(nullptr, Qt::Window);
+    parent->setGeometry(main->geometry());
+    return parent;
+}
+
+// The subtitle window's style settings as its window loads them: three languages (one of them in a colour
+// of its own), a logo ratio, a background; the compact window's size page with its live place, folded or not.
+QWidget *settingDialog(QWidget *main, bool english, SettingCase kind, bool refined)
+{
+    QWidget *parent = plainParent(main);
+    auto *dialog = new DeskShow2SettingDialog(parent);
+    QObject::connect(dialog, &QObject::destroyed, parent, &QObject::deleteLater);
+    DeskShow2SettingInfo setting = overlaySetting(english, kind == Full);
+    OneLangSettingInfo third;
+    third.langId = 3;
+    third.langName = pick(english, "日语", "Japanese");
+    third.fontSize = kind == Full ? 32 : 24;
+    third.fontColor = QColor(255, 221, 87);
+    setting.langSetting.langs.append(third);
+    setting.langSetting.isShowLangName = true;
+    setting.layoutSetting.layoutType = Desk2ShowLayoutLeftRight;
+    setting.transShowSetting.isAccurateTransEnabled = refined;
+    setting.bgSetting = {QColor(32, 36, 48), 80};
+    setting.logoSetting.logoRatio = 120;
+    setting.otherSetting = {1920, 253, 0, 827};
+    dialog->setSetting(setting);
+    if (kind == Folded)
+        dialog->slot_showOtherConfig(false);
+    uikit::moveToParentCenter(dialog, main);
+    dialog->show();
+    return dialog;
+}
+
 // The audio-input picker as the tool bar opens it in a class, over scripted devices: the microphone and the
 // playback device at the given levels, speakers told apart or not.
 QWidget *audioInputChoise(QWidget *main, bool english, bool speakerSwitch, const QString &out, float micLevel,
@@ -303,6 +381,47 @@ MeetingCodeDialog *shareDialog(QWidget *main, bool expanded)
     return dialog;
 }
 
+// The double, for the download dialog's states (its package service).
+cd::CloudDouble &cloudDouble()
+{
+    static std::unique_ptr<cd::CloudDouble> cloud;
+    if (!cloud) {
+        cloud = std::make_unique<cd::CloudDouble>();
+        cloud->addDefaultModules();
+        if (!cloud->start())
+            qWarning() << "cloudDouble, the double did not start";
+        qAddPostRoutine([] { cloud.reset(); });
+    }
+    return *cloud;
+}
+
+// The download dialog in one state: "progress" (held part-way), "done", or "error" (the package is gone).
+QWidget *downloadDialog(QWidget *main, const QByteArray &state)
+{
+    cd::PackageService *package = cloudDouble().module<cd::PackageService>();
+    cd::PackageService::Settings s;
+    s.mode = state == "progress" ? cd::PackageService::Mode::Stall
+             : state == "error"  ? cd::PackageService::Mode::NotFound
+                                 : cd::PackageService::Mode::Normal;
+    s.afterBytes = 4096;
+    s.holdMs = 3000;
+    package->setSettings(s);
+    auto *dialog = new AppDownloadDialog(main);
+    UserInfo u = upgradeOffer(false);
+    u.packageUrl = cloudDouble().httpBase() + "/download/varnolt_2.0.0_amd64.deb";
+    u.packageSize = static_cast<int>(package->size());
+    dialog->setUpgradeInfo(u);
+    dialog->show();
+    dialog->start();
+    if (state == "progress") {
+        // Qt reports progress at most every 100 ms: the bar is set as a report would.
+        QMetaObject::invokeMethod(dialog, "onDownloadProgress", Q_ARG(qlonglong, 458752), Q_ARG(qlonglong, 1048576));
+    } else if (!QTest::qWaitFor([dialog] { return !dialog->isDownloading(); }, 10000)) {
+        qWarning() << "downloadDialog, the download did not end in time";
+    }
+    return dialog;
+}
+
 // The account card under the user button of a 1200-pixel main window, as the main window places it.
 QWidget *accountCard(QWidget *main, int remaining, const QString &version, const QString &groupId)
 {
@@ -318,6 +437,82 @@ QWidget *accountCard(QWidget *main, int remaining, const QString &version, const
     card->setAnchorRect(QRect(1010, 26, 48, 50));
     card->showRun();
     return card;
+}
+
+// The library settings as the main window fills them for a class: many hot words (more than fit, so a
+// "+n" chip), a long sensitive-word name, a term library whose name has a comma, no optimisation.
+MeetingSettingDialog *librarySettings(QWidget *main, bool english)
+{
+    g_langList.clear();
+    const char *langs[][4] = {{"1", "中文", "Chinese", "zh-CN"}, {"2", "英语", "English", "en-US"}, {"3", "日语", "Japanese", "ja-JP"}};
+    for (const auto &l : langs) {
+        LanguageItemData item;
+        item.languageId = QString(l[0]).toInt();
+        item.langNameZh = QString::fromUtf8(l[1]);
+        item.langNameEn = l[2];
+        item.speechLanguageCode = l[3];
+        g_langList.append(item);
+    }
+    auto lib = [](const char *id, const char *name, int words, const char *src, const char *tar, bool chosen) {
+        LibraryInfo info;
+        info.libraryId = id;
+        info.libraryName = QString::fromUtf8(name);
+        info.wordCount = words;
+        info.srcLang = src;
+        info.tarLang = tar;
+        info.bSelected = chosen;
+        return info;
+    };
+    const QVector<LibraryInfo> hot{lib("L1", "Physics terms", 120, "2", "1", true), lib("L4", "课堂常用语", 240, "1", "", true),
+                                   lib("L5", "Campus names", 60, "", "", true), lib("L10", "实验室器材", 40, "3", "", true),
+                                   lib("L11", "Guest speakers", 25, "2", "", true), lib("L12", "Exam words", 30, "", "", false)};
+    const QVector<LibraryInfo> sensitive{lib("L2", "Filtered words", 3, "1", "2", false),
+                                         lib("L8", "公开课敏感词过滤（春季学期全校通用版本）", 86, "1", "", true)};
+    const QVector<LibraryInfo> terms{lib("L3", "Course glossary", 40, "2", "1", true), lib("L6", "Lab glossary", 25, "2", "1", false),
+                                     lib("L7", "Chemistry, Biology", 18, "3", "1", true)};
+    const QVector<LibraryInfo> optimize{lib("L9", "Lecture cleanup", 15, "", "", false)};
+    Q_UNUSED(english);
+    auto *dialog = new MeetingSettingDialog(main);
+    dialog->setLibraryItems(hot, sensitive, terms, optimize);
+    dialog->show();
+    return dialog;
+}
+
+// One kind's picker opened by a press on its field, as the host opens it.
+QWidget *libraryPicker(QWidget *main, bool english, MeetingSettingDialog::Kind kind)
+{
+    MeetingSettingDialog *dialog = librarySettings(main, english);
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning() << "libraryPicker, the dialog was not exposed";
+    QTest::mousePress(dialog->field(kind), Qt::LeftButton, Qt::NoModifier, QPoint(300, 17));
+    return dialog->picker(kind);
+}
+
+// The hot-word picker after a tick past 500 words, with its toast where it shows on screen: both windows
+// drawn into one picture.
+QWidget *libraryPickerWithToast(QWidget *main, bool english)
+{
+    auto *picker = static_cast<MeetingSettingItemChoise *>(libraryPicker(main, english, MeetingSettingDialog::HotWords));
+    if (!QTest::qWaitForWindowExposed(picker))
+        qWarning() << "libraryPickerWithToast, the picker was not exposed";
+    QTest::qWait(150);
+    picker->row("L12")->setChecked(true); // 485 + 30 words
+    ToastInfoDialog3 *toast = picker->toast();
+    if (!QTest::qWaitForWindowExposed(toast))
+        qWarning() << "libraryPickerWithToast, the toast was not exposed";
+    // The English toast is wider than the picker: the picture holds both whole.
+    const QRect both = picker->frameGeometry().united(toast->frameGeometry());
+    QPixmap shot(both.size());
+    shot.fill(Qt::transparent);
+    QPainter painter(&shot);
+    painter.drawPixmap(picker->pos() - both.topLeft(), picker->grab());
+    painter.drawPixmap(toast->pos() - both.topLeft(), toast->grab());
+    painter.end();
+    auto *view = new QLabel(main, Qt::Tool | Qt::FramelessWindowHint);
+    view->setPixmap(shot);
+    view->resize(shot.size());
+    view->show();
+    return view;
 }
 
 const std::vector<Entry> &entries()
@@ -386,6 +581,12 @@ const std::vector<Entry> &entries()
              prompt->show();
              return static_cast<QWidget *>(prompt);
          }},
+        {"appupgradedialog", [](QWidget *main, bool) { return upgradeDialog(main, true, false); }},
+        {"appupgradedialog_forced", [](QWidget *main, bool) { return upgradeDialog(main, true, true); }},
+        {"appupgradedialog_notice", [](QWidget *main, bool) { return upgradeDialog(main, false, false); }},
+        {"appdownloaddialog_progress", [](QWidget *main, bool) { return downloadDialog(main, "progress"); }},
+        {"appdownloaddialog_done", [](QWidget *main, bool) { return downloadDialog(main, "done"); }},
+        {"appdownloaddialog_error", [](QWidget *main, bool) { return downloadDialog(main, "error"); }},
         {"audioinputchoise", [](QWidget *main, bool en) {
              return audioInputChoise(main, en, true, "", 0.4f, 0.0f, false);
          }},
@@ -459,13 +660,32 @@ const std::vector<Entry> &entries()
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
-        {"deskshow2settingdialog", [](QWidget *main, bool en) {
-             auto *dialog = new DeskShow2SettingDialog(main);
-             DeskShow2SettingInfo setting = overlaySetting(en);
-             setting.otherSetting = {1920, 253, 0, 827};
-             dialog->setSetting(setting);
-             dialog->show();
-             return static_cast<QWidget *>(dialog);
+        {"deskshow2settingdialog_full", [](QWidget *main, bool en) { return settingDialog(main, en, Full, false); }},
+        {"deskshow2settingdialog_full_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Full, true); }},
+        {"deskshow2settingdialog_compact", [](QWidget *main, bool en) { return settingDialog(main, en, Compact, false); }},
+        {"deskshow2settingdialog_compact_refined",
+         [](QWidget *main, bool en) { return settingDialog(main, en, Compact, true); }},
+        {"deskshow2settingdialog_folded", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, false); }},
+        {"deskshow2settingdialog_folded_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, true); }},
+        {"colordialog", [](QWidget *main, bool) {
+             // The background page's swatch, as the user presses it.
+             QWidget *parent = plainParent(main);
+             auto *page = new DeskShow2BgSetting(parent);
+             page->setSetting({QColor(32, 36, 48), 80});
+             QTest::mouseClick(page->findChild<QPushButton *>("pushButtonColorPicker"), Qt::LeftButton);
+             auto *chooser = page->findChild<QColorDialog *>();
+             QObject::connect(chooser, &QObject::destroyed, parent, &QObject::deleteLater);
+             return static_cast<QWidget *>(chooser);
+         }},
+        {"logofiledialog", [](QWidget *main, bool) {
+             QWidget *parent = plainParent(main);
+             auto *page = new DeskShow2LogoSetting(parent);
+             QTest::mouseClick(page->findChild<QPushButton *>("pushButtonUploadLogo"), Qt::LeftButton);
+             QObject::connect(page->fileDialog(), &QObject::destroyed, parent, &QObject::deleteLater);
+             // The built-in logos' folder, so that the picture does not depend on the home folder.
+             page->fileDialog()->setDirectory(QFileInfo(Common::getDefaultLogoPath(false)).absolutePath());
+             page->fileDialog()->resize(720, 460);
+             return static_cast<QWidget *>(page->fileDialog());
          }},
         {"meetingcodedialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, false)); }},
         {"meetingcodedialog_expanded", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, true)); }},
@@ -482,6 +702,15 @@ const std::vector<Entry> &entries()
         {"userinfodialog", [](QWidget *main, bool) { return accountCard(main, 3725 + 86400 * 3, "2.0.0", QString()); }},
         {"userinfodialog_overdrawn", [](QWidget *main, bool) { return accountCard(main, -120, QString(), QString()); }},
         {"userinfodialog_inclass", [](QWidget *main, bool) { return accountCard(main, 3725, "2.0.0", "g1001"); }},
+        {"meetingsettingdialog", [](QWidget *main, bool en) { return static_cast<QWidget *>(librarySettings(main, en)); }},
+        {"meetingsettingitemchoise_terms", [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Term); }},
+        {"meetingsettingitemchoise_hotwords",
+         [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::HotWords); }},
+        {"meetingsettingitemchoise_optimize",
+         [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Optimize); }},
+        {"meetingsettingitemchoise_sensitive",
+         [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Sensitive); }},
+        {"meetingsettingitemchoise_toast", [](QWidget *main, bool en) { return libraryPickerWithToast(main, en); }},
         {"accuratetransinfodialog", [](QWidget *main, bool) {
              auto *dialog = new AccurateTransInfoDialog(main);
              dialog->show();

@@ -1,6 +1,7 @@
 // The group-message router over the sentence model: text messages (members' sentences, the service's
 // translations of the host's), report keys, post-edits and deletions.
 #include "groupclasskit.h"
+#include "groupmessagecheck.h"
 
 #include <QtTest>
 
@@ -368,6 +369,174 @@ private slots:
         c.router.slot_im_recvGroupReportMessage(imUser, imGroup, content);
         QCOMPARE(c.actions.calls, acted ? QStringList{"meetingSwitch 1"} : QStringList());
         QVERIFY2(!m_log->matching(logLine).isEmpty(), qPrintable(m_log->lines().join('\n')));
+    }
+
+    // Reports from the class's members are checked before anything changes: a field of the wrong type, or
+    // a text over the limit, is refused with a log line; a report that names no sender is taken, but not to
+    // empty the host's own source text.
+    void memberReportsAreChecked_data()
+    {
+        QTest::addColumn<QString>("sender"); // the report's user_id; "-" for none at all
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("text1"); // the host's row afterwards
+        QTest::addColumn<QString>("text2");
+        QTest::addColumn<QString>("logLine");
+
+        const QString limit(GroupMessageCheck::kMaxTextLength, QChar(0x8BFE));
+        const QString tooLong = limit + "x";
+        auto edit = [](int lang, const QJsonValue &content) {
+            return QJsonObject{{"offset", double(kOff)}, {"duration", double(kDur)}, {"lang", lang}, {"content", content}};
+        };
+        const QString refused = "slot_im_recvGroupReportMessage refused, ";
+        QTest::newRow("post-edit with a number for its text")
+            << "u9" << "UPDATE_SRT" << QJsonValue(edit(2, 42)) << QStringList() << "今天" << "Quick"
+            << refused + "content is a number, not a string, userId=u1, groupId=g1, fromUserId:u9, key:UPDATE_SRT";
+        QTest::newRow("post-edit with an object for its text")
+            << "u9" << "UPDATE_SRT" << QJsonValue(edit(2, QJsonObject{{"text", "x"}})) << QStringList() << "今天"
+            << "Quick" << refused + "content is an object, not a string";
+        QTest::newRow("post-edit as JSON text with a number for its text")
+            << "u9" << "UPDATE_SRT"
+            << QJsonValue(QString::fromUtf8(QJsonDocument(edit(2, 42)).toJson(QJsonDocument::Compact)))
+            << QStringList() << "今天" << "Quick" << refused + "content is a number, not a string";
+        QTest::newRow("post-edit with a text for its offset")
+            << "u9" << "UPDATE_SRT"
+            << QJsonValue(QJsonObject{{"offset", QString::number(kOff)}, {"duration", double(kDur)}, {"lang", 2},
+                                      {"content", "Edited"}})
+            << QStringList() << "今天" << "Quick" << refused + "offset is a string, not a number";
+        QTest::newRow("post-edit over the limit") << "u9" << "UPDATE_SRT" << QJsonValue(edit(2, tooLong)) << QStringList()
+                                                  << "今天" << "Quick"
+                                                  << refused + "content is longer than 4096 characters (4097)";
+        QTest::newRow("post-edit at the limit") << "u9" << "UPDATE_SRT" << QJsonValue(edit(2, limit))
+                                                << QStringList{"merge 6"} << "今天" << limit << "";
+        QTest::newRow("post-edit as JSON text")
+            << "u9" << "UPDATE_SRT"
+            << QJsonValue(QString::fromUtf8(QJsonDocument(edit(2, "Edited")).toJson(QJsonDocument::Compact)))
+            << QStringList{"merge 6"} << "今天" << "Edited" << "";
+        QTest::newRow("no sender empties the host's source text")
+            << "" << "UPDATE_SRT" << QJsonValue(edit(1, "")) << QStringList() << "今天" << "Quick"
+            << "slot_im_recvGroupReportMessage UPDATE_SRT refused, it would empty the host's source text and names "
+               "no sender, offset:10000000, duration:20000000, lang:1";
+        QTest::newRow("no user_id at all, a blank source text")
+            << "-" << "UPDATE_SRT" << QJsonValue(edit(1, " ")) << QStringList() << "今天" << "Quick"
+            << "UPDATE_SRT refused, it would empty the host's source text";
+        QTest::newRow("no sender edits the source text") << "" << "UPDATE_SRT" << QJsonValue(edit(1, "昨天"))
+                                                         << QStringList{"merge 6"} << "昨天" << "Quick" << "";
+        QTest::newRow("no sender empties a translation") << "" << "UPDATE_SRT" << QJsonValue(edit(2, ""))
+                                                         << QStringList{"merge 6"} << "今天" << "" << "";
+        QTest::newRow("a member empties the source text") << "u9" << "UPDATE_SRT" << QJsonValue(edit(1, ""))
+                                                          << QStringList{"merge 6"} << "" << "Quick" << "";
+        QTest::newRow("deletion with a text for its offset")
+            << "u9" << "DELETE_SRT" << QJsonValue(QJsonObject{{"offset", "1"}, {"duration", double(kDur)}})
+            << QStringList() << "今天" << "Quick" << refused + "offset is a string, not a number";
+        QTest::newRow("meeting switch as an object")
+            << "u9" << "MEETING_SWITCH" << QJsonValue(QJsonObject{{"on", 0}}) << QStringList() << "今天" << "Quick"
+            << refused + "value is an object, not a string or a number, userId=u1, groupId=g1, fromUserId:u9, "
+                         "key:MEETING_SWITCH";
+        QTest::newRow("meeting switch as an array") << "u9" << "MEETING_SWITCH" << QJsonValue(QJsonArray{0})
+                                                    << QStringList() << "今天" << "Quick" << refused + "value is an array";
+        QTest::newRow("meeting switch as a boolean") << "u9" << "MEETING_SWITCH" << QJsonValue(false) << QStringList()
+                                                     << "今天" << "Quick" << refused + "value is a boolean";
+        QTest::newRow("meeting switch as null") << "u9" << "MEETING_SWITCH" << QJsonValue(QJsonValue::Null)
+                                                << QStringList() << "今天" << "Quick" << refused + "value is null";
+        QTest::newRow("meeting switch as a text") << "u9" << "MEETING_SWITCH" << QJsonValue("1")
+                                                  << QStringList{"meetingSwitch 1"} << "今天" << "Quick" << "";
+        QTest::newRow("subtitle switch as an object") << "u9" << "SRT_SWITCH" << QJsonValue(QJsonObject{})
+                                                      << QStringList() << "今天" << "Quick" << refused + "value is an object";
+        QTest::newRow("clear as an object") << "u9" << "CLEAN_SRT" << QJsonValue(QJsonObject{}) << QStringList()
+                                            << "今天" << "Quick" << refused + "value is an object";
+        QTest::newRow("detect languages over the limit")
+            << "u9" << "DETECT_LANG" << QJsonValue(QString(5000, '7')) << QStringList() << "今天" << "Quick"
+            << refused + "value is longer than 4096 characters (5000)";
+        QTest::newRow("speaker with a number for its name")
+            << "u9" << "SPEAKER_UPDATED"
+            << QJsonValue(QJsonObject{{"offset", 0}, {"speakerId", "2"}, {"speakerName", 7}}) << QStringList()
+            << "今天" << "Quick" << refused + "speakerName is a number, not a string";
+        QTest::newRow("speaker name over the limit")
+            << "u9" << "SPEAKER_UPDATED"
+            << QJsonValue(QJsonObject{{"offset", 0}, {"speakerId", "2"}, {"speakerName", tooLong}}) << QStringList()
+            << "今天" << "Quick" << refused + "speakerName is longer than 4096 characters";
+        QTest::newRow("unread value of any type") << "u9" << "HOTWORDS_RELOAD" << QJsonValue(QJsonObject{})
+                                                  << QStringList{"libraryOptions", "phrases"} << "今天" << "Quick" << "";
+    }
+
+    void memberReportsAreChecked()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, text1);
+        QFETCH(QString, text2);
+        QFETCH(QString, logLine);
+        GroupClass c;
+        c.hostSentence(kOff, kDur, "今天");
+        QCOMPARE(c.row("u1", kOff, kDur).text2, QString("Quick"));
+        c.actions.calls.clear();
+        c.router.slot_im_recvGroupReportMessage("u1", "g1",
+                                                reportContent(sender == "-" ? QString() : sender, key, value));
+        QCOMPARE(c.actions.calls, calls);
+        const _TransSentenceItemInfo row = c.row("u1", kOff, kDur);
+        QCOMPARE(row.text1, text1);
+        QCOMPARE(row.text2, text2);
+        if (calls.isEmpty()) {
+            QVERIFY(c.store.postEditedStore().isEmpty());
+            QCOMPARE(row.sentenceStat, int(TransSentenceItemStatusAccurateTransing));
+        }
+        if (!logLine.isEmpty())
+            QVERIFY2(!m_log->matching(logLine).isEmpty(), qPrintable(m_log->lines().join('\n').left(3000)));
+        else
+            QVERIFY2(m_log->matching("refused").isEmpty(), qPrintable(m_log->matching("refused").join('\n')));
+    }
+
+    // Another member's sentences: the same checks; the service's translations of the host's own sentences
+    // are not limited in length (they follow the host's sentence).
+    void memberSentencesAreChecked_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("logLine");
+        const QString limit(GroupMessageCheck::kMaxTextLength, 'a');
+        const QString megabyte(1 << 20, 'b');
+        QTest::newRow("a megabyte of text") << textContent("u2", 2, kOff, kDur, "2", megabyte) << QStringList()
+                                            << "slot_im_recvMessage refused, srcContent is longer than 4096 characters "
+                                               "(1048576), userId:u2, groupId:g1, type:2, offset:10000000";
+        QTest::newRow("a translation over the limit")
+            << textContent("u2", 2, kOff, kDur, "2", "Hello", {{"1", limit + "c"}}) << QStringList()
+            << "slot_im_recvMessage refused, tarContent is longer than 4096 characters";
+        QTest::newRow("at the limit") << textContent("u2", 2, kOff, kDur, "2", limit, {{"1", limit}})
+                                      << QStringList{"mergeFromOther 2 u2"} << "";
+        QJsonObject numberText = QJsonDocument::fromJson(textContent("u2", 2, kOff, kDur, "2", "x").toUtf8()).object();
+        numberText["srcContent"] = 12;
+        QTest::newRow("a number for the text")
+            << QString::fromUtf8(QJsonDocument(numberText).toJson()) << QStringList()
+            << "slot_im_recvMessage refused, srcContent is a number, not a string";
+        QJsonObject objectTranslation = numberText;
+        objectTranslation["srcContent"] = "Hello";
+        objectTranslation["transLanguages"] = QJsonArray{QJsonObject{{"tarLang", 1}, {"tarContent", QJsonObject{}}}};
+        QTest::newRow("an object for a translation")
+            << QString::fromUtf8(QJsonDocument(objectTranslation).toJson()) << QStringList()
+            << "slot_im_recvMessage refused, tarContent is an object, not a string";
+        QTest::newRow("the host's machine translation, long")
+            << textContent("u1", 3, kOff, kDur, "1", "今天", {{"2", limit + "c"}}) << QStringList{"merge 3"} << "";
+    }
+
+    void memberSentencesAreChecked()
+    {
+        QFETCH(QString, content);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, logLine);
+        GroupClass c;
+        c.hostSentence(kOff, kDur, "今天");
+        c.actions.calls.clear();
+        c.router.slot_im_recvMessage("u1", "g1", content);
+        QCOMPARE(c.actions.calls, calls);
+        if (!logLine.isEmpty()) {
+            QVERIFY2(!m_log->matching(logLine).isEmpty(), qPrintable(m_log->lines().join('\n').left(3000)));
+            QVERIFY(c.store.fromOtherStore().isEmpty());
+            QVERIFY(!c.store.findTransSentenceItem("u2", kOff, kDur));
+        }
     }
 
     void postEditChangesTheRow_data()

@@ -7,6 +7,7 @@
 #include "deskshow2full.h"
 #include "detectlangsdialog.h"
 #include "jsfunc.h"
+#include "logagentcheck.h"
 #include "mainwindow.h"
 #include "quitgroupchoise.h"
 #include "speechsessionstate.h"
@@ -97,6 +98,9 @@ struct MainWindowTestAccess
     }
     static QWidget *appUpgradeDialog(MainWindow &w) { return w.m_appUpgradeDialog.widget(); }
     static QWidget *appNoticeDialog(MainWindow &w) { return w.m_appNoticeDialog.widget(); }
+    static QWidget *appDownloadDialog(MainWindow &w) { return w.m_appDownloadDialog.widget(); }
+    // The log-collection agent's check the window runs (made on first use; a test may put its own).
+    static std::unique_ptr<LogAgentCheck> &logAgentCheck(MainWindow &w) { return w.m_logAgentCheck; }
 
     // The meeting page and the windows that createNonModelDialog makes.
     static bool &webPreLoaded(MainWindow &w) { return w.m_bWebPreLoaded; }

@@ -5,6 +5,8 @@
 #include "initresources.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
+#include "meetingsetting_dialog.h"
+#include "meetingsettingitemchoise.h"
 #include "mylangcode.h"
 #include "quitgroupchoise.h"
 #include "toastinfodialog.h"
@@ -106,13 +108,21 @@ private slots:
         m_w->createNonModelDialog();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-        // Stand-ins for the pop-ups not built yet; the detect-language dialog (ninth) is the real one.
+        // Stand-ins for the pop-ups not built yet; the detect-language dialog (ninth) and the library settings
+        // (eleventh) are the real ones.
+        auto *librarySettings = new MeetingSettingDialog(m_w.get());
         QList<QWidget *> standIns;
         for (int i = 0; i < 12; ++i)
-            standIns << (i == 8 ? A::detectLangsDialog(*m_w) : new QWidget(m_w.get(), Qt::Tool | Qt::FramelessWindowHint));
+            standIns << (i == 8    ? A::detectLangsDialog(*m_w)
+                         : i == 10 ? librarySettings
+                                   : new QWidget(m_w.get(), Qt::Tool | Qt::FramelessWindowHint));
         A::setOwnedStandIns(*m_w, standIns);
         for (QWidget *p : standIns)
             p->show();
+        // A picker of the library settings is up too: a window of its own, it goes with the dialog.
+        librarySettings->widgetItem6Clicked();
+        MeetingSettingItemChoise *picker = librarySettings->picker(MeetingSettingDialog::HotWords);
+        QVERIFY(picker && picker->isVisible());
         A::toastInfoDialog(*m_w)->show();
         A::deskShow2(*m_w)->show();
         A::deskShow2Full(*m_w)->show();
@@ -128,6 +138,7 @@ private slots:
             QVERIFY2(!standIns.at(i)->isVisible(), qPrintable(QString::number(i)));
         for (int i : {5, 6, 7})
             QVERIFY2(standIns.at(i)->isVisible(), qPrintable(QString::number(i)));
+        QTRY_VERIFY(!picker->isVisible());
         A::deskShow2(*m_w)->hide();
         A::deskShow2Full(*m_w)->hide();
     }

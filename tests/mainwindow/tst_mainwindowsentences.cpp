@@ -1,13 +1,17 @@
 // The sentence model inside the main window: the merge rules over the real transcript list and live text
 // boxes, the list's removal notice reaching the store, the clears of class end and of the clear button.
+#include "apicodes.h"
 #include "config.h"
 #include "dynamictextedit2.h"
 #include "fontsubstitution.h"
+#include "groupmessagerecords.h"
 #include "initresources.h"
 #include "loadingwidget.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
+#include "requestsink.h"
 #include "sentencestore.h"
+#include "speechsessionstate.h"
 #include "transcriptfakes.h"
 #include "transsentencelist.h"
 
@@ -130,6 +134,51 @@ private slots:
         w.updateTransSentenceRefView(SendGroupMessageMTTextCompletion, offsetOf(0), kDur);
         QCOMPARE(row->sentenceStat(), int(TransSentenceItemStatusMTTextCompleted));
         QVERIFY(!spinner->isVisible());
+    }
+
+    // A recogniser that never ends its sentence: the live boxes and the row show the last 4,096
+    // characters; the store, the subtitle feed and the post to the class keep the whole text.
+    void longSentenceShowsItsLastPart()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        startClass(w, false);
+        RecordingRequestSink sink;
+        w.setRequestSink(&sink);
+        MainWindowTestAccess::groupId(w) = "g1";
+        MainWindowTestAccess::speechState(w).m_bT3Y1Started = true;
+        auto *overlay = new DeskShow2();
+        MainWindowTestAccess::setDeskShow2(w, overlay);
+        overlay->show();
+        QSignalSpy feed(&w, &MainWindow::s_setDeskMultiTarText);
+
+        QString words;
+        while (words.size() < 100000)
+            words += QStringLiteral("今天我们讲语音识别，");
+        const QString english = "EN " + words;
+        auto hear = [&](bool final) {
+            GroupSendGroupMessageRecognizing r = recognition("1", words, final, {{"en", english}}, 0, false);
+            r.offset = QString::number(offsetOf(0));
+            r.duration = QString::number(kDur);
+            w.slot_recognizing("g1", QVariant::fromValue(r));
+        };
+        hear(false);
+        QCOMPARE(liveBox(w, "textEdit_1")->toPlainText(), words.right(4096));
+        QCOMPARE(liveBox(w, "textEdit_2")->toPlainText(), english.right(4096));
+        QCOMPARE(w.sentenceStore().findByOffsetAndDuration(offsetOf(0), kDur)->srcContent, words);
+        QVERIFY(sink.lastIndexOf(API_Group_FindLangAndSend) >= 0);
+        const ServiceCall posted = sink.calls().at(sink.lastIndexOf(API_Group_FindLangAndSend));
+        QCOMPARE(posted.args.at(0).value<GroupSendGroupMessageRequest>().srcContent, words);
+        QCOMPARE(feed.last().at(0).value<QVariant>().value<SentenceInfo>().srcContent, words);
+
+        hear(true);
+        TransSentenceItem *row = w.findTransSentenceItem("u1", offsetOf(0), kDur);
+        QVERIFY(row);
+        QCOMPARE(row->column(1)->toPlainText(), words.right(4096));
+        QCOMPARE(row->column(2)->toPlainText(), english.right(4096));
+        QCOMPARE(row->getItemInfo().text1, words);
+        QCOMPARE(w.sentenceStore().findByOffsetAndDuration(offsetOf(0), kDur)->srcContent, words);
     }
 
     void feedReachesOnlyAVisibleSubtitleWindow()

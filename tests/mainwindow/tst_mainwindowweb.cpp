@@ -148,12 +148,14 @@ private slots:
         QTest::addColumn<bool>("silenced");
         QTest::addColumn<bool>("isNotice");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("latest, no notice") << false << true << false << false << "";
-        QTest::newRow("latest with a notice") << false << true << false << true << "false";
-        QTest::newRow("newer version") << false << false << false << true << "true";
-        QTest::newRow("newer version silenced") << false << false << true << false << "";
-        QTest::newRow("newer version silenced, notice") << false << false << true << true << "false";
-        QTest::newRow("forced even when silenced") << true << false << true << false << "true";
+        QTest::addColumn<bool>("onLoginPage");
+        QTest::newRow("latest, no notice") << false << true << false << false << "" << false;
+        QTest::newRow("latest with a notice") << false << true << false << true << "false" << false;
+        QTest::newRow("newer version") << false << false << false << true << "true" << false;
+        QTest::newRow("newer version silenced") << false << false << true << false << "" << false;
+        QTest::newRow("newer version silenced, notice") << false << false << true << true << "false" << false;
+        QTest::newRow("forced even when silenced") << true << false << true << false << "true" << false;
+        QTest::newRow("on the log-in page") << true << false << false << false << "" << true;
     }
     void upgradePrompt()
     {
@@ -162,6 +164,10 @@ private slots:
         QFETCH(bool, silenced);
         QFETCH(bool, isNotice);
         QFETCH(QString, shown);
+        QFETCH(bool, onLoginPage);
+        // The page shows on its own tab; on the log-in page nothing is shown, and the prompt is spent.
+        if (!onLoginPage)
+            m_w->tabChange(m_w->findChild<QWidget *>("tab2"), false);
         UserInfo &user = A::userInfo(*m_w);
         user.isForce = isForce;
         user.isLatest = isLatest;
@@ -173,10 +179,19 @@ private slots:
         const QStringList prompts = m_log->matching("showAppUpgradeDialog, isUpgradeMode:");
         if (shown.isEmpty()) {
             QVERIFY2(prompts.isEmpty(), qPrintable(prompts.join("\n")));
+            QVERIFY(!A::appUpgradeDialog(*m_w) && !A::appNoticeDialog(*m_w));
         } else {
             QCOMPARE(prompts.size(), 1);
             QVERIFY(prompts.first().contains("isUpgradeMode: " + shown));
+            // The dialog of that mode is up over the dimming layer; the other was never made.
+            QWidget *up = shown == "true" ? A::appUpgradeDialog(*m_w) : A::appNoticeDialog(*m_w);
+            QWidget *other = shown == "true" ? A::appNoticeDialog(*m_w) : A::appUpgradeDialog(*m_w);
+            QVERIFY(up && up->isVisible());
+            QVERIFY(!other);
+            QVERIFY(!A::transparentOverlay(*m_w)->isHidden());
         }
+        if (onLoginPage)
+            QCOMPARE(m_log->matching("showAppUpgradeDialog, current tab is tab1, do not show dialog").size(), 1);
         QVERIFY(A::upgradeChecked(*m_w));
         QVERIFY(A::webLoaded(*m_w));
         QCOMPARE(m_log->matching("slot_webrun already loaded").size(), 1);

@@ -7,10 +7,13 @@
 #include "../common/logcatcher.h"
 #include "apicodes.h"
 #include "initresources.h"
+#include "mediabase.h"
 #include "windowfixture.h"
 #include "replyfixtures.h"
 #include "usersettingsstore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,6 +222,31 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, activeClass("g7", R"(,"lastOffset":5)")));
         QCOMPARE(A::lastOffsetWhenLeave(w()), 987654321ULL);
         QCOMPARE(A::groupId(w()), QString("g7"));
+    }
+
+    // Recordings a resumed class left on disk (the program was killed, the class left) come before the ones
+    // it records now: the class's start takes them, oldest first, and only those of this class.
+    void resumeTakesTheClassesRecordingsFromBefore()
+    {
+        const QString group = "g-resumed-recording";
+        QDir().mkpath(MediaBase::recordingsFolder());
+        const QString r = MediaBase::recordingsFolder() + "/";
+        const QStringList files{r + group + "_2027_01_15_07_59_30.raw", r + group + "_2027_01_15_07_59_01.raw",
+                                r + "g-other_2027_01_15_07_59_01.raw"};
+        for (const QString &f : files) {
+            QFile raw(f);
+            QVERIFY(raw.open(QIODevice::WriteOnly));
+            raw.write("pcm");
+        }
+        auto removeFiles = qScopeGuard([&] {
+            for (const QString &f : files)
+                QFile::remove(f);
+        });
+        LogCatcher log;
+        signIn(1, activeClass(group));
+        QCOMPARE(A::groupId(w()), group);
+        QCOMPARE(A::speechState(w()).m_rawFiles, (QVector<QString>{files.at(1), files.at(0)}));
+        QVERIFY(!log.matching("webClassStart, earlier recordings of the class:2").isEmpty());
     }
 
     // The query of a heartbeat that went out before the class started says nothing about the class; one

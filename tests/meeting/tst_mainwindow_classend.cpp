@@ -51,6 +51,8 @@ public:
         return 0;
     }
     void setMute(bool) override {}
+    // A captured chunk, on the road every back end's chunks take into the recording.
+    void feed(const QByteArray &chunk) { recordChunk(chunk); }
 
 private:
     bool *m_stopped;
@@ -267,6 +269,11 @@ private slots:
         A::webRecentlyUsedLangs(w()) = A::recentlyUsedLangs(w());
         meetingtest::DialogHook hook([](QDialog *d) { return answerEnd(d, "a@b.cn"); });
         LogCatcher log;
+        // A second of audio not yet written when the class goes.
+        const QByteArray pending(32000, '\x11');
+        A::media(w())->setGroupId("g1");
+        static_cast<FakeMedia *>(A::media(w()))->feed(pending);
+        QCOMPARE(A::media(w())->pendingPcmBytes(), qint64(pending.size()));
         if (leave) {
             choose(1);
             // Speech off goes first; the leave only after its reply.
@@ -286,6 +293,16 @@ private slots:
         QCOMPARE(hook.seen.size(), leave ? 0 : 2); // no failure notice
         QCOMPARE(log.count(QString("classFinish,  m_groupID:g1, isEndGroup=%1").arg(leave ? 0 : 1)), 1);
         QCOMPARE(log.matching("Loading URL, force: true").size(), leave ? 1 : 0);
+        // A class left may be resumed: its last audio is on disk for it.
+        if (leave) {
+            const QVector<QString> kept = MediaBase::leftoverRawFiles("g1");
+            QCOMPARE(kept.size(), 1);
+            QFile raw(kept.first());
+            QVERIFY(raw.open(QIODevice::ReadOnly));
+            QCOMPARE(raw.readAll(), pending);
+            raw.close();
+            QVERIFY(raw.remove());
+        }
     }
 
     // The failure notice: "我知道了" keeps the class as it was, messaging and capture included, and a new

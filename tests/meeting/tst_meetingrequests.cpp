@@ -139,7 +139,7 @@ private slots:
                                                         << "slot_log_getConfig_finish";
         QTest::newRow("version: no ignore_version")
             << Build([](MeetingRequests &r) { r.appVersion(outsideClass(), "1.0.0", {"v1.2", ""}); })
-            << API_APPVersion << tok + "platform=windows&version=1.0.0&" << true << QVariantList()
+            << API_APPVersion << tok + "platform=linux&version=1.0.0&" << true << QVariantList()
             << "slot_APPVersion_finish";
         QTest::newRow("language list at log-in")
             << Build([](MeetingRequests &r) { r.getLanguageList(outsideClass(), "zh", false); })

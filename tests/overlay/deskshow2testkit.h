@@ -34,6 +34,15 @@
 
 namespace deskshow2kit {
 
+// A button of a subtitle window's settings dialog: OK "pushButton1", Cancel "pushButton2",
+// "pushButtonRestore" (the button bar) or "pushButtonClose" (the title bar). The language picker inside the
+// dialog has buttons of the same names.
+inline QPushButton *settingDialogButton(QWidget *dialog, const char *name)
+{
+    QWidget *bar = dialog->findChild<QWidget *>(qstrcmp(name, "pushButtonClose") == 0 ? "widget2" : "widget3");
+    return bar ? bar->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+}
+
 // Languages 1..12 as the service lists them; 1 is Chinese, 2 English.
 inline void fillLangList()
 {
@@ -70,6 +79,8 @@ inline DeskShow2SettingInfo settingFor(bool isFull, const QVector<int> &ids, Des
 {
     DeskShow2SettingInfo s = Common::getDefaultSettingInfo(isFull);
     s.layoutSetting.layoutType = layout;
+    // Each entry carries the page's switch, as the language page and the main window write them.
+    s.langSetting.isShowLangName = header;
     for (int id : ids) {
         OneLangSettingInfo l;
         l.langId = id;

@@ -4,7 +4,10 @@
 #include "../common/logcatcher.h"
 #include "deskshow2.h"
 #include "deskshow2horizontallayout.h"
+#include "deskshow2langsetting.h"
 #include "deskshow2settingdialog.h"
+#include "deskshow2transshowsetting.h"
+#include "languagechoise.h"
 #include "deskshow2testkit.h"
 #include "initresources.h"
 #include "fontsubstitution.h"
@@ -563,7 +566,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         dialog->setSetting(settingWith(newLangs));
         QSignalSpy changed(m_win.get(), &DeskShow2::s_settingChanged);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton1"), Qt::LeftButton);
         QVERIFY(dialog->isHidden());
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
@@ -616,15 +619,18 @@ private slots:
     // off in the dialog and then cancelled stays out, and the dialog keeps the user's edit with the new sizes.
     void fontStepLeavesCancelledEditsOut()
     {
-        m_win->setSetting(settingWith({1, 2}, 20));
+        DeskShow2SettingInfo s = settingWith({1, 2}, 20);
+        s.transShowSetting.isAccurateTransEnabled = true; // the quick-translation page shows
+        m_win->setSetting(s);
         showWindow();
         DeskShow2SettingDialog *dialog = m_win->settingDialog();
         clickToolButton("pushButtonSetting");
-        auto *quick = dialog->findChild<QCheckBox *>("checkBoxQuickTrans");
-        QVERIFY(quick->isChecked());
-        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(8, quick->height() / 2));
-        QVERIFY(!quick->isChecked());
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonCancel"), Qt::LeftButton);
+        auto *quick = dialog->findChild<QPushButton *>("pushButtonEnableQuickShow");
+        QVERIFY(quick->isVisible());
+        QVERIFY(dialog->transShowPage()->isQuickShowEnabled());
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QVERIFY(!dialog->transShowPage()->isQuickShowEnabled());
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton2"), Qt::LeftButton);
         QVERIFY(dialog->isHidden());
 
         clickToolButton("pushButtonDecreaseFont");
@@ -707,11 +713,15 @@ private slots:
     {
         m_win->setSetting(settingWith({1, 2, 3}));
         QVector<LanguageItemData> offered = g_langList;
-        QVERIFY(!m_win->reloadLang(offered));
-        QCOMPARE(m_win->settingDialog()->langList().size(), offered.size());
-        offered.remove(1);
         LogCatcher log;
+        QVERIFY(!m_win->reloadLang(offered));
+        // The language page has it, for its picker.
+        QCOMPARE(log.matching(QString("DeskShow2LangSetting reloadLang, data.size:%1").arg(offered.size())).size(), 1);
+        QTest::mouseClick(m_win->settingDialog()->findChild<QPushButton *>("pushButtonAddLang"), Qt::LeftButton);
+        QVERIFY(m_win->settingDialog()->langPage()->langChoise());
+        offered.remove(1);
         QVERIFY(m_win->reloadLang(offered));
+        QCOMPARE(m_win->settingDialog()->langPage()->langChoise()->items().size(), offered.size());
         QCOMPARE(log.matching("DeskShow2 reloadLang, remove unavailable langs, old:3, new:2").size(), 1);
         QCOMPARE(m_win->getSetting().langSetting.langs.size(), 2);
         QCOMPARE(m_win->paneSet().countWithLanguage(), 2);
@@ -790,7 +800,7 @@ private slots:
         DeskShow2SettingInfo page = dialog->getSetting();
         page.otherSetting = {700, 300, 30, 40};
         dialog->setOtherSetting(page);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton1"), Qt::LeftButton);
         QTRY_COMPARE(geometry(), QRect(30, 40, 700, 300));
     }
 
@@ -834,7 +844,7 @@ private slots:
         m_win->showSettingDialog();
         dialog->setSetting(pages);
         QSignalSpy changed(m_win.get(), &DeskShow2::s_settingChanged);
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog, "pushButton1"), Qt::LeftButton);
         QTRY_COMPARE(changed.size(), 1);
         clock.settle(*m_win);
         QCOMPARE(textOf(paneOf(*m_win, 1))->fontSize(), fontSize);

@@ -6,7 +6,12 @@
 #include "../common/logcatcher.h"
 #include "deskshow2full.h"
 #include "deskshow2layoutbase.h"
+#include "deskshow2langsetting.h"
 #include "deskshow2settingdialog.h"
+#include "deskshow2transshowsetting.h"
+#include "languagechoise.h"
+#include "subtitlesettingsteps.h"
+#include "translangitem.h"
 #include "deskshow2testkit.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
@@ -53,7 +58,7 @@ private:
         clickToolButton("pushButtonSetting");
         QVERIFY(dialog()->isVisible());
         dialog()->setSetting(pages);
-        QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButtonOk"), Qt::LeftButton);
+        QTest::mouseClick(settingDialogButton(dialog(), "pushButton1"), Qt::LeftButton);
         QVERIFY(dialog()->isHidden());
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toBool(), true);
@@ -124,8 +129,11 @@ private slots:
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         // No top, bottom, full-width or lock buttons, no second separator.
         for (const char *name : {"pushButtonTopup", "pushButtonBottomup", "pushButtonAdaptWidth", "pushButtonLock",
-                                 "label_2"})
-            QVERIFY2(!child(name), name);
+                                 "label_2"}) {
+            // The settings dialog's pages are the window's children too, with names of their own forms.
+            QWidget *found = child(name);
+            QVERIFY2(!found || dialog()->isAncestorOf(found), name);
+        }
         QVERIFY(m_win->defaultSetting().isFullDeskshow);
         QVERIFY(m_win->getSetting().isFullDeskshow);
     }
@@ -388,7 +396,12 @@ private slots:
                 QCOMPARE(textOf(paneOf(*m_win, id))->layoutType(), Desk2ShowLayoutLeftRight);
                 QVERIFY(m_win->layoutWidget(3)->isAncestorOf(paneOf(*m_win, id)));
             }
-            QCOMPARE(dialog()->getSetting().langSetting.langs[0].fontSize, sizes[i]);
+            // The language page offers 16 to 96 in steps of 4: a size between them shows (and steps) from 16.
+            if (TransLangItem::fontSizes().contains(start))
+                QCOMPARE(dialog()->getSetting().langSetting.langs[0].fontSize, sizes[i]);
+            else
+                QCOMPARE(dialog()->getSetting().langSetting.langs[0].fontSize,
+                         SubtitleSettingSteps::steppedFontSize(16, clicks[0] == '+'));
         }
         QCOMPARE(m_win->shownLayoutType(), 3);
         QCOMPARE(log.matching("on_pushButtonIncreaseFont_clicked, layout:3").size(), clicks.count('+'));
@@ -399,14 +412,17 @@ private slots:
     // off in the dialog and then cancelled stays out, and the dialog keeps the user's edit with the new sizes.
     void fontStepLeavesCancelledEditsOut()
     {
-        m_win->setSetting(fullSettingWith({1, 2}));
+        DeskShow2SettingInfo s = fullSettingWith({1, 2});
+        s.transShowSetting.isAccurateTransEnabled = true; // the quick-translation page shows
+        m_win->setSetting(s);
         showWindow();
         clickToolButton("pushButtonSetting");
-        auto *quick = dialog()->findChild<QCheckBox *>("checkBoxQuickTrans");
-        QVERIFY(quick->isChecked());
-        QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(8, quick->height() / 2));
-        QVERIFY(!quick->isChecked());
-        QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButtonCancel"), Qt::LeftButton);
+        auto *quick = dialog()->findChild<QPushButton *>("pushButtonEnableQuickShow");
+        QVERIFY(quick->isVisible());
+        QVERIFY(dialog()->transShowPage()->isQuickShowEnabled());
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QVERIFY(!dialog()->transShowPage()->isQuickShowEnabled());
+        QTest::mouseClick(settingDialogButton(dialog(), "pushButton2"), Qt::LeftButton);
         QVERIFY(dialog()->isHidden());
 
         clickToolButton("pushButtonIncreaseFont");
@@ -578,11 +594,15 @@ private slots:
         m_win->setSetting(fullSettingWith({1, 2, 3}, Desk2ShowLayoutVertical));
         showWindow();
         QVector<LanguageItemData> offered = g_langList;
-        QVERIFY(!m_win->reloadLang(offered));
-        QCOMPARE(dialog()->langList().size(), offered.size());
-        offered.remove(1);
         LogCatcher log;
+        QVERIFY(!m_win->reloadLang(offered));
+        // The language page has it, for its picker.
+        QCOMPARE(log.matching(QString("DeskShow2LangSetting reloadLang, data.size:%1").arg(offered.size())).size(), 1);
+        QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButtonAddLang"), Qt::LeftButton);
+        QVERIFY(dialog()->langPage()->langChoise());
+        offered.remove(1);
         QVERIFY(m_win->reloadLang(offered));
+        QCOMPARE(dialog()->langPage()->langChoise()->items().size(), offered.size());
         QCOMPARE(log.matching("DeskShow2Full reloadLang, remove unavailable langs, old:3, new:2").size(), 1);
         QCOMPARE(shownLangs(), (QVector<int>{1, 3}));
         QCOMPARE(m_win->shownLayoutType(), 2);

@@ -579,6 +579,23 @@ private slots:
         QCOMPARE(edit.textMapKeys().size(), kept ? 1 : 0);
     }
 
+    // A sentence that never ends: the pane takes and lays out its last 4,096 characters.
+    void longSentenceShowsItsLastPart()
+    {
+        QString words;
+        while (words.size() < 100000)
+            words += QStringLiteral("今天我们讲语音识别，");
+        Pane p(1);
+        p.add(1, 1, words, 1);
+        QCOMPARE(p.edit->textMap().value(TextSegKey{kUser, 1}).text, words.right(4096));
+        p.showNext();
+        QCOMPARE(p.doc(), words.right(4096));
+        // Its final, a little longer: the last part again.
+        p.add(1, 1, words + QStringLiteral("。"), 2);
+        p.showNext();
+        QCOMPARE(p.doc(), (words + QStringLiteral("。")).right(4096));
+    }
+
     void oneSpaceIsEmptyPlaceholderIsTwoSpaces()
     {
         Pane p(1);

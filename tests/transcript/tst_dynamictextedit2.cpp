@@ -99,6 +99,38 @@ private slots:
         QCOMPARE(edit.textCursor().position(), shown.size());
     }
 
+    // A sentence that never ends shows its last 4,096 characters; a character of two units is never split.
+    void longSentenceShowsItsLastPart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QString words;
+        while (words.size() < 100000)
+            words += QStringLiteral("今天我们讲语音识别，");
+        QTest::newRow("100,000 characters") << words << words.right(4096);
+        QTest::newRow("exactly 4,096") << words.left(4096) << words.left(4096);
+        // 2,049 characters of two units each and one of one: the last 4,096 units would begin inside one.
+        QString pairs;
+        for (int i = 0; i < 2049; ++i)
+            pairs += QString::fromUcs4(U"\U0001F600");
+        pairs += "a";
+        QTest::newRow("no half character") << pairs << pairs.right(4095);
+    }
+    void longSentenceShowsItsLastPart()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        DynamicTextEdit2 edit;
+        QCOMPARE(edit.addTextSeg(10, 5, text, false), 0);
+        QCOMPARE(edit.toPlainText(), shown);
+        QVERIFY(edit.toPlainText().size() <= 4096);
+        QVERIFY(!edit.toPlainText().at(0).isLowSurrogate());
+        // After a final, the separator comes before the shown part.
+        QCOMPARE(edit.addTextSeg(20, 5, "End.", true), 0);
+        QCOMPARE(edit.addTextSeg(30, 5, text, false), 0);
+        QCOMPARE(edit.toPlainText(), "End. " + shown);
+    }
+
     void movedPartialKeepsItsPlaceAndIsLogged()
     {
         LogCapture log;

@@ -265,6 +265,25 @@ private slots:
         QCOMPARE(row->sizeHint(), QSize(width, 80));
     }
 
+    // A sentence that never ends: each column shows its last 4,096 characters; the row's record keeps all.
+    void longSentenceShowsItsLastPart()
+    {
+        QString words;
+        while (words.size() < 100000)
+            words += QStringLiteral("今天我们讲语音识别，");
+        const QString english = QString("speech ").repeated(15000);
+        QWidget list;
+        list.resize(900, 400);
+        auto *row = new TransSentenceItem(&list);
+        row->setItemInfo(rowInfo(1, words, english));
+        QCOMPARE(row->column(1)->toPlainText(), words.right(4096));
+        QCOMPARE(row->column(2)->toPlainText(), english.right(4096));
+        QCOMPARE(row->getItemInfo().text1, words);
+        QCOMPARE(row->getItemInfo().text2, english);
+        row->setItemInfo(rowInfo(1, "短", "Short"));
+        QCOMPARE(row->column(1)->toPlainText(), QString("短"));
+    }
+
     void hiddenSpeakerNameDoesNotMakeTheRowTaller()
     {
         QWidget list;

@@ -6,6 +6,7 @@
 
 #include <QAbstractSocket>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QNetworkRequest>
@@ -24,6 +25,18 @@ static void initDoubleResources()
 }
 
 namespace cd {
+
+void setJsonReply(httplib::Response &res, const QJsonValue &value)
+{
+    const QByteArray text = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    res.set_content(text.toStdString(), "application/json");
+}
+
+QJsonObject jsonBody(const httplib::Request &req)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+}
 
 CloudDouble::CloudDouble(Options options)
     : m_options(std::move(options))
@@ -158,6 +171,8 @@ void CloudDouble::stop()
     if (m_httpThread) {
         while (!m_http->is_running() && m_httpPort > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (auto &m : m_modules)
+            m->shutdownHttp();
         m_http->stop();
         m_httpThread->join();
         m_httpThread.reset();
@@ -255,6 +270,23 @@ const QJsonObject &CloudDouble::fixtures() const
 httplib::Server &CloudDouble::http()
 {
     return *m_http;
+}
+
+void CloudDouble::controlPost(const std::string &path, ControlHandler handler)
+{
+    m_http->Post(path, [handler](const httplib::Request &req, httplib::Response &res,
+                                 const httplib::ContentReader &content) {
+        httplib::Request withBody = req;
+        const bool declared = req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
+        if (declared && !content([&withBody](const char *data, size_t length) {
+                withBody.body.append(data, length);
+                return true;
+            })) {
+            res.status = 400;
+            return;
+        }
+        handler(withBody, res);
+    });
 }
 
 void CloudDouble::addWsRoute(const QString &pathPrefix, WsHandler handler)

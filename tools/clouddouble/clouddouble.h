@@ -27,6 +27,8 @@ class QWebSocketServer;
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace cd {
@@ -42,6 +44,11 @@ struct Options
 
 class CloudDouble;
 
+// The control API's JSON: an object or an array as the reply, a request's body as an object (empty when
+// it is not one).
+void setJsonReply(httplib::Response &res, const QJsonValue &value);
+QJsonObject jsonBody(const httplib::Request &req);
+
 // One service of the double. install() runs once, before the servers start: it registers HTTP routes
 // (including its /_control/ routes) and websocket routes, and subscribes to the hub.
 class Module
@@ -52,6 +59,9 @@ public:
     virtual void install(CloudDouble &cd) = 0;
     // Called on the websocket thread just before it stops, to close connections the module holds.
     virtual void shutdownWs() {}
+    // Called before the HTTP server stops, which waits for every request being served: a handler that
+    // holds its connection on purpose lets go.
+    virtual void shutdownHttp() {}
 };
 
 class CloudDouble
@@ -85,6 +95,10 @@ public:
     const QJsonObject &fixtures() const;
 
     httplib::Server &http();
+    // A /_control/ POST route. Tools send such requests without a body (curl -X POST): one without a
+    // length is taken at once as an empty body, rather than waiting for the connection to end.
+    using ControlHandler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    void controlPost(const std::string &path, ControlHandler handler);
 
     // A websocket connection whose request path starts with the prefix goes to the handler, on wsThread().
     // The socket has no parent; the handler wires its signals and keeps, closes or deletes it. Whatever is

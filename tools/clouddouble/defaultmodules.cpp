@@ -4,6 +4,7 @@
 #include "groupservice.h"
 #include "meetingapi.h"
 #include "meetingpage.h"
+#include "packageservice.h"
 #include "speechservice.h"
 #include "uploadservice.h"
 
@@ -18,6 +19,7 @@ void addDefaultModules(CloudDouble &cd)
     cd.addModule(std::make_unique<SpeechService>());
     cd.addModule(std::make_unique<GroupService>());
     cd.addModule(std::make_unique<UploadService>());
+    cd.addModule(std::make_unique<PackageService>());
 }
 
 } // namespace cd

@@ -554,32 +554,32 @@ QVector<QJsonObject> GroupService::translationsSent()
 void GroupService::installControl(CloudDouble &cd)
 {
     auto &http = cd.http();
-    http.Post("/_control/im/text", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/text", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = parseObject(req.body);
         sendText(o.value("groupId").toString(), o.value("content").toString(),
                  o.value("sender").toString("administrator"));
         reply(res, {{"ok", true}});
     });
-    http.Post("/_control/im/report", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/report", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = parseObject(req.body);
         const QJsonValue c = o.value("content");
         sendReport(o.value("groupId").toString(), c.isObject() ? compact(c.toObject()) : c.toString(),
                    o.value("sender").toString("administrator"));
         reply(res, {{"ok", true}});
     });
-    http.Post("/_control/im/kick", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/kick", [this](const httplib::Request &req, httplib::Response &res) {
         kick(parseObject(req.body).value("userId").toString());
         reply(res, {{"ok", true}});
     });
-    http.Post("/_control/im/expireSig", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/expireSig", [this](const httplib::Request &req, httplib::Response &res) {
         expireUserSig(parseObject(req.body).value("userId").toString());
         reply(res, {{"ok", true}});
     });
-    http.Post("/_control/im/network", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/network", [this](const httplib::Request &req, httplib::Response &res) {
         setNetworkUp(parseObject(req.body).value("up").toBool(true));
         reply(res, {{"ok", true}});
     });
-    http.Post("/_control/im/refined", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/refined", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = parseObject(req.body);
         if (!o.value("hold").isBool()) {
             res.status = 400;
@@ -589,7 +589,7 @@ void GroupService::installControl(CloudDouble &cd)
         holdRefined(o.value("hold").toBool());
         reply(res, {{"ok", true}, {"held", heldRefinedCount()}});
     });
-    http.Post("/_control/im/refined/release", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/im/refined/release", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonValue count = parseObject(req.body).value("count");
         const int released = releaseRefined(count.isDouble() ? qMax(0, count.toInt()) : -1);
         reply(res, {{"ok", true}, {"released", released}, {"held", heldRefinedCount()}});

@@ -1,5 +1,7 @@
 #include "meetingapi.h"
 
+#include "packageservice.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -327,11 +329,16 @@ void MeetingApi::install(CloudDouble &cd)
                            {"showZembrinLogo", acc ? acc->value("showZembrinLogo").toString("0") : "0"}};
     });
     addOp("GET", "/v1/app/version", true, true, [this](MeetingRequest &r, int &, QString &) {
-        QJsonObject up = m_fixtures.value("version").toObject();
+        QJsonObject up = versionRecord();
         up.insert("isLatest", r.param("version") == up.value("version").toString());
         QJsonObject data{{"upgradeVersion", up}};
-        if (m_fixtures.value("notice").isObject())
-            data.insert("noticeVersion", m_fixtures.value("notice"));
+        QJsonValue notice;
+        {
+            std::lock_guard<std::mutex> lock(m_accountsMutex);
+            notice = m_notice.isUndefined() ? m_fixtures.value("notice") : m_notice;
+        }
+        if (notice.isObject())
+            data.insert("noticeVersion", notice);
         return data;
     });
     addOp("GET", "/v1/common/getCodeMsg", true, false, [this](MeetingRequest &, int &, QString &) {
@@ -625,6 +632,12 @@ ClassState &MeetingApi::createClassLocked(const QJsonObject &acc, const ClassSta
     c.lastOffset = choices.lastOffset;
     c.createTime = nowText();
     c.startTime = choices.startTime.isEmpty() ? c.createTime : choices.startTime;
+    // A new class starts with the libraries the fixtures mark chosen.
+    const QJsonObject libs = m_fixtures.value("libraries").toObject();
+    for (auto it = libs.begin(); it != libs.end(); ++it)
+        for (const QJsonValue &l : it.value().toArray())
+            if (l.toObject().value("bSelected").toBool())
+                c.selectedLibraryIds.append(l.toObject().value("libraryId").toString());
     // Ending any other running class of the owner: one active class per account.
     for (auto &other : m_classes)
         if (other.second.ownerUserId == c.ownerUserId && other.second.status == "1")
@@ -712,16 +725,24 @@ QJsonObject MeetingApi::handle(const QString &path, MeetingRequest &r, int &code
             return data;
         }
         if (path == "/v1/group/libraryOptions") {
+            // The class's choice travels in the selected lists only; the available ones say nothing of it.
             const QJsonObject libs = m_fixtures.value("libraries").toObject();
+            QJsonObject available;
             QJsonObject selected;
             for (auto it = libs.begin(); it != libs.end(); ++it) {
+                QJsonArray all;
                 QJsonArray chosen;
-                for (const QJsonValue &l : it.value().toArray())
-                    if (c->selectedLibraryIds.contains(l.toObject().value("libraryId").toString()))
-                        chosen.append(l);
+                for (const QJsonValue &l : it.value().toArray()) {
+                    QJsonObject library = l.toObject();
+                    library.insert("bSelected", false);
+                    all.append(library);
+                    if (c->selectedLibraryIds.contains(library.value("libraryId").toString()))
+                        chosen.append(library);
+                }
+                available.insert(it.key(), all);
                 selected.insert(it.key(), chosen);
             }
-            return QJsonObject{{"availableLibraryConfig", libs}, {"selectedLibraryConfig", selected}};
+            return QJsonObject{{"availableLibraryConfig", available}, {"selectedLibraryConfig", selected}};
         }
         if (c->status != "1" && path != "/v1/group/offline")
             return refuse(code, msg, kCodeClassOver, "The meeting is over");
@@ -999,16 +1020,39 @@ QString MeetingApi::signIn(const QString &username)
     return m_cd->credentials().issue(Credentials::AccessToken, userId);
 }
 
+void MeetingApi::setVersionFields(const QJsonObject &fields)
+{
+    std::lock_guard<std::mutex> lock(m_accountsMutex);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() == QLatin1String("notice"))
+            m_notice = it.value().isNull() ? QJsonValue(QJsonValue::Null) : it.value();
+        else
+            m_versionFields.insert(it.key(), it.value());
+    }
+}
+
+QJsonObject MeetingApi::versionRecord() const
+{
+    QJsonObject up = m_fixtures.value("version").toObject();
+    {
+        std::lock_guard<std::mutex> lock(m_accountsMutex);
+        for (auto it = m_versionFields.begin(); it != m_versionFields.end(); ++it)
+            up.insert(it.key(), it.value());
+    }
+    const QString url = up.value("packageUrl").toString();
+    if (url.startsWith('/')) {
+        up.insert("packageUrl", m_cd->httpBase() + url);
+        const auto *package = m_cd->module<PackageService>();
+        if (package && !up.contains("packageSize"))
+            up.insert("packageSize", QString::number(package->size()));
+    }
+    return up;
+}
+
 void MeetingApi::installControl()
 {
-    auto json = [](httplib::Response &res, const QJsonValue &v) {
-        const QByteArray text = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                            : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-        res.set_content(text.toStdString(), "application/json");
-    };
-    auto body = [](const httplib::Request &req) {
-        return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-    };
+    auto json = [](httplib::Response &res, const QJsonValue &v) { setJsonReply(res, v); };
+    auto body = [](const httplib::Request &req) { return jsonBody(req); };
     auto &http = m_cd->http();
     http.Get("/_control/meeting/journal", [this, json](const httplib::Request &req, httplib::Response &res) {
         const QString path = QString::fromStdString(req.get_param_value("path"));
@@ -1017,11 +1061,11 @@ void MeetingApi::installControl()
             a.append(r.toJson());
         json(res, a);
     });
-    http.Post("/_control/meeting/journal/clear", [this, json](const httplib::Request &, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/journal/clear", [this, json](const httplib::Request &, httplib::Response &res) {
         clearJournal();
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/script", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/script", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         const QString path = o.value("path").toString();
         if (path.isEmpty()) {
@@ -1032,22 +1076,22 @@ void MeetingApi::installControl()
         script(path, ScriptedReply::fromJson(o), qBound(1, o.value("times").toInt(1), 1000));
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/delay", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/delay", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         setDelay(o.value("path").toString(), o.value("minMs").toInt(), o.value("maxMs").toInt());
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/reset", [this, json](const httplib::Request &, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/reset", [this, json](const httplib::Request &, httplib::Response &res) {
         clearScripts();
         clearJournal();
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/class", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/class", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         const QString id = startClass(o.value("username").toString("demo"), choicesFromJson(o));
         json(res, QJsonObject{{"ok", true}, {"groupId", id}});
     });
-    http.Post("/_control/meeting/endClass", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/endClass", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         if (!endClass(body(req).value("groupId").toString())) {
             res.status = 404;
             json(res, QJsonObject{{"ok", false}, {"error", "no such class"}});
@@ -1055,7 +1099,11 @@ void MeetingApi::installControl()
         }
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/audience", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/version", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+        setVersionFields(body(req));
+        json(res, QJsonObject{{"ok", true}, {"version", versionRecord()}});
+    });
+    m_cd->controlPost("/_control/meeting/audience", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         QStringList langs;
         for (const QJsonValue &v : o.value("tarLang").toArray())
@@ -1063,7 +1111,7 @@ void MeetingApi::installControl()
         setAudience(o.value("groupId").toString(), o.value("memberId").toString(), langs);
         json(res, QJsonObject{{"ok", true}});
     });
-    http.Post("/_control/meeting/account", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/meeting/account", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req);
         if (!setAccountFields(o.value("username").toString(), o)) {
             res.status = 404;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The meeting service's HTTP API as the double plays it: accounts, languages, libraries, phrases, classes
-// and the version check, from the "meeting" fixtures. Signed operations must carry a valid signature suffix
-// and the "Accesstoken" header of a signed-in user. Every request is journalled as decoded; tests can script
-// any path's next replies (status, code, body, delay, dropped connection) in-process or under
-// /_control/meeting/:
+// and the version check, from the "meeting" fixtures (a library marked "bSelected" there is chosen for
+// every new class; the class's choice is then what updateLibraryConfig last set). Signed operations must
+// carry a valid signature suffix and the "Accesstoken" header of a signed-in user. Every request is
+// journalled as decoded; tests can script any path's next replies (status, code, body, delay, dropped
+// connection) in-process or under /_control/meeting/:
 //   GET  journal[?path=P]   decoded requests, oldest first      POST journal/clear
 //   POST script  {"path","status","body","code","omitCode","delayMs","drop","times"}
 //   POST delay   {"path","minMs","maxMs"}  a random delay before every request of the path reaches the
@@ -19,6 +20,9 @@
 //   POST audience {"groupId","memberId","tarLang":[...]} an audience member and its target languages
 //   POST account {"username", ...fields} changes the account's fields (remainingDuration, password...)
 //                for the rest of the run; 404 for an unknown user name
+//   POST version {...fields} changes the offered version's fields ("version", "isForce", "packageUrl",
+//                "packageSize", "changeLog"...) for the rest of the run; {"notice": {...}} sets the notice
+//                ({"notice": null} removes it)
 
 #include "clouddouble.h"
 
@@ -185,6 +189,12 @@ public:
     // account has that user name.
     bool setAccountFields(const QString &username, const QJsonObject &fields);
 
+    // Changes the offered version's fields for the rest of the run (see POST version above).
+    void setVersionFields(const QJsonObject &fields);
+    // The version record as the version check answers it now: a "packageUrl" starting with "/" made
+    // absolute on the double's address and, without a "packageSize", the size the package service serves.
+    QJsonObject versionRecord() const;
+
     // Signs a user in without the HTTP call (tests), returning the access token.
     QString signIn(const QString &username);
 
@@ -214,6 +224,8 @@ private:
     QJsonObject m_fixtures;
     mutable std::mutex m_accountsMutex; // guards m_accounts; taken after m_mutex when both are needed
     std::vector<QJsonObject> m_accounts;
+    QJsonObject m_versionFields; // guarded by m_accountsMutex
+    QJsonValue m_notice{QJsonValue::Undefined}; // guarded by m_accountsMutex; undefined: the fixtures' own
     std::vector<Op> m_ops;
 
     mutable std::mutex m_mutex;

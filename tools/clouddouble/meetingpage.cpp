@@ -253,7 +253,7 @@ void MeetingPage::reset()
 void MeetingPage::installControl()
 {
     auto &http = m_cd->http();
-    http.Post("/_control/page/action", [this](const httplib::Request &req, httplib::Response &res) {
+    m_cd->controlPost("/_control/page/action", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = bodyObject(req);
         static const QStringList known{"createAndStart", "createOnly", "startOnly", "openLink", "chooseFile",
                                        "requestMedia", "navigate", "probe", "reportFiles", "choose", "locate"};
@@ -289,7 +289,7 @@ void MeetingPage::installControl()
             a.append(e);
         sendJson(res, a);
     });
-    http.Post("/_control/page/reset", [this](const httplib::Request &, httplib::Response &res) {
+    m_cd->controlPost("/_control/page/reset", [this](const httplib::Request &, httplib::Response &res) {
         reset();
         sendJson(res, QJsonObject{{"ok", true}});
     });

@@ -12,7 +12,8 @@
 // The page polls the double for scripted actions, so tests can act in it as a user would:
 //   POST /_control/page/action {"action": ..., "page": ..., ...}   queued for the next poll of a page whose
 //        address contains "page" (any page when it is absent)
-//        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title"}
+//        createAndStart | createOnly  {"srcLang","tarLang","detectLangs","audioType","micName","industryId","title",
+//                     "groupId": handed to CreateClass in place of the created class's id (a faulty page)}
 //        startOnly
 //        choose       {"srcLang","tarLang","detectLangs","audioType","micName","title"} fills the form as a
 //                     person would, without pressing anything; reports the form's choices ("chosen")

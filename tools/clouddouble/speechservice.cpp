@@ -35,13 +35,13 @@ void SpeechService::install(CloudDouble &cd)
         res.set_content(doc.toJson(QJsonDocument::Compact).toStdString(), "application/json");
     };
     auto body = [](const httplib::Request &req) { return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)); };
-    cd.http().Post("/_control/speech/script", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/speech/script", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonDocument doc = body(req);
         const QJsonArray lines = doc.isArray() ? doc.array() : doc.object().value("lines").toArray();
         const int bad = setScript(lines);
         json(res, QJsonDocument(QJsonObject{{"ok", true}, {"skipped", bad}}));
     });
-    cd.http().Post("/_control/speech/recognizer", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/speech/recognizer", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QString kind = body(req).object().value("recognizer").toString();
         if (kind != "script" && kind != "vad" && kind != "pocketsphinx") {
             res.status = 400;
@@ -57,15 +57,15 @@ void SpeechService::install(CloudDouble &cd)
     cd.http().Get("/_control/speech/state", [this, json](const httplib::Request &, httplib::Response &res) {
         json(res, QJsonDocument(QJsonObject{{"runningSessions", runningSessions()}, {"audioBytes", double(audioBytes())}}));
     });
-    cd.http().Post("/_control/speech/cancel", [this, json, body](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/speech/cancel", [this, json, body](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject o = body(req).object();
         injectCancellation(o.value("errorCode").toInt(7), o.value("details").toString("injected failure"),
                            static_cast<qint64>(o.value("atByte").toDouble(-1)));
         json(res, QJsonDocument(QJsonObject{{"ok", true}}));
     });
-    cd.http().Post("/_control/speech/drop", [this, json](const httplib::Request &, httplib::Response &res) {
-        dropConnections();
-        json(res, QJsonDocument(QJsonObject{{"ok", true}}));
+    cd.controlPost("/_control/speech/drop", [this, json](const httplib::Request &, httplib::Response &res) {
+        const int dropped = dropConnections();
+        json(res, QJsonDocument(QJsonObject{{"ok", true}, {"dropped", dropped}}));
     });
     cd.http().Get("/_control/speech/journal", [this, json](const httplib::Request &req, httplib::Response &res) {
         json(res, QJsonDocument(journal(QString::fromStdString(req.get_param_value("event")))));
@@ -171,15 +171,17 @@ void SpeechService::injectCancellation(int errorCode, const QString &details, qi
     });
 }
 
-void SpeechService::dropConnections()
+int SpeechService::dropConnections()
 {
     if (!m_cd)
-        return;
+        return 0;
+    int dropped = 0;
     m_cd->runOnWsThread([&] {
         for (auto &s : m_sessions)
-            if (s)
-                s->abortConnection();
+            if (s && s->abortConnection())
+                ++dropped;
     });
+    return dropped;
 }
 
 QJsonArray SpeechService::journal(const QString &event) const

@@ -33,6 +33,14 @@
 // {"runningSessions","audioBytes"} how many recognitions run and how much audio came in so far.
 //
 // Everything a client sends (except the PCM, which is counted) is kept in a journal for tests.
+//
+// Control (tests and outside tools; a POST may come without a body):
+//   POST /_control/speech/script      [lines] or {"lines": [...]}: the script for sessions from now on
+//   POST /_control/speech/recognizer  {"recognizer": "script" | "vad" | "pocketsphinx"}
+//   POST /_control/speech/cancel      {"errorCode", "details", "atByte"}: cancels the running recognitions
+//   POST /_control/speech/drop        drops every session's connection as a network failure would (no
+//                                     closing handshake); answers {"ok": true, "dropped": <connections>}
+//   GET  /_control/speech/journal?event=...
 
 #include "clouddouble.h"
 #include "speechscript.h"
@@ -71,7 +79,9 @@ public:
     void setStartDelayMs(int ms);
     int startDelayMs() const;
     void injectCancellation(int errorCode, const QString &details, qint64 atByte = -1);
-    void dropConnections();
+    // Ends every session's connection as a network failure would: no closing handshake, the socket just
+    // goes. Returns how many were dropped.
+    int dropConnections();
     QJsonArray journal(const QString &event = QString()) const;
     void clearJournal();
     qint64 audioBytes() const;

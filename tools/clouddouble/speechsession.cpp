@@ -293,9 +293,11 @@ void SpeechSession::armCancellation(int errorCode, const QString &details, qint6
     m_cancelAt = atByte;
 }
 
-void SpeechSession::abortConnection()
+bool SpeechSession::abortConnection()
 {
+    const bool open = m_socket->state() == QAbstractSocket::ConnectedState;
     m_socket->abort();
+    return open;
 }
 
 void SpeechSession::closeAndDelete()

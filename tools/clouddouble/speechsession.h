@@ -29,7 +29,8 @@ public:
     bool isRunning() const { return m_running; }
     // Cancels the recognition with an error now (atByte < 0) or once the stream reaches atByte.
     void armCancellation(int errorCode, const QString &details, qint64 atByte);
-    void abortConnection();
+    // Drops the connection without a closing handshake; false when it was not open.
+    bool abortConnection();
     // Deletes the socket, and this session with it, without a word to the client.
     void closeAndDelete();
 

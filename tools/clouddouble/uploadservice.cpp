@@ -55,7 +55,7 @@ void UploadService::install(CloudDouble &cd)
         const QJsonObject out{{"frames", frameList}, {"connections", connList}, {"bytes", QString::number(bytes)}};
         res.set_content(QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     });
-    http.Post("/_control/upload/fault", [this](const httplib::Request &req, httplib::Response &res) {
+    cd.controlPost("/_control/upload/fault", [this](const httplib::Request &req, httplib::Response &res) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         const QString mode = body.value("mode").toString();
         Fault fault;
@@ -73,11 +73,11 @@ void UploadService::install(CloudDouble &cd)
         scriptFault(fault, qMax(0, body.value("afterFrames").toInt(0)), qBound(1, body.value("count").toInt(1), 1000));
         res.set_content("{\"ok\":true}", "application/json");
     });
-    http.Post("/_control/upload/drop", [this](const httplib::Request &, httplib::Response &res) {
+    cd.controlPost("/_control/upload/drop", [this](const httplib::Request &, httplib::Response &res) {
         dropAll();
         res.set_content("{\"ok\":true}", "application/json");
     });
-    http.Post("/_control/upload/clear", [this](const httplib::Request &, httplib::Response &res) {
+    cd.controlPost("/_control/upload/clear", [this](const httplib::Request &, httplib::Response &res) {
         clear();
         res.set_content("{\"ok\":true}", "application/json");
     });

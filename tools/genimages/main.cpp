@@ -4,8 +4,9 @@
 //
 //   genimages RESOURCES_DIR [--sheet FILE]     (--help for the usage)
 //
-// writes RESOURCES_DIR/images/*.png (stale images there are removed), RESOURCES_DIR/images.qrc and
-// RESOURCES_DIR/logo/*.png; --sheet also writes a contact sheet of every image for a look.
+// writes RESOURCES_DIR/images/*.png (stale images there are removed), RESOURCES_DIR/images.qrc,
+// RESOURCES_DIR/logo/*.png and RESOURCES_DIR/icons/*.png (the installed program's desktop icon); --sheet
+// also writes a contact sheet of every image for a look.
 
 #include "painting.h"
 
@@ -753,10 +754,17 @@ int main(int argc, char *argv[])
     defineOverlay();
     defineSettings();
     defineDialogs();
+    // The desktop's icon of the installed program (its .desktop entry), under the XDG icon theme's sizes.
+    for (int size : {48, 128, 256})
+        add(QString("varnolt_%1.png").arg(size), {qreal(size), qreal(size)}, 1, [size](QPainter &p) {
+            const qreal m = size / 16.0;
+            mark(p, QRectF(m, m, size - 2 * m, size - 2 * m));
+        }, "icons");
 
     QDir images(root + "/images");
     QDir logos(root + "/logo");
-    if (!images.mkpath(".") || !logos.mkpath(".")) {
+    QDir icons(root + "/icons");
+    if (!images.mkpath(".") || !logos.mkpath(".") || !icons.mkpath(".")) {
         std::fprintf(stderr, "genimages: cannot make the output folders under %s\n", qPrintable(root));
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "dynamictextedit2.h"
 
+#include "showntext.h"
+
 #include <QDebug>
 #include <QResizeEvent>
 #include <QTextCharFormat>
@@ -68,6 +70,8 @@ int DynamicTextEdit2::addTextSeg(quint64 offset, quint64 duration, QString text,
         }
     }
 
+    // A sentence that never ends shows its last part only.
+    text = ShownText::tail(text);
     if (recognizedCount >= 1 && !text.isEmpty() && text.at(0) != QLatin1Char(' '))
         text.prepend(QLatin1Char(' '));
 

@@ -2,6 +2,7 @@
 #include "ui_transsentenceitem.h"
 
 #include "common.h"
+#include "showntext.h"
 #include "dynamictextedit2.h"
 #include "loadingwidget.h"
 
@@ -144,10 +145,11 @@ void TransSentenceItem::setItemInfo(const _TransSentenceItemInfo &info)
     applySpeakerFont(1);
 
     // Plain text: a recognised sentence, a member's text or an editor's post-edit is shown exactly as
-    // typed, never read as markup that could restyle the row or load a file.
-    ui->textEdit_3->setPlainText(info.text1);
-    ui->textEdit_4->setPlainText(info.text2);
-    ui->textEdit_5->setPlainText(info.text3);
+    // typed, never read as markup that could restyle the row or load a file. A sentence that never ends
+    // shows its last part only; the row's record keeps all of it.
+    ui->textEdit_3->setPlainText(ShownText::tail(info.text1));
+    ui->textEdit_4->setPlainText(ShownText::tail(info.text2));
+    ui->textEdit_5->setPlainText(ShownText::tail(info.text3));
     m_speakerName = info.speaker_name;
     updateSpeakerTextNowAndAfterLayout();
 

@@ -1,8 +1,11 @@
-// config.ini as someone may have edited it: every getter must return without crashing.
+// config.ini as someone may have edited it: every getter must return without crashing, and the interface
+// language written into it changes nothing but its own line (applying the same change again changes
+// nothing at all).
 // Seeds: corpus/configini/ (the shipped template and edited variants). Run with a scratch folder first, so
 // that new inputs do not land in the tree:
 //   build-fuzz/bin/fuzz_configini -max_total_time=60 /tmp/configini tests/fuzz/app/corpus/configini
 #include "config.h"
+#include "inifileedit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,5 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Config::GetTestEnable();
     Config::GetWebEngineDisableGpu(QString());
     Config::GetWebURLPreLoad();
+
+    const QByteArray text(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const QByteArray edited = IniFileEdit::withValue(text, "app", "defaultLanguage", "2");
+    if (IniFileEdit::withValue(edited, "app", "defaultLanguage", "2") != edited)
+        __builtin_trap();
     return 0;
 }
