@@ -11,11 +11,11 @@ class TourProbePlugin : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "tourprobe.json")
 
 public:
-    QObject *create(const QString &key, const QString &specification) override
+    QObject *create(const QString &key, const QString &argument) override
     {
-        if (key.compare(QLatin1String("tourprobe"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
+        if (key.compare(QLatin1String("tourprobe"), Qt::CaseInsensitive) != 0 || argument.isEmpty())
             return nullptr;
-        return new TourProbe(specification);
+        return new TourProbe(argument);
     }
 };
 
