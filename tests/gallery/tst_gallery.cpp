@@ -547,6 +547,8 @@ QWidget *mainWindow(bool english, MainTab tab)
         break;
     case MainTab::ClassIdle:
     case MainTab::ClassRunning:
+        // From the page, where a class starts, at the page's size.
+        w->tabChange(control<QWidget>(*w, "tab2"), true);
         w->tabChange(control<QWidget>(*w, "tab3"), false);
         if (tab == MainTab::ClassIdle)
             break;
@@ -1001,10 +1003,11 @@ private slots:
         const Entry &entry = entries()[size_t(index)];
         QPointer<QWidget> window = entry.open(&main, english);
         QVERIFY(QTest::qWaitForWindowExposed(window.data()));
-        // The class the entry stands for is on screen (the picture may show a widget of it, or two windows).
+        // The class the entry stands for is on screen (the picture may show a widget of it, or two windows; the
+        // account card is a panel inside the main window).
         bool classShown = false;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            classShown = classShown || (top->isVisible() && top->inherits(entry.windowClass));
+        for (QWidget *widget : QApplication::allWidgets())
+            classShown = classShown || (widget->isVisible() && widget->inherits(entry.windowClass));
         QVERIFY2(classShown, entry.windowClass);
         QTest::qWait(150); // past the pop-ups' 100 ms placement animation
 
