@@ -550,6 +550,9 @@ QWidget *mainWindow(bool english, MainTab tab)
         // From the page, where a class starts, at the page's size.
         w->tabChange(control<QWidget>(*w, "tab2"), true);
         w->tabChange(control<QWidget>(*w, "tab3"), false);
+        // The class's two languages head the columns, as its start sets them.
+        control<QLabel>(*w, "labelT3Y1Top2")->setText(pick(english, "中文", "Chinese"));
+        control<QLabel>(*w, "labelT3Y2Top2")->setText(pick(english, "英语", "English"));
         if (tab == MainTab::ClassIdle)
             break;
         MainWindowTestAccess::classStarted(*w) = true;
@@ -559,8 +562,6 @@ QWidget *mainWindow(bool english, MainTab tab)
         control<QWidget>(*w, "widget_13")->show();
         control<QWidget>(*w, "widget_22")->show();
         w->showSpeaker(true);
-        control<QLabel>(*w, "labelT3Y1Top2")->setText(pick(english, "中文", "Chinese"));
-        control<QLabel>(*w, "labelT3Y2Top2")->setText(pick(english, "英语", "English"));
         w->adjustLayoutBySpeechRunStat();
         w->setToolButtonsStyle(1, true);
         break;
