@@ -585,10 +585,10 @@ QWidget *settingLanguagePicker(QWidget *main, bool english)
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> list = {
-        {"mainwindow_tab1", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::Login); }},
-        {"mainwindow_tab2", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::Page); }},
-        {"mainwindow_tab3", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::ClassIdle); }},
-        {"mainwindow_tab3_running", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::ClassRunning); }},
+        {"mainwindow_login", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::Login); }},
+        {"mainwindow_page", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::Page); }},
+        {"mainwindow_class", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::ClassIdle); }},
+        {"mainwindow_class_running", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::ClassRunning); }},
         {"quitgroupchoise", "QuitGroupChoise", [](QWidget *main, bool) {
              auto *chooser = new QuitGroupChoise(main);
              // Over the leave button at the main window's bottom right, as the main window anchors it.
