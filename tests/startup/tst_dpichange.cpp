@@ -107,7 +107,7 @@ private slots:
     {
         m_dpi = 96;
         MainWindow window;
-        g_mainWindow = &window;
+        DpiWatcher watcher(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The log-in page fixes the window's size: free it, as the class pages do.
@@ -116,10 +116,10 @@ private slots:
         window.resize(1100, 700);
         DeskShow2 overlay; // the compact overlay is a top-level window of its own
         overlay.resize(800, 120);
-        updateScaleFactorsFromMainWindow();
+        watcher.updateScaleFactorsFromMainWindow();
         QCOMPARE(Common::getCurScaleFactor(), 1.0);
         QCOMPARE(Common::getCurCeilScaleFactor(), 1.0);
-        watchScreenDpi(window.screen());
+        watcher.watchScreenDpi(window.screen());
 
         QWidget other; // a top-level window without a name, laid out by its contents
         auto *layout = new QVBoxLayout(&other);
@@ -136,7 +136,7 @@ private slots:
             sinceLast.start();
             QTest::qWait(60);
         }
-        QTimer *timer = dpiSettleTimer();
+        QTimer *timer = watcher.settleTimer();
         QVERIFY(timer);
         QCOMPARE(timer->interval(), kDpiSettleMilliseconds);
         QVERIFY(timer->isSingleShot());
@@ -167,7 +167,6 @@ private slots:
         emit window.screen()->logicalDotsPerInchChanged(96);
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 3, 2000);
         QCOMPARE(window.size(), QSize(1100, 700));
-        g_mainWindow = nullptr;
     }
 };
 
