@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -97,6 +99,32 @@ class TestSupport : public QObject
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.output = QString::fromUtf8(p.readAll());
         return r;
+    }
+    // file:line of each source line under the roots that fits, but in the files whose path ends as exempt.
+    static QStringList sourceLinesWhere(const QStringList &roots, const QStringList &exempt,
+                                        const std::function<bool(const QByteArray &)> &fits)
+    {
+        QStringList places;
+        for (const QString &root : roots) {
+            QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (std::any_of(exempt.cbegin(), exempt.cend(), [&](const QString &e) { return path.endsWith(e); }))
+                    continue;
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly)) {
+                    places << path + ": unreadable";
+                    continue;
+                }
+                int line = 0;
+                for (const QByteArray &text : f.readAll().split('\n')) {
+                    ++line;
+                    if (fits(text))
+                        places << QString("%1:%2").arg(path).arg(line);
+                }
+            }
+        }
+        return places;
     }
     QString skipLog() const { return m_dir.filePath("skips.txt"); }
     QString readSkipLog() const
@@ -227,21 +255,8 @@ private slots:
     void everySkipGoesThroughTheHelper()
     {
         const QByteArray bareSkip = QByteArray("QSKIP") + '(';
-        QStringList bare;
-        QDirIterator it(VARNOLT_TESTS_DIR, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (path.endsWith("/common/environmentskip.h"))
-                continue;
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            int line = 0;
-            for (const QByteArray &text : f.readAll().split('\n')) {
-                ++line;
-                if (text.contains(bareSkip))
-                    bare << QString("%1:%2").arg(path).arg(line);
-            }
-        }
+        const QStringList bare = sourceLinesWhere({VARNOLT_TESTS_DIR}, {"/common/environmentskip.h"},
+                                                  [&](const QByteArray &text) { return text.contains(bareSkip); });
         QVERIFY2(bare.isEmpty(), qPrintable("QSKIP outside SKIP_UNLESS at " + bare.join(", ")));
     }
 
@@ -287,27 +302,15 @@ private slots:
     void everyLogCatchGoesThroughTheCatcher()
     {
         const QByteArray install = QByteArray("qInstallMessageHandler") + '(';
-        QStringList own;
-        for (const char *root : {VARNOLT_TESTS_DIR, VARNOLT_BENCH_DIR}) {
-            QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                if (path.endsWith("/common/logcatcher.h") || path.endsWith("/common/tst_testsupport.cpp"))
-                    continue;
-                QFile f(path);
-                QVERIFY(f.open(QIODevice::ReadOnly));
-                int line = 0;
-                for (const QByteArray &text : f.readAll().split('\n')) {
-                    ++line;
-                    const int at = text.indexOf(install);
-                    if (at < 0)
-                        continue;
-                    const QByteArray argument = text.mid(at + install.size()).trimmed();
-                    if (!argument.startsWith("nullptr)") && !argument.startsWith("outputMessage)"))
-                        own << QString("%1:%2").arg(path).arg(line);
-                }
-            }
-        }
+        const QStringList own = sourceLinesWhere(
+            {VARNOLT_TESTS_DIR, VARNOLT_BENCH_DIR}, {"/common/logcatcher.h", "/common/tst_testsupport.cpp"},
+            [&](const QByteArray &text) {
+                const int at = text.indexOf(install);
+                if (at < 0)
+                    return false;
+                const QByteArray argument = text.mid(at + install.size()).trimmed();
+                return !argument.startsWith("nullptr)") && !argument.startsWith("outputMessage)");
+            });
         QVERIFY2(own.isEmpty(), qPrintable("a log handler of its own at " + own.join(", ")));
     }
 };
