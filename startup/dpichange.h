@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
 #include <functional>
-
-#include <QObject>
-#include <QPointer>
 
 class MainWindow;
 class QScreen;

@@ -18,12 +18,14 @@ class TstDpiChange : public QObject
 private:
     int m_dpi = 96;
     int m_dpiReads = 0;
+    QWidget *m_dpiAskedOf = nullptr; // the window whose DPI was read last
 
 private slots:
     void initTestCase()
     {
-        setDpiProvider([this](QWidget *) {
+        setDpiProvider([this](QWidget *window) {
             ++m_dpiReads;
+            m_dpiAskedOf = window;
             return m_dpi;
         });
     }
@@ -116,7 +118,9 @@ private slots:
         window.resize(1100, 700);
         DeskShow2 overlay; // the compact overlay is a top-level window of its own
         overlay.resize(800, 120);
+        m_dpiAskedOf = nullptr;
         watcher.updateScaleFactorsFromMainWindow();
+        QCOMPARE(m_dpiAskedOf, &window); // the window start-up gave it
         QCOMPARE(Common::getCurScaleFactor(), 1.0);
         QCOMPARE(Common::getCurCeilScaleFactor(), 1.0);
         watcher.watchScreenDpi(window.screen());
@@ -145,6 +149,7 @@ private slots:
 
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^refreshAllWindows adjustSize, widget: \"QWidget\""));
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 1, 2000);
+        QCOMPARE(m_dpiAskedOf, &window);
         QVERIFY(sinceLast.elapsed() >= kDpiSettleMilliseconds);
         QCOMPARE(Common::getCurScaleFactor(), 1.25);
         QCOMPARE(Common::getCurCeilScaleFactor(), 2.0);
