@@ -19,7 +19,9 @@
 #include "languagechoise.h"
 #include "languagechoise2.h"
 #include "languagechoise3.h"
+#include "desk2showlayouttype.h"
 #include "libraryinfo.h"
+#include "mediabase.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
 #include "meetingcodedialog.h"
@@ -29,7 +31,10 @@
 #include "meetingsettingitemchoise.h"
 #include "quitgroupchoise.h"
 #include "quotapromptdialog.h"
+#include "sendgroupmessagetype.h"
 #include "serviced.h"
+#include "speechinputstype.h"
+#include "speechruncmd.h"
 #include "translation.h"
 #include "userinfodialog.h"
 
@@ -171,6 +176,71 @@ private slots:
         QCOMPARE(library.selected, selected);
     }
 
+    // ---- the numbers that cross between the layers ----
+
+    void numbersBetweenLayers_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("interface Chinese") << int(LanguageTypeZh) << 1;
+        QTest::newRow("interface English") << int(LanguageTypeEn) << 2;
+        QTest::newRow("partial") << int(SendGroupMessageRecognizing) << 1;
+        QTest::newRow("final") << int(SendGroupMessageRecognized) << 2;
+        QTest::newRow("machine translation") << int(SendGroupMessageMTText) << 3;
+        QTest::newRow("refined translation") << int(SendGroupMessageMTTextCompletion) << 4;
+        QTest::newRow("post-edited") << int(SendGroupMessagePostEdited) << 6;
+        QTest::newRow("speech from the microphone") << int(SpeechInputSType_MIC) << 0;
+        QTest::newRow("speech from a file") << int(SpeechInputSType_FILE) << 1;
+        QTest::newRow("speech pushed") << int(SpeechInputSType_STREAM) << 2;
+        QTest::newRow("run") << int(SpeechRunCmd_Run) << 0;
+        QTest::newRow("stop") << int(SpeechRunCmd_Stop) << 1;
+        QTest::newRow("targets") << int(SpeechRunCmd_UpdateTargetLanguage) << 2;
+        QTest::newRow("phrases") << int(SpeechRunCmd_UpdatePhrases) << 3;
+        QTest::newRow("sources") << int(SpeechRunCmd_UpdateFromLanguages) << 4;
+        QTest::newRow("token") << int(SpeechRunCmd_UpdateSpeechToken) << 5;
+        QTest::newRow("exit") << int(SpeechRunCmd_Exit) << 6;
+        QTest::newRow("microphone") << int(InputSoundSourceMicrophone) << 0;
+        QTest::newRow("computer sound") << int(InputSoundSourceSpeaker) << 1;
+        QTest::newRow("both") << int(InputSoundSourceBoth) << 100;
+        QTest::newRow("horizontal") << int(Desk2ShowLayoutHorizontal) << 1;
+        QTest::newRow("vertical") << int(Desk2ShowLayoutVertical) << 2;
+        QTest::newRow("left-right") << int(Desk2ShowLayoutLeftRight) << 3;
+        QTest::newRow("left-right share") << int(Desk2ShowLayoutLeftRightShare) << 4;
+    }
+    void numbersBetweenLayers()
+    {
+        QFETCH(int, value);
+        QFETCH(int, expected);
+        QCOMPARE(value, expected);
+    }
+
+    // Languages listed in the configuration are never offered for detection; the list is read each time.
+    void unsupportedDetectLanguages_data()
+    {
+        QTest::addColumn<QByteArray>("listed");
+        QTest::addColumn<int>("langId");
+        QTest::addColumn<bool>("unsupported");
+        QTest::newRow("listed") << QByteArray("57,92,98") << 92 << true;
+        QTest::newRow("not listed") << QByteArray("57,92,98") << 9 << false;
+        QTest::newRow("a prefix is not the id") << QByteArray("57,92,98") << 5 << false;
+        QTest::newRow("empty list") << QByteArray("") << 57 << false;
+    }
+    void unsupportedDetectLanguages()
+    {
+        QFETCH(QByteArray, listed);
+        QFETCH(int, langId);
+        QFETCH(bool, unsupported);
+        const QString path = m_tmp.filePath("detect.ini");
+        QFile ini(path);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[app]\nunsupportDetectLangs=\"" + listed + "\"\n");
+        ini.close();
+        Config::setPathOverride(path);
+        const bool got = Common::isUnSupportDetectLang(langId);
+        Config::setPathOverride(m_tmp.filePath("config.ini"));
+        QCOMPARE(got, unsupported);
+    }
+
     // ---- the chooser's answers reach the main window queued ----
 
     void chooserAnswersQueued_data()
@@ -274,6 +344,33 @@ private slots:
         hideAll();
         QVERIFY(!d->isVisible());
         QTRY_VERIFY(!popup->isVisible());
+    }
+
+    // ---- the audio-input picker's speaker toggle: the style alone leaves the state, the state restyles ----
+
+    void speakerToggle_data()
+    {
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<bool>("style");
+        QTest::newRow("off, drawn on") << false << true;
+        QTest::newRow("on, drawn off") << true << false;
+    }
+    void speakerToggle()
+    {
+        QFETCH(bool, state);
+        QFETCH(bool, style);
+        QWidget owner;
+        AudioInputChoise picker(&owner, true);
+        QSignalSpy toggled(&picker, &AudioInputChoise::s_showSpeaker);
+        auto *toggle = picker.findChild<QPushButton *>("pushButtonShowSpeaker");
+        QVERIFY(toggle);
+        picker.setSpeakerBtnEnable(state);
+        QCOMPARE(picker.m_bShowSpeaker, state);
+        QVERIFY(toggle->styleSheet().contains(state ? "t36setting_on.png" : "t36setting_off.png"));
+        picker.setShowSpeakerBtnStyle(style);
+        QCOMPARE(picker.m_bShowSpeaker, state);
+        QVERIFY(toggle->styleSheet().contains(style ? "t36setting_on.png" : "t36setting_off.png"));
+        QCOMPARE(toggled.count(), 0);
     }
 
     // ---- the pop-ups and dialogs keep the language they were built in ----
