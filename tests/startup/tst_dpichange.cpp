@@ -190,7 +190,7 @@ private slots:
         QFETCH(double, toCeil);
         QFETCH(int, iconPx);
         MainWindow window;
-        g_mainWindow = &window;
+        DpiWatcher watcher(&window);
         Common::setCurScaleFactor(fromCeil);
         Common::setCurCeilScaleFactor(fromCeil);
         window.addLoginLineEditIcons();
@@ -202,14 +202,13 @@ private slots:
 
         Common::setCurScaleFactor(toCeil);
         Common::setCurCeilScaleFactor(toCeil);
-        refreshAllWindows();
+        watcher.refreshAllWindows();
         QVERIFY2(user->styleSheet().contains(size), qPrintable(user->styleSheet()));
         QVERIFY2(passwd->styleSheet().contains(size), qPrintable(passwd->styleSheet()));
         QCOMPARE(user->actions().size(), 1);
         QCOMPARE(passwd->actions().size(), 2);
         Common::setCurScaleFactor(1.0);
         Common::setCurCeilScaleFactor(1.0);
-        g_mainWindow = nullptr;
     }
 };
 
