@@ -37,8 +37,14 @@ void MainWindow::putCompactOverlayBackOnTop(bool wasVisible)
     DeskShow2 *overlay = m_deskshow2;
     if (!wasVisible || !overlay)
         return;
+    // Hidden while the dialog was up (the class ended, or it was closed): it gets its band back but stays
+    // hidden; changing the flags would not show it, show() would.
+    const bool stillShown = overlay->isVisible();
     overlay->setWindowFlags(overlay->windowFlags() | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    overlay->show();
+    if (stillShown)
+        overlay->show();
+    else
+        qInfo() << "putCompactOverlayBackOnTop, m_deskshow2 was hidden meanwhile, it stays hidden";
 }
 
 int MainWindow::runModalDialog(QDialog *dialog, bool raise)
@@ -64,6 +70,9 @@ void MainWindow::showConfirmDialog(ConfirmDialog *dd, const QString &desc, const
     // The full-screen overlay covers everything: it steps aside while the question is open.
     DeskShow2Full *full = m_deskshow2Full;
     const bool fullWasVisible = full && full->isVisible();
+    // The class may end while the question is open (the prompt of a lost capture is closed by the end):
+    // the full-screen overlay of an ended class does not come back.
+    const QString classAtEntry = classGroupId();
     if (fullWasVisible) {
         full->hide();
         full->hideSettingDialog();
@@ -82,7 +91,9 @@ void MainWindow::showConfirmDialog(ConfirmDialog *dd, const QString &desc, const
         dialog->deleteLater();
 
     putCompactOverlayBackOnTop(compactWasVisible);
-    if (fullWasVisible) {
+    if (fullWasVisible && classGroupId() != classAtEntry) {
+        qInfo() << "showConfirmDialog, the class ended meanwhile, m_deskshow2Full stays hidden";
+    } else if (fullWasVisible) {
         if (DeskShow2Full *f = m_deskshow2Full)
             f->show();
         qInfo() << "showConfirmDialog show m_deskshow2Full, wasVisibleFull:" << fullWasVisible;

@@ -979,6 +979,8 @@ private slots:
         QTest::newRow("visible") << "visible";
         QTest::newRow("hidden") << "hidden";
         QTest::newRow("absent") << "absent";
+        // Up when the dialog opens, hidden while it runs (the class ended): it does not come back.
+        QTest::newRow("hidden meanwhile") << "hidden meanwhile";
     }
     void modalProcedure()
     {
@@ -988,7 +990,7 @@ private slots:
         if (overlayState != "absent") {
             overlay = new DeskShow2;
             MainWindowTestAccess::setDeskShow2(w, overlay);
-            if (overlayState == "visible") {
+            if (overlayState == "visible" || overlayState == "hidden meanwhile") {
                 overlay->show();
                 QVERIFY(QTest::qWaitForWindowExposed(overlay));
             }
@@ -1002,6 +1004,8 @@ private slots:
             if (overlay) {
                 flagsDuring = overlay->windowFlags();
                 visibleDuring = overlay->isVisible();
+                if (overlayState == "hidden meanwhile")
+                    overlay->hide();
             }
             return int(QDialog::Accepted);
         });
@@ -1015,6 +1019,10 @@ private slots:
             QVERIFY(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
             QVERIFY(overlay->windowFlags() & Qt::FramelessWindowHint);
             QVERIFY(overlay->isVisible());
+        } else if (overlayState == "hidden meanwhile") {
+            QVERIFY(visibleDuring);
+            QVERIFY(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(!overlay->isVisible());
         } else if (overlayState == "hidden") {
             QCOMPARE(flagsDuring, flagsBefore);
             QCOMPARE(overlay->windowFlags(), flagsBefore);
@@ -1089,6 +1097,42 @@ private slots:
         QVERIFY(compact->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(compact->isVisible());
         QTRY_VERIFY(seen.isNull());
+        delete compact;
+        delete full;
+    }
+
+    // The class ends while a question is open (its prompt is closed by the end, which hides the subtitle
+    // windows): neither subtitle window comes back afterwards. The same question in a class that goes on
+    // brings both back (confirmWithOverlays).
+    void confirmWhenTheClassEndsMeanwhile()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *compact = new DeskShow2;
+        auto *full = new DeskShow2Full;
+        MainWindowTestAccess::setDeskShow2(w, compact);
+        MainWindowTestAccess::setDeskShow2Full(w, full);
+        MainWindowTestAccess::groupId(w) = "g-ends";
+        compact->show();
+        full->show();
+        QVERIFY(QTest::qWaitForWindowExposed(full));
+
+        ModalExec::setHook([&](QDialog *dialog) {
+            // What the class end does to them: the class goes, both windows are hidden.
+            MainWindowTestAccess::groupId(w).clear();
+            compact->hide();
+            full->hide();
+            dialog->close();
+            return int(QDialog::Rejected);
+        });
+        w.showConfirmDialog(new ConfirmDialog(&w), QString::fromUtf8("语音采集已中断，请重新开始"),
+                            QString::fromUtf8("重新开始"), QString(), nullptr);
+        QVERIFY(!full->isVisible());
+        QVERIFY(!compact->isVisible());
+        // Back in its band for the next time it is shown.
+        QVERIFY(compact->windowFlags() & Qt::WindowStaysOnTopHint);
+        QTest::qWait(0);
         delete compact;
         delete full;
     }
