@@ -9,7 +9,7 @@
 #include "mainwindowtestaccess.h"
 #include "quitgroupchoise.h"
 #include "recordingcomposition.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 
 #include "apicodes.h"
 

@@ -10,7 +10,7 @@
 #include "mainwindow.h"
 #include "subtitlefeed.h"
 #include "mainwindowtestaccess.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 #include "groupmessagerecords.h"
 #include "groupsendgroupmessagerecognizing.h"
 #include "record_audio.h"

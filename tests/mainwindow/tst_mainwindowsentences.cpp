@@ -11,7 +11,7 @@
 #include "subtitlefeed.h"
 #include "transcriptmerger.h"
 #include "mainwindowtestaccess.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 #include "sentencestore.h"
 #include "speechsessionstate.h"
 #include "transcriptfakes.h"

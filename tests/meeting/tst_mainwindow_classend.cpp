@@ -14,7 +14,7 @@
 #include "mediabase.h"
 #include "quitgroupchoise.h"
 #include "replyfixtures.h"
-#include "windowfixture.h"
+#include "classwindowfixture.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-class TstMainWindowClassEnd : public QObject, public meetingtest::WindowFixture
+class TstMainWindowClassEnd : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 

@@ -149,7 +149,7 @@ private slots:
         QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
         TransSentenceItem *row = taken ? list.addNewItem(sentence(1)) : list.fillSentenceItem();
         TransSentenceItem *original = row;
-        LogCapture log;
+        LogCatcher log;
         list.deleteItem(row);
         QCOMPARE(list.count(), 1);
         TransSentenceItem *fill = list.fillSentenceItem();
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(list.count(), 139);
         QVERIFY(reader.batches.isEmpty());
 
-        LogCapture log;
+        LogCatcher log;
         rows << list.addNewItem(sentence(139));
         QCOMPARE(reader.batches.size(), 1);
         QCOMPARE(reader.batches.at(0), rows.mid(0, 70));
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(!sink.rowInfo(keyOf(mine), read));
         QCOMPARE(sink.rowKeys(), (QVector<UserSentenceKey>{keyOf(theirs), keyOf(sentence(2))}));
         // A key the list does not show: nothing happens, and nothing is announced.
-        LogCapture log;
+        LogCatcher log;
         sink.removeRow(keyOf(mine));
         sink.updateRow(keyOf(sentence(7)), sentence(7));
         QCOMPARE(list.count(), 2);
