@@ -6,8 +6,6 @@
 #include "groupmessagerecords.h"
 #include "languageitemdata.h"
 #include "libraryinfo.h"
-#include "livetextsink.h"
-#include "overlayfeedsink.h"
 #include "meetinglinks.h"
 #include "meetingrequests.h"
 #include "querytimers.h"
@@ -19,7 +17,7 @@
 #include "speakerrequests.h"
 #include "speechsessionhost.h"
 #include "transcriptcontext.h"
-#include "transcriptrowsink.h"
+#include "sentencekey.h"
 #include "transsentenceitem.h"
 #include "userinfo.h"
 #include "voiceprintcomparerecord.h"
@@ -71,6 +69,9 @@ class SpeechDriver;
 class SpeechDriverFactory;
 class SpeechSession;
 class TranscriptMerger;
+class LiveTextBoxes;
+class SpeechDriverObject;
+class SubtitleFeed;
 struct GroupSpeechDiarizationData;
 class ToastInfoDialog;
 class UserInfoDialog;
@@ -90,17 +91,15 @@ extern bool logoutFlag;
 // It is a switchboard: the logic of the stores, requests and rules lives in widget-free classes that it
 // wires. Its code is split by feature over mainwindow_*.cpp.
 //
-// For the sentence model it is the class (languages, switches, speech state), the transcript list, the
-// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp). For the speech
+// For the sentence model it is the class (languages, switches, speech state); the merge writes to the
+// transcript list, the live text boxes' adapter and the subtitle feed, which the window makes and wires
+// (mainwindow_sentences.cpp). For the speech
 // session and the recognition road it is the host: the class they read and the window they act on
 // (mainwindow_speech.cpp, mainwindow_recognition.cpp). For the group's messages it is the class they read
 // and the window they act on (mainwindow_groupmessages.cpp), and it sends speaker attribution's requests
 // (mainwindow_speakers.cpp).
 class MainWindow : public QMainWindow,
                    public TranscriptContext,
-                   public TranscriptRowSink,
-                   public LiveTextSink,
-                   public OverlayFeedSink,
                    public SpeechSessionHost,
                    public GroupMessageActions,
                    public SpeakerRequests
@@ -201,7 +200,6 @@ public:
     // The subtitle windows and the language pickers take a new language list; true when an overlay's
     // languages changed.
     bool reloadLangInOwnedWindows();
-    void refillThirdColumnFromStore(int langId);
 
     // --- the audio-input picker (mainwindow_audioinput.cpp)
     // The picker takes the current capture and render lists (when it exists).
@@ -286,6 +284,9 @@ public:
 
     // --- sentences and transcript (mainwindow_sentences.cpp)
     SentenceStore &sentenceStore() { return *m_sentenceStore; }
+    TranscriptMerger &transcriptMerger() { return *m_transcriptMerger; }
+    // Where the merge sends sentences for the subtitle windows.
+    SubtitleFeed &subtitleFeed() { return *m_subtitleFeed; }
     TransSentenceItem *findTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const;
     const GroupSpeechDiarizationData *findDiarizationDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
     // Marks finals whose translation has not come within 30 s; the heartbeat runs it.
@@ -330,20 +331,9 @@ public:
     int speechRunStat() const override;
     bool isSpeechStarted() const override;
     int getLangIdByTextCode(const QString &textCode) const override;
-    // TranscriptRowSink, over listWidget
-    TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info) override;
-    void updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info) override;
-    void deleteItem(TransSentenceItem *item) override;
-    _TransSentenceItemInfo getItemInfo(TransSentenceItem *item) const override;
-    // LiveTextSink, over textEdit_1 to textEdit_3
-    void clear(int column) override;
-    void clearTextSegs(int column) override;
-    void addTextSeg(int column, quint64 offset, quint64 duration, const QString &text, bool isRecognized) override;
-    // OverlayFeedSink, through s_setDeskMultiTarText and s_setDeskMultiTarTextFull
-    bool isDeskShowVisible() const override;
-    bool isDeskShowFullVisible() const override;
-    void setDeskMultiTarText(const QVariant &sentence) override;
-    void setDeskMultiTarTextFull(const QVariant &sentence) override;
+    // The subtitle windows exist and are visible.
+    bool isDeskShowVisible() const;
+    bool isDeskShowFullVisible() const;
 
     // --- speech session (mainwindow_speech.cpp)
     // Tests and benchmarks: where speech drivers and capture back ends come from (nullptr restores the
@@ -357,6 +347,7 @@ public:
     // SpeechSessionHost
     QObject *speechReceiver() override { return this; }
     void emitSpeechRunCmd(int cmd) override;
+    void connectSpeechRunCmd(SpeechDriverObject *driver) override;
     QString speechGroupId() const override { return m_groupID; }
     const UserInfo &speechUserInfo() const override { return m_userInfo; }
     QString srcLangSpeechCode() const override { return m_srcLangSpeechCode; }
@@ -375,8 +366,6 @@ public:
 
 signals:
     void s_speechRunCmd(int cmd);
-    void s_setDeskMultiTarText(QVariant info);
-    void s_setDeskMultiTarTextFull(QVariant info);
     void s_setDeskCleanContent(int type);
     void s_setDeskCleanContentFull(int type);
     void s_setDeskPauseInput(int pause);
@@ -390,9 +379,9 @@ public slots:
     void setMute(bool muted = false);
     // Where every change of a sentence ends: the host's own and another member's.
     void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false) override;
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false);
     void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
-                                             qulonglong duration) override;
+                                             qulonglong duration);
     void adjustTransBtnStyleSheet(bool bAccurateTransMode);
     void slot_showTransparentOverlay(bool show);
     void processUserInfo();
@@ -614,8 +603,8 @@ private slots:
     void on_toolButtonT3B3_clicked();
     void on_pushButtonT3Y3Close_clicked();
 
-    // sentences (mainwindow_sentences.cpp): the list is about to delete these rows
-    void slot_sentenceItemsRemoved(QList<TransSentenceItem *> items);
+    // sentences (mainwindow_sentences.cpp): the list dropped the rows of these sentences
+    void slot_sentenceItemsRemoved(QList<UserSentenceKey> items);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -639,7 +628,6 @@ private:
     void initSentenceModel();
     // The group-message router and speaker attribution over the sentence store.
     void initGroupMessages();
-    DynamicTextEdit2 *liveTextEdit(int column) const;
     // Account replies act only while an account is signed in: one that arrives after the log-out (or
     // during appClose's grace period) is logged and dropped.
     bool acceptAccountReply(const char *slot) const;
@@ -718,6 +706,8 @@ private:
     SpeechDriver *m_speechTrans = nullptr; // deletes itself when its run ends
     std::unique_ptr<SentenceStore> m_sentenceStore;
     std::unique_ptr<TranscriptMerger> m_transcriptMerger;
+    std::unique_ptr<LiveTextBoxes> m_liveTextBoxes; // textEdit_1 to textEdit_3
+    SubtitleFeed *m_subtitleFeed = nullptr;         // a child; both subtitle windows take its sentences
     std::unique_ptr<SpeechDriverFactory> m_ownSpeechDrivers; // SpeechTrans on m_threadPool
     std::unique_ptr<CaptureFactory> m_ownCaptures;           // MediaWas or Media
     SpeechDriverFactory *m_speechDrivers = nullptr;          // in use

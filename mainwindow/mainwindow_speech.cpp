@@ -11,6 +11,7 @@
 #include "recognitionroad.h"
 #include "sentencestore.h"
 #include "speechdriver.h"
+#include "speechdriverobject.h"
 #include "speechfactories.h"
 #include "speechruncmd.h"
 #include "speechsession.h"
@@ -26,7 +27,9 @@ void MainWindow::initSpeechSession()
                                    m_bT3Y1Started,   m_speechReconeectNum, m_offsetCurrent, m_offsetLast,
                                    m_currentFromLanguages, m_speechTarLangs, m_phrases,  m_rawFiles,
                                    m_inputDeviceId,  m_outputDeviceId, m_inputSoundSource};
-    m_recognitionRoad = std::make_unique<RecognitionRoad>(state, *this, *m_sentenceStore, requests());
+    m_recognitionRoad =
+        std::make_unique<RecognitionRoad>(state, *this, *m_sentenceStore, *m_transcriptMerger, requests());
+    m_speechSession->setRecognitionReceivers(m_recognitionRoad.get(), m_speakerAttribution.get());
 }
 
 void MainWindow::setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory *captures)
@@ -38,6 +41,8 @@ void MainWindow::setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory
                                    m_currentFromLanguages, m_speechTarLangs, m_phrases,  m_rawFiles,
                                    m_inputDeviceId,  m_outputDeviceId, m_inputSoundSource};
     m_speechSession = std::make_unique<SpeechSession>(state, *this, *m_speechDrivers, *m_captures);
+    // The driver's recognitions and speaker-attributed results go straight to the road and the speakers.
+    m_speechSession->setRecognitionReceivers(m_recognitionRoad.get(), m_speakerAttribution.get());
 }
 
 // ---- the buttons ----
@@ -106,7 +111,7 @@ void MainWindow::on_toolButtonT3B9_clicked()
     auto *dialog = new ConfirmDialog(this);
     showConfirmDialog(dialog, QObject::tr("当前所有字幕中的历史记录将全部清空。\n确认清屏吗?"), QObject::tr(" 清屏 "),
                       QObject::tr("取消"), [this, dialog] {
-                          connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_tsclear(bool)), Qt::QueuedConnection);
+                          connect(dialog, &ConfirmDialog::s_success, this, &MainWindow::slot_tsclear, Qt::QueuedConnection);
                       });
 }
 
@@ -126,6 +131,11 @@ void MainWindow::slot_tsclear(bool)
 void MainWindow::emitSpeechRunCmd(int cmd)
 {
     emit s_speechRunCmd(cmd);
+}
+
+void MainWindow::connectSpeechRunCmd(SpeechDriverObject *driver)
+{
+    connect(this, &MainWindow::s_speechRunCmd, driver, &SpeechDriverObject::slot_setRunCmd, Qt::QueuedConnection);
 }
 
 bool MainWindow::isTestWavChecked() const
@@ -171,7 +181,7 @@ void MainWindow::showSpeechReconnectPrompt()
     auto *dialog = new ConfirmDialog(this);
     m_speechReconnectPrompt = dialog;
     showConfirmDialog(dialog, QObject::tr("语音采集已中断，请重新开始"), QObject::tr("重新开始"), QString(), [this, dialog] {
-        connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_speechReconnect(bool)), Qt::QueuedConnection);
+        connect(dialog, &ConfirmDialog::s_success, this, &MainWindow::slot_speechReconnect, Qt::QueuedConnection);
     });
 }
 

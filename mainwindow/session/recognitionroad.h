@@ -10,6 +10,7 @@
 class MeetingRequests;
 class SentenceStore;
 class SpeechSessionHost;
+class TranscriptMerger;
 #include "speechsessionstate.h"
 
 // The road of every partial and final recognition of the host: checked (class, text, started), its offset
@@ -22,7 +23,7 @@ class RecognitionRoad
 {
 public:
     RecognitionRoad(const SpeechSessionState &state, SpeechSessionHost &host, SentenceStore &store,
-                    MeetingRequests &requests);
+                    TranscriptMerger &merger, MeetingRequests &requests);
 
     // SpeechTrans::s_recognizing.
     void recognizing(const QString &groupId, const QVariant &payload);
@@ -50,5 +51,6 @@ private:
     SpeechSessionState m_state;
     SpeechSessionHost &m_host;
     SentenceStore &m_store;
+    TranscriptMerger &m_merger;
     MeetingRequests &m_requests;
 };
