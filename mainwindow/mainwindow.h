@@ -2,6 +2,8 @@
 
 #include "device_audios.h"
 #include "classendguard.h"
+#include "classstartrecord.h"
+#include "classstate.h"
 #include "groupmessageactions.h"
 #include "groupmessagerecords.h"
 #include "languageitemdata.h"
@@ -18,6 +20,7 @@
 #include "sendgroupmessagetype.h"
 #include "speakerrequests.h"
 #include "speechsessionhost.h"
+#include "speechsessionstate.h"
 #include "transcriptcontext.h"
 #include "transcriptrowsink.h"
 #include "transsentenceitem.h"
@@ -80,9 +83,6 @@ class QWebChannel;
 namespace Ui {
 class MainWindow;
 }
-
-// True while a log-out waits for the class to be ended or left.
-extern bool logoutFlag;
 
 // The client's one main window and the owner of everything else: the form with its three pages (log-in,
 // meeting page, class view), the thread pool of the service requests and the speech driver, the language
@@ -300,7 +300,7 @@ public:
     // --- the group's messages (mainwindow_groupmessages.cpp)
     GroupMessageRouter &groupMessageRouter() { return *m_groupMessageRouter; }
     // GroupMessageActions
-    QString classGroupId() const override { return m_groupID; }
+    QString classGroupId() const override { return m_class.groupID; }
     bool isFullDeskshow() const override { return m_bFullDeskshow; }
     bool hasDeskShow(bool full) const override;
     bool isDeskShowShown(bool full) const override;
@@ -357,10 +357,11 @@ public:
     // SpeechSessionHost
     QObject *speechReceiver() override { return this; }
     void emitSpeechRunCmd(int cmd) override;
-    QString speechGroupId() const override { return m_groupID; }
+    ClassState &classState() override { return m_class; }
+    QString speechGroupId() const override { return m_class.groupID; }
     const UserInfo &speechUserInfo() const override { return m_userInfo; }
-    QString srcLangSpeechCode() const override { return m_srcLangSpeechCode; }
-    QString tarLangSpeechCode() const override { return m_tarLangSpeechCode; }
+    QString srcLangSpeechCode() const override { return m_class.srcLangSpeechCode; }
+    QString tarLangSpeechCode() const override { return m_class.tarLangSpeechCode; }
     const MyLangCode *langTable() const override { return m_langCode; }
     bool isTestWavChecked() const override;
     bool isSyncPauseInput() const override { return m_bSyncPauseInput; }
@@ -436,9 +437,7 @@ public slots:
     void slot_langch3result(QString langids) override;
 
     // class start and resume (mainwindow_class.cpp)
-    void slot_webClassStart(QString groupId, QString srcLang, QString tarLang, QString industryId,
-                            QString detectLangs, QString audioSourceType, QString audioSourceMicName,
-                            QString optimizerSwitch, QString meetingSwitch);
+    void slot_webClassStart(const ClassStartRecord &record);
     void slot_webClassStartContinue();
     // class end and leave (mainwindow_classend.cpp)
     void slot_showQuitGroupChoise(int index, QString name);
@@ -648,7 +647,7 @@ private:
     void applyClassLanguageList();
     // The class's target languages sent again (the shown subtitle languages changed), then asked back.
     void sendStudentTranLangsAnew();
-    // Speech code -> language id of m_currentFromLanguages, for the speech driver.
+    // Speech code -> language id of m_class.currentFromLanguages, for the speech driver.
     QMap<QString, int> detectLanguageMap() const;
     // Hands the detect languages to a running speech driver (update command).
     void applyFromLanguagesToSpeech();
@@ -673,6 +672,10 @@ private:
     void updateNotRemindAgain(bool notRemindAgain);
     void hideTransparentOverlay();
     void initSpeechSession();
+    void initRecognitionRoad();
+    // The speech session's run state, which the session holds.
+    SpeechRunState &speechState();
+    const SpeechRunState &speechState() const;
     // The picker, null when absent; made on first use with its lists and connections (null when the
     // member holds another kind of window); what a class end left for its speaker toggle.
     AudioInputChoise *audioInputChoise() const;
@@ -714,8 +717,6 @@ private:
     OwnedObject<DeskSettingDialog> m_deskSettingDialog;
     bool m_bNonModelDialogCreated = false; // createNonModelDialog has run
     IMProcessor *m_imProcessor = nullptr;
-    MediaBase *m_media = nullptr;
-    SpeechDriver *m_speechTrans = nullptr; // deletes itself when its run ends
     std::unique_ptr<SentenceStore> m_sentenceStore;
     std::unique_ptr<TranscriptMerger> m_transcriptMerger;
     std::unique_ptr<SpeechDriverFactory> m_ownSpeechDrivers; // SpeechTrans on m_threadPool
@@ -742,7 +743,6 @@ private:
     bool m_bUpgradeChecked = false;
     bool m_bFirstShowAccurateTrans = false;
     int m_textSize = 16;
-    QString m_industryId = "18";
     bool m_bSyncPauseInput = true;
     bool m_bAccurateTransMode = true;       // refined (pushButton_3) or quick (pushButton_4) translation
     bool m_bSpeakerSwitch = true;           // speaker display recorded at class start, for the audio pop-up
@@ -750,24 +750,8 @@ private:
     bool m_microphoneGranted = false;
 
     // --- class and speech state
-    bool m_bClassStarted = false;
-    QString m_groupID;
-    qint64 m_groupStartTime = 0;
-    int m_srcLangId = 0;
-    int m_tarLangId = 0;
-    int m_secondTarLangId = 0;
-    QVector<int> m_currentFromLanguages;
-    QVector<int> m_deskshowLangIDs;
+    ClassState m_class; // what the class is; "no class" when default
     bool m_bFullDeskshow = false; // the subtitle mode chosen last: full screen, else compact
-    int m_speechRunStat = 0; // 0 speech not created yet, 1 running, 2 paused
-    bool m_bT3Y1Started = false;
-    bool m_bMuted = false;
-    quint64 m_offsetCurrent = 0;
-    quint64 m_offsetLast = 0;
-    int m_speechReconeectNum = 0;       // automatic speech restarts since the last recognised text
-    QVector<QString> m_speechTarLangs;  // text codes last handed to the speech driver
-    QVector<QString> m_phrases;         // the class's phrase list
-    QVector<QString> m_rawFiles;        // raw recordings of this class, carried between capture back ends
     // Speaker attribution: every voiceprint reply of the class, diarisation label -> enrolled speaker, and
     // speaker id -> the name a speaker update gave it.
     QVector<VoiceprintCompareRecord> m_voiceprintCompares;
@@ -779,8 +763,6 @@ private:
     QVector<LibraryInfo> m_hotWordLibraries;
     QVector<LibraryInfo> m_optimizeLibraries;
     QVector<LibraryInfo> m_sensitiveLibraries;
-    QString m_inputDeviceId;
-    QString m_outputDeviceId;
     std::list<am::DEVICE_AUDIOS> m_inputDevices;
     std::list<am::DEVICE_AUDIOS> m_outputDevices;
 
@@ -789,18 +771,9 @@ private:
     RequestSink *m_requestSink = nullptr;       // where calls go now
     std::unique_ptr<MeetingRequests> m_requests;
     std::unique_ptr<QueryTimers> m_queryTimers;
-    bool m_bQuotaPromptShown = false; // the low-time prompt was shown in this class
-    QString m_groupMemberId;
-    quint64 m_lastOffsetWhenLeave = 0;
 
     // --- class start and runtime status
-    QString m_spokesmanPwd;
-    QString m_srcLangName;
-    QString m_srcLangSpeechCode;
-    QString m_tarLangSpeechCode;
-    int m_inputSoundSource = 0; // InputSoundSource
     RuntimeStatus m_runtimeStatus;
-    bool m_meetingSpeakerSwitch = false; // the speaker switch was reported on in this class
     std::unique_ptr<StatusReportQueue> m_statusReportQueue;
     bool m_bKickedNoticeShown = false;   // the "signed in elsewhere" notice is open
 

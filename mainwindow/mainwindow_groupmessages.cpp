@@ -14,7 +14,7 @@
 void MainWindow::initGroupMessages()
 {
     m_groupMessageRouter = std::make_unique<GroupMessageRouter>(*m_sentenceStore, *this);
-    const SpeakerAttributionState state{m_groupID, m_offsetLast, m_voiceprintCompares, m_speakerVoiceprintMap,
+    const SpeakerAttributionState state{m_class.groupID, speechState().m_offsetLast, m_voiceprintCompares, m_speakerVoiceprintMap,
                                         m_speakerRenameMap};
     m_speakerAttribution = std::make_unique<SpeakerAttribution>(
         *m_sentenceStore, *this, state, [this](SendGroupMessageType type, quint64 offset, quint64 duration) {

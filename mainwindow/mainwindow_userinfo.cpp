@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "logoutflag.h"
 #include "userinfodialog.h"
 
 #include <QDebug>
@@ -18,10 +19,10 @@ void MainWindow::on_pushButtonUserInfo_clicked()
         connect(dialog, SIGNAL(s_logout(int, int, int, int)), this, SLOT(slot_logout(int, int, int, int)),
                 Qt::QueuedConnection);
         // While a log-out is handled the leave-or-end chooser takes the focus: the card stays meanwhile.
-        dialog->setLogoutPending([] { return logoutFlag; });
+        dialog->setLogoutPending([] { return LogoutFlag::isSet(); });
         dialog->hide();
         dialog->setUserInfo(m_userInfo);
-        dialog->setGroupId(m_groupID);
+        dialog->setGroupId(m_class.groupID);
     }
     const QPoint topLeft = ui->pushButtonUserInfo->mapTo(this, QPoint(0, 0));
     dialog->setAnchorRect(QRect(topLeft.x() + 10, topLeft.y() + 24, ui->pushButtonUserInfo->width(),
@@ -43,7 +44,7 @@ void MainWindow::passUserInfoToUserInfoDialog()
 {
     if (UserInfoDialog *dialog = m_userInfoDialog) {
         dialog->setUserInfo(m_userInfo);
-        dialog->setGroupId(m_groupID);
+        dialog->setGroupId(m_class.groupID);
     }
 }
 

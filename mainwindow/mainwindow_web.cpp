@@ -46,11 +46,9 @@ void MainWindow::initWebPage()
 
     auto *bridge = new JsFunc();
     m_jsFunc = bridge;
-    connect(bridge,
-            SIGNAL(s_msg(QString, QString, QString, QString, QString, QString, QString, QString, QString)), this,
-            SLOT(slot_webClassStart(QString, QString, QString, QString, QString, QString, QString, QString, QString)),
-            Qt::QueuedConnection);
-    connect(bridge, SIGNAL(s_start()), this, SLOT(slot_webClassStartContinue()), Qt::QueuedConnection);
+    ClassStartRecord::registerMetaType();
+    connect(bridge, &JsFunc::s_msg, this, &MainWindow::slot_webClassStart, Qt::QueuedConnection);
+    connect(bridge, &JsFunc::s_start, this, &MainWindow::slot_webClassStartContinue, Qt::QueuedConnection);
 
     m_webChannel = new QWebChannel(this);
     m_webChannel->registerObject("js_func", bridge);

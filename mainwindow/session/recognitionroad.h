@@ -21,7 +21,7 @@ class SpeechSessionHost;
 class RecognitionRoad
 {
 public:
-    RecognitionRoad(const SpeechSessionState &state, SpeechSessionHost &host, SentenceStore &store,
+    RecognitionRoad(SpeechRunState &state, SpeechSessionHost &host, SentenceStore &store,
                     MeetingRequests &requests);
 
     // SpeechTrans::s_recognizing.
@@ -47,7 +47,7 @@ private:
     GroupSendGroupMessageRequest postedRecord(const GroupSendGroupMessageRecognizing &record, int type,
                                               quint64 offset, quint64 duration) const;
 
-    SpeechSessionState m_state;
+    SpeechRunState &m_state;
     SpeechSessionHost &m_host;
     SentenceStore &m_store;
     MeetingRequests &m_requests;

@@ -140,7 +140,7 @@ protected:
         [&] { QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000); }();
         if (QTest::currentTestFailed())
             return QString();
-        const QString groupId = A::groupId(*m_w);
+        const QString groupId = m_w->classState().groupID;
         [&] { QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000); }();
         return QTest::currentTestFailed() ? QString() : groupId;
     }

@@ -34,6 +34,22 @@ protected:
     template <typename T>
     T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
     int countOf(int op) const { return m_sink.ops().count(op); }
+    // The page's CreateClass (group id, source, target, industry, its own fifth value, detect languages,
+    // audio source type, microphone name) reaching the window's class start with the record it makes.
+    bool createClassFromPage(const QString &groupId, const QString &src, const QString &tar,
+                             const QString &industry, const QString &detect, const QString &audioType,
+                             const QString &mic)
+    {
+        JsFunc bridge;
+        ClassStartRecord record;
+        bool made = false;
+        QObject::connect(&bridge, &JsFunc::s_msg, [&](const ClassStartRecord &r) {
+            record = r;
+            made = true;
+        });
+        bridge.CreateClass(groupId, src, tar, industry, QString(), detect, audioType, mic);
+        return made && QMetaObject::invokeMethod(m_w.get(), "slot_webClassStart", Q_ARG(ClassStartRecord, record));
+    }
 
     std::unique_ptr<Environment> m_env;
     std::unique_ptr<FakeTimeScope> m_time;

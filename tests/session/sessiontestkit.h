@@ -282,6 +282,7 @@ public:
     QMap<QString, SpeakerVoiceprintMatch> mappings;
     QMap<QString, QString> renames;
     QVector<int> deskshowLangIds;
+    ClassState cls; // the class's detect languages and capture choice, as the window holds them
 
     QList<int> runCmds;
     QList<int> meetingSwitches;      // reports, either kind
@@ -301,6 +302,7 @@ public:
 
     // SpeechSessionHost
     QObject *speechReceiver() override { return this; }
+    ClassState &classState() override { return cls; }
     void emitSpeechRunCmd(int cmd) override
     {
         runCmds << cmd;
@@ -418,14 +420,14 @@ private:
 struct Rig
 {
     Rig()
-        : state(members.state())
-        , drivers(&events)
+        : drivers(&events)
         , captures(&events)
         , host(&events)
         , store(host)
         , requests(&host, &sink)
-        , session(state, host, drivers, captures, &clock)
-        , road(state, host, store, requests)
+        , session(host, drivers, captures, &clock)
+        , road(session.state(), host, store, requests)
+        , state(session.state())
     {
         GroupSendGroupMessageRecognizing::registerMetaType();
         host.session = &session;
@@ -464,8 +466,6 @@ struct Rig
 
     QStringList events;
     FakeTimeSource clock;
-    SpeechSessionMembers members;
-    SpeechSessionState state;
     FakeDriverFactory drivers;
     FakeCaptureFactory captures;
     FakeHost host;
@@ -474,6 +474,7 @@ struct Rig
     MeetingRequests requests;
     SpeechSession session;
     RecognitionRoad road;
+    SpeechRunState &state; // the session's own
 };
 
 } // namespace sessiontest
