@@ -19,40 +19,31 @@
 
 void MainWindow::slot_webClassStart(const ClassStartRecord &record)
 {
-    const ClassStartRecord &params = record;
-    const QString &groupId = record.groupId;
-    const QString &srcLang = record.srcLang;
-    const QString &tarLang = record.tarLang;
-    const QString &industryId = record.industryId;
-    const QString &detectLangs = record.detectLangs;
-    const QString &audioSourceType = record.audioSourceType;
-    const QString &audioSourceMicName = record.audioSourceMicName;
-    const QString &optimizerSwitch = record.optimizerSwitch;
-    const QString &meetingSwitch = record.meetingSwitch;
     // 1-2. A start without its ids is refused; one while a class is held is dropped.
-    if (ClassStartRules::check(params, m_class.groupID) != ClassStartRules::Decision::Start)
+    if (ClassStartRules::check(record, m_class.groupID) != ClassStartRules::Decision::Start)
         return;
     // 3
-    qWarning().noquote() << "webClassStart new class, groupId:" + groupId + params.logText();
+    qWarning().noquote() << "webClassStart new class, groupId:" + record.groupId + record.logText();
 
     // 4. A new class: the previous one's member id and speaker report do not carry over.
     m_class.bClassStarted = true;
-    m_class.groupID = groupId;
+    m_class.groupID = record.groupId;
     m_class.groupMemberId.clear();
     m_class.meetingSpeakerSwitch = false;
     passUserInfoToUserInfoDialog();
     // A resumed class may have recordings on disk from before (the program was killed, or the class was
     // left): they come first in the class's recording.
-    speechState().m_rawFiles = MediaBase::leftoverRawFiles(groupId);
+    speechState().m_rawFiles = MediaBase::leftoverRawFiles(record.groupId);
     if (!speechState().m_rawFiles.isEmpty())
         qWarning().noquote() << "webClassStart, earlier recordings of the class:" + QString::number(speechState().m_rawFiles.size())
                                     + ", first:" + speechState().m_rawFiles.first();
 
     // 5-6
-    m_class.srcLangId = ClassStartRules::langId(srcLang);
-    m_class.tarLangId = ClassStartRules::langId(tarLang);
-    m_class.currentFromLanguages = ClassStartRules::sourceLanguageSet(
-        m_class.srcLangId, m_class.tarLangId, detectLangs, [this](int id) { return m_langCode->containsLangId(id); });
+    m_class.srcLangId = ClassStartRules::langId(record.srcLang);
+    m_class.tarLangId = ClassStartRules::langId(record.tarLang);
+    m_class.currentFromLanguages =
+        ClassStartRules::sourceLanguageSet(m_class.srcLangId, m_class.tarLangId, record.detectLangs,
+                                           [this](int id) { return m_langCode->containsLangId(id); });
 
     // 7. The source ends first.
     addRecentlyUsedLang(m_class.tarLangId);
@@ -60,7 +51,7 @@ void MainWindow::slot_webClassStart(const ClassStartRecord &record)
     saveRecentlyUsedLangs();
 
     // 8
-    m_class.industryId = industryId;
+    m_class.industryId = record.industryId;
     m_class.spokesmanPwd = Common::getRandomDigits(4);
     m_class.srcLangName = m_langCode->getLangName(m_class.srcLangId, g_languageType);
     m_class.srcLangSpeechCode = m_langCode->getSpeechCode(m_class.srcLangId);
@@ -77,8 +68,8 @@ void MainWindow::slot_webClassStart(const ClassStartRecord &record)
 
     // 10. "-1" lets the account decide; without the feature the refined switch is not offered.
     const ClassStartRules::RefinedSwitch refined =
-        ClassStartRules::refinedSwitch(optimizerSwitch, m_userInfo.accurateTransEnabled);
-    if (optimizerSwitch == QLatin1String("-1")) {
+        ClassStartRules::refinedSwitch(record.optimizerSwitch, m_userInfo.accurateTransEnabled);
+    if (record.optimizerSwitch == QLatin1String("-1")) {
         ui->pushButtonAccurateTrans->setVisible(!refined.hideRefinedSwitch);
         ui->widget_5->setVisible(!refined.hideRefinedSwitch);
     }
@@ -86,7 +77,7 @@ void MainWindow::slot_webClassStart(const ClassStartRecord &record)
 
     // 11
     m_runtimeStatus.srtSwitch = 1;
-    m_runtimeStatus.meetingSwitch = meetingSwitch.toInt();
+    m_runtimeStatus.meetingSwitch = record.meetingSwitch.toInt();
     m_runtimeStatus.optimizerSwitch = refined.optimizerSwitch;
     m_runtimeStatus.fromLanguages = m_class.currentFromLanguages;
     reportRuntimeStatus();
@@ -94,8 +85,8 @@ void MainWindow::slot_webClassStart(const ClassStartRecord &record)
     // 12
     qWarning().noquote() << "webClassStart new class, srcLangName:" + m_class.srcLangName + ", srcLangSpeechCode:"
                                 + m_class.srcLangSpeechCode + ", tarLangSpeechCode:" + m_class.tarLangSpeechCode
-                                + ", detectLangs:" + detectLangs + ", audioSourceType:" + audioSourceType
-                                + ", audioSourceMicName:" + audioSourceMicName;
+                                + ", detectLangs:" + record.detectLangs + ", audioSourceType:" + record.audioSourceType
+                                + ", audioSourceMicName:" + record.audioSourceMicName;
 
     // 13. The hidden test group: the microphone, not a file.
     ui->radioButtonT3BTest1->setEnabled(true);
@@ -105,7 +96,8 @@ void MainWindow::slot_webClassStart(const ClassStartRecord &record)
     // 14. Capture starts with speech; here the devices are only chosen.
     passDevicesToAudioInputChoise();
     const AudioSourceChoice source =
-        AudioSourceChoice::choose(audioSourceType, audioSourceMicName, m_inputDevices, m_outputDevices);
+        AudioSourceChoice::choose(record.audioSourceType, record.audioSourceMicName, m_inputDevices,
+                                  m_outputDevices);
     m_class.inputDeviceId = source.inputDeviceId;
     m_class.outputDeviceId = source.outputDeviceId;
     m_class.inputSoundSource = source.inputSoundSource;

@@ -167,7 +167,8 @@ void SpeechSession::build()
     driver->setPhrases(m_state.m_phrases);
     if (testWav)
         driver->setWavFilePath(QCoreApplication::applicationDirPath() + "/1.wav");
-    driver->setFromLanguages(table ? LanguageListRules::detectLanguageMap(m_host.classState().currentFromLanguages, *table,
+    const QVector<int> &fromLanguages = m_host.classState().currentFromLanguages;
+    driver->setFromLanguages(table ? LanguageListRules::detectLanguageMap(fromLanguages, *table,
                                                                           &Common::isUnSupportDetectLang)
                                    : QMap<QString, int>());
 
@@ -271,8 +272,9 @@ void SpeechSession::reapplyMute(int ms, const char *logLine)
 
 int SpeechSession::startCapture()
 {
-    return m_state.m_media->start(static_cast<InputSoundSource>(m_host.classState().inputSoundSource),
-                                  m_host.classState().inputDeviceId.toStdString(), m_host.classState().outputDeviceId.toStdString());
+    const ClassState &cls = m_host.classState();
+    return m_state.m_media->start(static_cast<InputSoundSource>(cls.inputSoundSource), cls.inputDeviceId.toStdString(),
+                                  cls.outputDeviceId.toStdString());
 }
 
 void SpeechSession::captureStartFailed(const char *where, int code)
