@@ -2,6 +2,8 @@
 
 // Order statistics that the benchmarks report as counters.
 
+#include "../tests/common/logcatcher.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

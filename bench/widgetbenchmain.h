@@ -3,6 +3,7 @@
 // The main() of benchmarks that build widgets: offscreen unless a platform is named, logs silenced, the
 // program's resources and fonts in place, as in the client.
 
+#include "benchutil.h"
 #include "fontsubstitution.h"
 #include "initresources.h"
 
@@ -12,13 +13,11 @@
 
 namespace benchutil {
 
-inline void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 inline int runWidgetBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietLog);
+    LogCatcher quiet(LogCatcher::Silent);
     QApplication app(argc, argv);
     varnoltInitResources();
     platform::installFontSubstitutions();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk2showlayouttype.h"
+#include "subtitlescheduler.h"
 
 #include <QColor>
 #include <QHash>
@@ -14,29 +15,16 @@
 class QTextEdit;
 class QTimer;
 
-// A sentence in one pane: who spoke it and where it starts (100-ns ticks of the speaker's stream).
-struct TextSegKey
-{
-    QString userId;
-    quint64 offset = 0;
-
-    bool operator==(const TextSegKey &other) const { return offset == other.offset && userId == other.userId; }
-    bool operator!=(const TextSegKey &other) const { return !(*this == other); }
-};
-
-Q_DECLARE_TYPEINFO(TextSegKey, Q_MOVABLE_TYPE);
-
-uint qHash(const TextSegKey &key, uint seed = 0);
-
 // The animated text of one subtitle pane. Every version of every sentence of the pane's language comes in
-// through replaceTextSeg; a 50 ms tick picks at most one new or changed sentence whose time has come and
-// types it token by token into a hidden QTextEdit that only lays the text out. paintEvent draws the newest
-// lines that fit from that layout, dims the sentence that is still changing, and scrolls up by one line
-// with a short animation when typing adds a line that no longer fits.
+// through replaceTextSeg; a 50 ms tick lets its scheduler pick at most one new or changed sentence whose
+// time has come, which is typed token by token into a hidden QTextEdit that only lays the text out.
+// paintEvent draws the newest lines that fit from that layout, dims the sentence that is still changing,
+// and scrolls up by one line with a short animation when typing adds a line that no longer fits.
 //
-// Times are milliseconds of a steady clock (injectable): they only ever meet each other inside this
-// widget, so a step of the wall clock can neither freeze nor rush the pane. GUI thread only.
-class DynamicTextEdit3 : public QWidget
+// What is shown and when (the segment maps, which version wins, the next sentence, the waits, the trim)
+// is the scheduler's; the widget keeps the layout, the paint, the scroll, the shaping and the timers, and
+// forwards the scheduling operations to it. GUI thread only.
+class DynamicTextEdit3 : public QWidget, private SubtitleTextLayout
 {
     Q_OBJECT
     Q_PROPERTY(double topLineOpacity READ topLineOpacity WRITE setTopLineOpacity NOTIFY s_topLineOpacityChanged)
@@ -44,44 +32,25 @@ class DynamicTextEdit3 : public QWidget
 
 public:
     // One version of one sentence in this pane.
-    struct TextSeg3
-    {
-        int pos = 0; // character position of the text in the layout editor; 0 until written
-        QString userId;
-        quint64 offset = 0;
-        quint64 duration = 0;
-        int srcLangId = 0; // the spoken language of the sentence
-        int langId = 0;    // the language of text
-        QString text;
-        int type = 0; // SendGroupMessageType: 1 partial, 2 final, 3 machine, 4 refined, 6 post-edit
-        bool accurateTransMode = false;
-        qint64 addTimeMs = 0;           // first added
-        qint64 updateTimeMs = 0;        // text last changed
-        qint64 lastProcessedTimeMs = 0; // last taken by the update tick; 0 = never
-        qint64 delayUntilMs = 0;        // not shown before; 0 = no delay
-
-        TextSegKey key() const { return TextSegKey{userId, offset}; }
-    };
+    using TextSeg3 = SubtitleScheduler::TextSeg3;
 
     // Steady milliseconds; replaceable for tests.
-    using Clock = std::function<qint64()>;
+    using Clock = SubtitleScheduler::Clock;
     // Runs a function once after the given milliseconds, on this widget's thread; replaceable for tests.
     using SingleShot = std::function<void(int ms, std::function<void()> fn)>;
 
     // The text a pane's feed sends for a sentence it holds back: laid out as two spaces, and it steers the
     // timing of the sentences after it.
-    static const QString kPlaceholder;
+    static inline const QString &kPlaceholder = SubtitleScheduler::kPlaceholder;
 
     // The tick, the typing pauses and the trim, as the pane is tuned.
     static constexpr int kUpdateIntervalMs = 50;
     static constexpr int kResizePauseMs = 400;
     static constexpr int kFontChangePauseMs = 500;
-    static constexpr int kTrimSegmentCount = 140;
-    static constexpr int kTrimLineCount = 41;
-    static constexpr int kTrimDropCount = 70;
-    // Segments without lines (emptied sentences) never reach the line bound of the trim: past this many
-    // shown segments the oldest go whatever the line count.
-    static constexpr int kTrimHardSegmentCount = 2 * kTrimSegmentCount;
+    static constexpr int kTrimSegmentCount = SubtitleScheduler::kTrimSegmentCount;
+    static constexpr int kTrimLineCount = SubtitleScheduler::kTrimLineCount;
+    static constexpr int kTrimDropCount = SubtitleScheduler::kTrimDropCount;
+    static constexpr int kTrimHardSegmentCount = SubtitleScheduler::kTrimHardSegmentCount;
     // Alpha of the sentence that is still changing when highlighting is on.
     static constexpr int kLiveAlpha = 166;
 
@@ -105,8 +74,8 @@ public:
     int textEdit_addTextSeg(TextSeg3 seg);
     int textEdit_replaceTextSeg(TextSeg3 seg);
     bool textEdit_trimTextMapIfNeeded(int totalLines);
-    static QStringList splitTextTokens(const QString &text);
-    bool isLastTextEditKey(const TextSegKey &key) const;
+    static QStringList splitTextTokens(const QString &text) { return SubtitleScheduler::splitTextTokens(text); }
+    bool isLastTextEditKey(const TextSegKey &key) const { return m_scheduler.isLastTextEditKey(key); }
     int getTotalLineCount() const;
 
     // ---- Painting and animation ----
@@ -127,12 +96,12 @@ public:
     void setOffsetY(int offsetY);
 
     // ---- State, read-only ----
-    int langId() const { return m_langId; }
+    int langId() const { return m_scheduler.langId(); }
     int fontSize() const { return m_fontSize; }
     QColor textColor() const { return m_textColor; }
     bool isHighLightFontEnabled() const { return m_enableHighLightFont; }
     Desk2ShowLayoutType layoutType() const { return m_layoutType; }
-    bool isTyping() const { return m_isTyping; }
+    bool isTyping() const { return m_scheduler.isTyping(); }
     bool isScrolling() const { return m_isScrolling; }
     bool isTypingPaused() const { return m_typingPaused; }
     // Whether the text is shaped: once text that the font's own character map cannot draw as its script
@@ -142,18 +111,19 @@ public:
     int paintedTotalLineCount() const { return m_paintedTotalLineCount; }
     // The laid-out text: every shown sentence at its pos.
     QString documentText() const;
-    const QHash<TextSegKey, TextSeg3> &textMap() const { return m_textMap; }
-    const QList<TextSegKey> &textMapKeys() const { return m_textMapKeys; }
-    const QList<TextSegKey> &textDeletedMapKeys() const { return m_textDeletedMapKeys; }
-    const QHash<TextSegKey, TextSeg3> &textEditMap() const { return m_textEditMap; }
-    const QList<TextSegKey> &textEditMapKeys() const { return m_textEditMapKeys; }
+    const QHash<TextSegKey, TextSeg3> &textMap() const { return m_scheduler.textMap(); }
+    const QList<TextSegKey> &textMapKeys() const { return m_scheduler.textMapKeys(); }
+    const QList<TextSegKey> &textDeletedMapKeys() const { return m_scheduler.textDeletedMapKeys(); }
+    const QHash<TextSegKey, TextSeg3> &textEditMap() const { return m_scheduler.textEditMap(); }
+    const QList<TextSegKey> &textEditMapKeys() const { return m_scheduler.textEditMapKeys(); }
+    const SubtitleScheduler &scheduler() const { return m_scheduler; }
     QTextEdit *textEdit() const { return m_textEdit; }
     QTimer *updateTimer() const { return m_updateTimer; }
     QTimer *typingTimer() const { return m_typingTimer; }
 
     // ---- Seams ----
     // The time every pacing rule reads (steady milliseconds unless a test set a clock).
-    qint64 currentTimeMs() const { return m_clock(); }
+    qint64 currentTimeMs() const { return m_scheduler.currentTimeMs(); }
     void setClock(Clock clock);
     void setSingleShot(SingleShot singleShot);
 
@@ -170,9 +140,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    qint64 now();
-    // Moves every stored time by the same amount, so the waits keep their length after the clock stepped.
-    void shiftTimes(qint64 deltaMs);
+    // The layout the scheduler writes into: the editor's document.
+    int textLength() const override;
+    void replaceTail(int pos, const QString &tail, const QString &segmentText) override;
+    void append(const QString &text) override;
+    void removeRange(int start, int end) override;
+    void typingStarted(int intervalMs, bool firstTokenNow) override;
+
     void refreshLayout(bool textEmpty);
     void setShaping(bool on);
     void applyShaping();
@@ -180,19 +154,10 @@ private:
     void scheduleResume(int ms);
     QString logPrefix(const char *operation) const;
 
-    int m_langId = -1;
-    QHash<TextSegKey, TextSeg3> m_textMap;
-    QList<TextSegKey> m_textMapKeys;
-    QList<TextSegKey> m_textDeletedMapKeys;
-    QHash<TextSegKey, TextSeg3> m_textEditMap;
-    QList<TextSegKey> m_textEditMapKeys;
+    SubtitleScheduler m_scheduler;
     QTextEdit *m_textEdit = nullptr;
     QTimer *m_updateTimer = nullptr;
     QTimer *m_typingTimer = nullptr;
-    TextSeg3 m_typingSeg;
-    QStringList m_typingTokens;
-    int m_typingIndex = 0;
-    bool m_isTyping = false;
     bool m_isScrolling = false;
     bool m_typingPaused = false;
     int m_prevTotalLineCount = -1;
@@ -207,7 +172,5 @@ private:
     int m_offsetY = 0;
     double m_topLineOpacity = 1.0;
 
-    Clock m_clock;
-    qint64 m_lastNowMs = 0; // the clock's last reading; a reading below it is a step back
     SingleShot m_singleShot;
 };

@@ -84,7 +84,7 @@ BENCHMARK(BM_captureDrain)->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kMi
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    LogCatcher quiet(LogCatcher::Silent);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,8 +33,6 @@
 
 namespace {
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 void percentiles(benchmark::State &state, std::vector<double> &ns)
 {
     if (ns.empty())
@@ -236,7 +234,7 @@ BENCHMARK(BM_WholeRecordingInMemory_1h)->Iterations(3)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler(quietLog);
+    LogCatcher quiet(LogCatcher::Silent);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -63,8 +63,6 @@ public:
 
 TimingApp *app() { return static_cast<TimingApp *>(QCoreApplication::instance()); }
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 qint64 packageBytes()
 {
     const int mb = qEnvironmentVariableIntValue("BENCH_PACKAGE_MB");
@@ -153,7 +151,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietLog);
+    LogCatcher quiet(LogCatcher::Silent);
     TimingApp application(argc, argv);
     varnoltInitResources();
     benchmark::Initialize(&argc, argv);

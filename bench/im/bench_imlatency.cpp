@@ -123,7 +123,7 @@ BENCHMARK(BM_GroupMessageToGuiSignal)->Arg(250)->Iterations(1)->Unit(benchmark::
 int main(int argc, char **argv)
 {
     // The client writes debug lines nowhere; keep the terminal out of the measurement.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    LogCatcher quiet(LogCatcher::Silent);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,12 @@
 #pragma once
 
-// A class in progress in a fresh main window, for the main window's benchmarks: a data folder and
-// config.ini of its own, a language table of a given size (Chinese 1 and English 2 with their real codes,
-// the others made up; outside increment mode every one is a speech target), host u1 speaking Chinese into
-// English in group g1, speech as a running session leaves it, the class view shown. The driver's own
-// thread plays no part.
+// A class in progress in a fresh main window of the class-window fixture, for the main window's
+// benchmarks: a data folder and config.ini of its own, a language table of a given size (Chinese 1 and
+// English 2 with their real codes, the others made up; outside increment mode every one is a speech
+// target), host u1 speaking Chinese into English in group g1, speech as a running session leaves it, the
+// class view shown. The driver's own thread plays no part.
 
-#include "config.h"
+#include "classwindowfixture.h"
 #include "languageitemdata.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
@@ -15,9 +15,7 @@
 #include "speechsessionstate.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <functional>
@@ -46,29 +44,23 @@ inline QVector<LanguageItemData> languageTable(int count)
     return list;
 }
 
-struct ClassInWindow
+struct ClassInWindow : ClassWindowFixture
 {
-    QTemporaryDir data;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindow> &window = m_w;
 
-    // configIni is the whole config.ini; beforeWindow runs once it is in place (a log handler, say).
+    // configIni is the whole config.ini; beforeWindow runs once it is in place (a log handler, say). The
+    // window's requests go to sink, kept nowhere else.
     void open(const QByteArray &configIni, RequestSink *sink, int languages,
               const std::function<void()> &beforeWindow = nullptr)
     {
-        qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
-        QFile f(data.filePath("config.ini"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(configIni);
-        f.close();
-        Config::setPathOverride(data.filePath("config.ini"));
+        useEnvironment();
+        m_env->useDataFolders();
+        m_env->writeConfig(configIni);
         if (beforeWindow)
             beforeWindow();
 
         using A = MainWindowTestAccess;
-        window = std::make_unique<MainWindow>();
-        MainWindow &w = *window;
-        w.setRequestSink(sink);
+        MainWindow &w = openWindow(false, sink);
         w.show();
         w.tabChange(w.findChild<QWidget *>("tab2"), true);
         A::langCode(w)->loadLangOnline(languageTable(languages));
@@ -84,12 +76,6 @@ struct ClassInWindow
         w.tabChange(w.findChild<QWidget *>("tab3"), false);
         w.adjustLayoutBySpeechRunStat();
         QCoreApplication::processEvents();
-    }
-
-    ~ClassInWindow()
-    {
-        window.reset();
-        Config::setPathOverride(QString());
     }
 };
 

@@ -4,6 +4,8 @@
 // in tmp, and a config.ini of the benchmark's own that points the client, its meeting pages and its
 // messaging at the double.
 
+#include "../benchutil.h"
+#include "casedouble.h"
 #include "clouddouble.h"
 #include "config.h"
 #include "pagetestkit.h"
@@ -19,13 +21,11 @@
 
 inline bool startBenchDouble(const QTemporaryDir &tmp, std::unique_ptr<cd::CloudDouble> &cloud, bool preload)
 {
-    cloud = std::make_unique<cd::CloudDouble>();
-    cloud->addDefaultModules();
-    if (!tmp.isValid() || !cloud->start())
+    cloud = startCaseDouble();
+    if (!tmp.isValid() || !cloud)
         return false;
     qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toLocal8Bit());
-    qputenv("IMSDK_ENDPOINT", (cloud->wsBase() + "/v1/im").toUtf8());
     if (!pagetest::writeConfig(tmp.filePath("config.ini"), cloud->httpBase(), preload))
         return false;
     Config::setPathOverride(tmp.filePath("config.ini"));
@@ -45,12 +45,13 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// The benchmark program around the benchmarks: the log handler that marks milestones, the application,
-// the double (the meeting page preloaded or not), the runs, then beforeStop (windows go before the double).
-inline int runWindowBenchmarks(int argc, char **argv, QtMessageHandler marks, bool preload,
+// The benchmark program around the benchmarks: the log kept off the console and each line shown to marks
+// (which notes the milestones), the application, the double (the meeting page preloaded or not), the runs,
+// then beforeStop (windows go before the double).
+inline int runWindowBenchmarks(int argc, char **argv, LogCatcher::Watcher marks, bool preload,
                                std::unique_ptr<cd::CloudDouble> &cloud, const std::function<void()> &beforeStop)
 {
-    qInstallMessageHandler(marks);
+    LogCatcher log(std::move(marks), false);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QTemporaryDir tmp;

@@ -4,6 +4,7 @@
 // of the run's own, the program's resources and fonts. Offscreen when asked and no platform is named.
 // beforeExit runs before the application goes (for windows the benchmarks keep between them).
 
+#include "../benchutil.h"
 #include "mainwindowtestaccess.h"
 
 #include <benchmark/benchmark.h>
@@ -15,14 +16,12 @@
 
 namespace benchutil {
 
-inline void silentLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 inline int runMainWindowBenchmarks(int argc, char **argv, bool offscreenByDefault,
                                    const std::function<void()> &beforeExit = nullptr)
 {
     if (offscreenByDefault && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(silentLog);
+    LogCatcher quiet(LogCatcher::Silent);
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     if (!prepareMainWindowEnvironment(tmp))

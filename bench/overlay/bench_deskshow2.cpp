@@ -25,8 +25,6 @@ using namespace subtitlebench;
 
 namespace {
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 std::unique_ptr<DeskShow2> makeWindow(const QVector<int> &langs, const QRect &geometry)
 {
     std::unique_ptr<DeskShow2> w(new DeskShow2);
@@ -150,5 +148,5 @@ BENCHMARK(BM_ThreeHourClass)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    return runSubtitleBenchmarks(argc, argv, quietLog);
+    return runSubtitleBenchmarks(argc, argv);
 }

@@ -32,8 +32,6 @@
 
 namespace {
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 const QStringList kEnglish = {
     "Good morning, everyone, and welcome to today's lesson on fractions and ratios.",
     "Let us first review what we covered last time before we move on.",
@@ -504,7 +502,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
-    qInstallMessageHandler(quietLog);
+    LogCatcher quiet(LogCatcher::Silent);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -26,8 +26,6 @@ using namespace subtitlebench;
 
 namespace {
 
-void dropLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 std::unique_ptr<DeskShow2SettingDialog> makeDialog(const DeskShow2SettingInfo &setting)
 {
     std::unique_ptr<DeskShow2SettingDialog> d(new DeskShow2SettingDialog(mainWindowStandIn()));
@@ -119,5 +117,5 @@ BENCHMARK(BM_FontStep)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runSubtitleBenchmarks(argc, argv, dropLog);
+    return runSubtitleBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // What the subtitle windows' benchmarks share: class sentences, partial recognitions, one turn of the event
 // loop as the program makes it, and the panes' ticks between two frames.
 
+#include "../../tests/common/logcatcher.h"
 #include "../benchutil.h"
 #include "deskshow2testkit.h"
 #include "fontsubstitution.h"
@@ -139,13 +140,14 @@ inline QWidget *mainWindowStandIn()
     return main;
 }
 
-// The main() of the subtitle benchmarks: offscreen unless a platform is named, every log line to the given
-// handler, a data folder of their own, the program's resources and fonts, the service's language list.
-inline int runSubtitleBenchmarks(int argc, char **argv, QtMessageHandler handler)
+// The main() of the subtitle benchmarks: offscreen unless a platform is named, the log kept off the console
+// with every line handed to onLine (when given), a data folder of their own, the program's resources and
+// fonts, the service's language list.
+inline int runSubtitleBenchmarks(int argc, char **argv, LogCatcher::Watcher onLine = nullptr)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(handler);
+    LogCatcher log(std::move(onLine), false);
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     qputenv("XDG_DATA_HOME", tmp.filePath("data").toLocal8Bit());

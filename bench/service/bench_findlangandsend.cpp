@@ -197,7 +197,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qRegisterMetaType<GroupSendGroupMessageRequest>();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    LogCatcher quiet(LogCatcher::Silent);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,8 +27,6 @@ public:
     void close() override {}
 };
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 // sdkStreams: the speech layer's own push streams (not read by a recogniser) instead of null ones.
 SpeechTrans *fullDriver(bool sdkStreams = false)
 {
@@ -98,7 +96,7 @@ int main(int argc, char **argv)
     ini.write("[app]\n");
     ini.close();
     Config::setPathOverride(ini.fileName());
-    qInstallMessageHandler(quietLog);
+    LogCatcher quiet(LogCatcher::Silent);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

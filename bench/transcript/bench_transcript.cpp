@@ -20,8 +20,6 @@
 
 namespace {
 
-void quietLog(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 const int kLanguages = 100;
 const quint64 kSentenceTicks = 30000000; // 3 s per sentence
 
@@ -258,7 +256,7 @@ BENCHMARK(BM_timeoutCheck)->Arg(0)->Arg(1)->ArgName("due")->Iterations(900)->Uni
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(quietLog);
+    LogCatcher quiet(LogCatcher::Silent);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

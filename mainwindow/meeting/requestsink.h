@@ -3,7 +3,7 @@
 // Where the main window's meeting-service calls go. A builder describes one call (operation, parameter
 // bytes, the values handed back with the reply, and which signal of the request reaches which slot of the
 // receiver); a sink carries it out. Production: ServiceRequestSink, a ServiceI on the window's thread pool.
-// Tests: RecordingRequestSink, which keeps the calls and can feed a reply body back into the reply slot.
+// Tests keep the calls in a sink of their own and feed reply bodies back into the reply slots.
 
 #include <QByteArray>
 #include <QObject>
@@ -50,31 +50,4 @@ public:
 private:
     QPointer<QThreadPool> m_pool;
     std::shared_ptr<ServiceCancel> m_cancel;
-};
-
-// Keeps every call in order; optionally hands each on to another sink as well (a tee for end-to-end runs).
-class RecordingRequestSink : public RequestSink
-{
-public:
-    explicit RecordingRequestSink(RequestSink *forward = nullptr);
-    void send(const ServiceCall &call) override;
-
-    const QVector<ServiceCall> &calls() const { return m_calls; }
-    int count() const { return m_calls.size(); }
-    void clear() { m_calls.clear(); }
-    // The operations in order.
-    QVector<int> ops() const;
-    // Index of the last call of op, -1 when none.
-    int lastIndexOf(int op) const;
-    // The parameter bytes as text.
-    QString paramText(int index) const;
-    // Calls the reply slot of call index with body and the call's handed-back values, as the request would.
-    // Direct by default; Qt::QueuedConnection posts it like the real request. False when the slot is missing.
-    bool feed(int index, const QByteArray &body, Qt::ConnectionType type = Qt::DirectConnection) const;
-    // feed() for the last call of op.
-    bool feedLast(int op, const QByteArray &body, Qt::ConnectionType type = Qt::DirectConnection) const;
-
-private:
-    RequestSink *m_forward = nullptr;
-    QVector<ServiceCall> m_calls;
 };

@@ -1,6 +1,7 @@
 // The endpoint directory shared by the process: lists that follow the server, one connection for every
 // call, reads that never wait on the server, recovery after a restart, and a permission test that opens the
 // microphone only when its answer may have changed. Each test runs on a sound server of its own.
+#include "../common/logcatcher.h"
 #include "device_audios.h"
 #include "devicedirectory.h"
 #include "device_watcher.h"
@@ -128,11 +129,6 @@ private:
     QString m_lines;
 };
 
-QStringList s_messages;
-void keepMessage(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    s_messages << msg;
-}
 
 
 } // namespace
@@ -359,12 +355,15 @@ void TstAmDirectory::noMicrophoneIsNoPermission()
     QCOMPARE(pactl({"get-default-source"}), QString("one.monitor"));
     ServerEvents events;
     QVERIFY(events.start());
-    s_messages.clear();
-    const QtMessageHandler old = qInstallMessageHandler(keepMessage);
-    const bool granted = device_audios::get_microphone_permissions();
-    qInstallMessageHandler(old);
+    QStringList messages;
+    bool granted = true;
+    {
+        LogCatcher log;
+        granted = device_audios::get_microphone_permissions();
+        messages = log.lines();
+    }
     QVERIFY(!granted);
-    QVERIFY2(s_messages.contains("Qt: No audio input device found"), qPrintable(s_messages.join('|')));
+    QVERIFY2(messages.contains("Qt: No audio input device found"), qPrintable(messages.join('|')));
     QVERIFY(events.mark());
     QCOMPARE(events.count("Event 'new' on source-output"), 0);
 }

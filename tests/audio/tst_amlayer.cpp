@@ -1,3 +1,4 @@
+#include "../common/logcatcher.h"
 #include "am_log.h"
 #include "error_code.h"
 #include "device_audios.h"
@@ -11,15 +12,6 @@
 
 using namespace am;
 
-namespace {
-QStringList g_messages;
-QtMsgType g_lastType = QtDebugMsg;
-void captureHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    g_lastType = type;
-    g_messages << msg;
-}
-} // namespace
 
 class TstAmLayer : public QObject
 {
@@ -104,14 +96,17 @@ void TstAmLayer::fakeReportsError()
 void TstAmLayer::noMicrophoneWithoutServer()
 {
     qputenv("PULSE_SERVER", "unix:/nonexistent/varnolt-test");
-    g_messages.clear();
-    QtMessageHandler old = qInstallMessageHandler(captureHandler);
-    const bool granted = device_audios::get_microphone_permissions();
-    qInstallMessageHandler(old);
+    QStringList messages;
+    bool granted = true;
+    {
+        LogCatcher log;
+        granted = device_audios::get_microphone_permissions();
+        messages = log.lines();
+    }
     QVERIFY(!granted);
-    QVERIFY2(g_messages.join('|').contains("Qt: No audio input device found")
-                 || g_messages.join('|').contains("Qt: Microphone access denied, state:"),
-             qPrintable(g_messages.join('|')));
+    QVERIFY2(messages.join('|').contains("Qt: No audio input device found")
+                 || messages.join('|').contains("Qt: Microphone access denied, state:"),
+             qPrintable(messages.join('|')));
 }
 
 void TstAmLayer::directoryWithoutServer()
@@ -235,25 +230,31 @@ void TstAmLayer::logLevels()
 {
     QFETCH(int, level);
     QFETCH(int, qtType);
-    g_messages.clear();
-    QtMessageHandler old = qInstallMessageHandler(captureHandler);
-    am_log(level, "obj=%p, value %d", (void *)nullptr, 42);
-    qInstallMessageHandler(old);
-    QCOMPARE(g_messages.size(), 1);
-    QCOMPARE(int(g_lastType), qtType);
-    QVERIFY2(g_messages.first().contains("value 42"), qPrintable(g_messages.first()));
+    QStringList messages;
+    QStringList ofType;
+    {
+        LogCatcher log;
+        am_log(level, "obj=%p, value %d", (void *)nullptr, 42);
+        messages = log.lines();
+        ofType = log.linesOf(QtMsgType(qtType));
+    }
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(ofType, messages);
+    QVERIFY2(messages.first().contains("value 42"), qPrintable(messages.first()));
 }
 
 void TstAmLayer::longMessageIsCut()
 {
-    g_messages.clear();
     const std::string longText(5000, 'x');
-    QtMessageHandler old = qInstallMessageHandler(captureHandler);
-    AM_LOG_INFO("%s", longText.c_str());
-    qInstallMessageHandler(old);
-    QCOMPARE(g_messages.size(), 1);
+    QStringList messages;
+    {
+        LogCatcher log;
+        AM_LOG_INFO("%s", longText.c_str());
+        messages = log.lines();
+    }
+    QCOMPARE(messages.size(), 1);
     // Qt quotes a streamed QString; the text inside is 4095 bytes.
-    QString m = g_messages.first();
+    QString m = messages.first();
     m.remove('"');
     QCOMPARE(m.size(), 4095);
 }

@@ -1,5 +1,6 @@
 // The PCM upload against the double's "/v1/ws" endpoint.
 
+#include "../common/logcatcher.h"
 #include "config.h"
 #include "mediaupload.h"
 
@@ -23,18 +24,6 @@
 #include <atomic>
 
 namespace {
-
-// Counts log lines that contain a text (the upload's connection attempts, say).
-QAtomicInt g_matches;
-QString g_needle;
-QtMessageHandler g_previous = nullptr;
-void countingHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (!g_needle.isEmpty() && msg.contains(g_needle))
-        g_matches.fetchAndAddRelaxed(1);
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
 
 QByteArray pcm(int bytes, char fill)
 {
@@ -404,14 +393,13 @@ private slots:
         MediaUpload u;
         // Each refusal brings a disconnection and an error: one retry between them, not two.
         u.setRetryDelays(60, 60);
-        g_needle = "media upload connectWebSocket open";
-        g_matches = 0;
-        g_previous = qInstallMessageHandler(countingHandler);
-        u.start("group11", m_token);
-        QTest::qWait(650);
-        const int attempts = g_matches.loadRelaxed();
-        qInstallMessageHandler(g_previous);
-        g_needle.clear();
+        int attempts = 0;
+        {
+            LogCatcher log;
+            u.start("group11", m_token);
+            QTest::qWait(650);
+            attempts = log.matching("media upload connectWebSocket open").size();
+        }
         u.stop();
         configure(m_double->wsBase());
         // One attempt per 60 ms at most: about ten, never a burst from doubled retries (2^n).

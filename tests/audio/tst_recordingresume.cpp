@@ -5,6 +5,7 @@
 // within the two seconds a crash may lose.
 
 #include "../common/environmentskip.h"
+#include "../common/logcatcher.h"
 #include "config.h"
 #include "mediabase.h"
 #include "mediawas.h"
@@ -43,7 +44,7 @@ int recordUntilKilled(int argc, char **argv)
     const QString dir = QString::fromLocal8Bit(argv[2]);
     qputenv("XDG_DATA_HOME", dir.toLocal8Bit());
     writeConfig(dir);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    LogCatcher quiet(LogCatcher::Silent);
     auto *media = new MediaWas(false);
     media->setGroupId(kGroup);
     qint64 captured = 0;

@@ -1,16 +1,22 @@
 // The tests' own helpers: the image comparison (a small rounding passes, a changed pixel fails and is
-// named) and the environment skip (a skip by hand, a failure under a runner that provides the thing, root
-// always a skip and listed). The skip cases run this program again as a child with a probe object, so that
+// named), the environment skip (a skip by hand, a failure under a runner that provides the thing, root
+// always a skip and listed) and the log catcher (catchers that overlap, end in any order and hand the
+// handler back; the one way tests and benchmarks take the log). The skip cases run this program again as a child with a probe object, so that
 // the outcome a test run would see (skip, failure, exit code) is what is checked.
 
 #include "environmentskip.h"
 #include "imagecompare.h"
+#include "logcatcher.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -93,6 +99,32 @@ class TestSupport : public QObject
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.output = QString::fromUtf8(p.readAll());
         return r;
+    }
+    // file:line of each source line under the roots that fits, but in the files whose path ends as exempt.
+    static QStringList sourceLinesWhere(const QStringList &roots, const QStringList &exempt,
+                                        const std::function<bool(const QByteArray &)> &fits)
+    {
+        QStringList places;
+        for (const QString &root : roots) {
+            QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (std::any_of(exempt.cbegin(), exempt.cend(), [&](const QString &e) { return path.endsWith(e); }))
+                    continue;
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly)) {
+                    places << path + ": unreadable";
+                    continue;
+                }
+                int line = 0;
+                for (const QByteArray &text : f.readAll().split('\n')) {
+                    ++line;
+                    if (fits(text))
+                        places << QString("%1:%2").arg(path).arg(line);
+                }
+            }
+        }
+        return places;
     }
     QString skipLog() const { return m_dir.filePath("skips.txt"); }
     QString readSkipLog() const
@@ -223,22 +255,63 @@ private slots:
     void everySkipGoesThroughTheHelper()
     {
         const QByteArray bareSkip = QByteArray("QSKIP") + '(';
-        QStringList bare;
-        QDirIterator it(VARNOLT_TESTS_DIR, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (path.endsWith("/common/environmentskip.h"))
-                continue;
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            int line = 0;
-            for (const QByteArray &text : f.readAll().split('\n')) {
-                ++line;
-                if (text.contains(bareSkip))
-                    bare << QString("%1:%2").arg(path).arg(line);
-            }
-        }
+        const QStringList bare = sourceLinesWhere({VARNOLT_TESTS_DIR}, {"/common/environmentskip.h"},
+                                                  [&](const QByteArray &text) { return text.contains(bareSkip); });
         QVERIFY2(bare.isEmpty(), qPrintable("QSKIP outside SKIP_UNLESS at " + bare.join(", ")));
+    }
+
+    // Each live catcher gets every line, whichever ended first; a silent one keeps nothing; a watcher sees
+    // each line as it comes; the handler from before the first is back after the last.
+    void logCatchersOverlap()
+    {
+        static QStringList outside;
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { outside << m; });
+        QStringList watched;
+        {
+            auto first = std::make_unique<LogCatcher>();
+            qInfo("one");
+            auto second = std::make_unique<LogCatcher>();
+            LogCatcher watcher([&watched](QtMsgType type, const QMessageLogContext &, const QString &m) {
+                if (type == QtWarningMsg)
+                    watched << m;
+            }, false);
+            qWarning("two");
+            QCOMPARE(first->lines(), (QStringList{"one", "two"}));
+            first.reset();
+            qInfo("three");
+            LogCatcher silent(LogCatcher::Silent);
+            qWarning("four");
+            QCOMPARE(second->lines(), (QStringList{"two", "three", "four"}));
+            QCOMPARE(second->linesOf(QtWarningMsg), (QStringList{"two", "four"}));
+            QCOMPARE(second->indexOf("fo"), 2);
+            QCOMPARE(silent.lines(), QStringList());
+            QCOMPARE(watcher.lines(), QStringList());
+            second.reset();
+            qInfo("five");
+            QCOMPARE(outside, QStringList());
+        }
+        qInfo("six");
+        qInstallMessageHandler(before);
+        QCOMPARE(watched, (QStringList{"two", "four"}));
+        QCOMPARE(outside, QStringList{"six"});
+    }
+
+    // No test or benchmark takes the log with a handler of its own: the catcher is the one way. Putting the
+    // program's own handler in place (and the default back after it) stays allowed.
+    void everyLogCatchGoesThroughTheCatcher()
+    {
+        const QByteArray install = QByteArray("qInstallMessageHandler") + '(';
+        const QStringList own = sourceLinesWhere(
+            {VARNOLT_TESTS_DIR, VARNOLT_BENCH_DIR}, {"/common/logcatcher.h", "/common/tst_testsupport.cpp"},
+            [&](const QByteArray &text) {
+                const int at = text.indexOf(install);
+                if (at < 0)
+                    return false;
+                const QByteArray argument = text.mid(at + install.size()).trimmed();
+                return !argument.startsWith("nullptr)") && !argument.startsWith("outputMessage)");
+            });
+        QVERIFY2(own.isEmpty(), qPrintable("a log handler of its own at " + own.join(", ")));
     }
 };
 

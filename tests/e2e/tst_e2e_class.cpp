@@ -8,7 +8,6 @@
 #include "classwindowfixture.h"
 #include "clouddouble.h"
 #include "common.h"
-#include "e2edouble.h"
 #include "groupservice.h"
 #include "initresources.h"
 #include "meetingapi.h"
@@ -43,9 +42,9 @@ class TstE2eClass : public QObject, public ClassWindowFixture
     // The nine calls of a class start, found by the status report that opens them.
     int classStartIndex(const QString &groupId)
     {
-        for (int i = 0; i < m_sink->count(); ++i)
-            if (m_sink->calls().at(i).op == API_Group_StatusReport
-                && m_sink->paramText(i).contains("&group_id=" + groupId + "&"))
+        for (int i = 0; i < m_sink.count(); ++i)
+            if (m_sink.calls().at(i).op == API_Group_StatusReport
+                && m_sink.paramText(i).contains("&group_id=" + groupId + "&"))
                 return i;
         return -1;
     }
@@ -54,14 +53,14 @@ class TstE2eClass : public QObject, public ClassWindowFixture
     {
         const int start = classStartIndex(groupId);
         QVERIFY(start >= 0);
-        QVERIFY(m_sink->count() >= start + 9);
-        QCOMPARE(m_sink->ops().mid(start, 9),
+        QVERIFY(m_sink.count() >= start + 9);
+        QCOMPARE(m_sink.ops().mid(start, 9),
                  (QVector<int>{API_Group_StatusReport, API_Language_GetLangList, API_GroupLibraryOptionsSelect,
                                API_Group_FindActiveGroup, API_Group_GetUserSig, API_Group_AddGroup,
                                API_Group_FindStudentTranLang, API_Phrase_SelectPhraseByUserId,
                                API_Group_TeacherMonitoringHeartbeat}));
-        QCOMPARE(m_sink->calls().at(start + 1).args, QVariantList{QVariant::fromValue<qint64>(1)});
-        QCOMPARE(m_sink->calls().at(start + 3).args,
+        QCOMPARE(m_sink.calls().at(start + 1).args, QVariantList{QVariant::fromValue<qint64>(1)});
+        QCOMPARE(m_sink.calls().at(start + 3).args,
                  (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1), groupId}));
     }
 
@@ -174,7 +173,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(A::webLoaded(*m_w), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(pageBridgeUp(*m_page), 30000);
         const QString leaveOrEnd = child<QPushButton>("pushButtonT3B8")->text();
-        const int callsBefore = m_sink->count();
+        const int callsBefore = m_sink.count();
 
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
                                        {"audioType", "microphone"}, {"groupId", ""}});
@@ -195,13 +194,13 @@ private slots:
         QVERIFY(m_log->matching("slot_webClassStartContinue group started").isEmpty());
         // No class-start request; the account's heartbeats (at their own pace) name no class, and the class
         // the page made on the service never hears from the host.
-        for (int i = callsBefore; i < m_sink->count(); ++i) {
-            const int op = m_sink->calls().at(i).op;
+        for (int i = callsBefore; i < m_sink.count(); ++i) {
+            const int op = m_sink.calls().at(i).op;
             QVERIFY2(op != API_Group_StatusReport && op != API_Group_AddGroup && op != API_Group_GetUserSig,
                      qPrintable(QString::number(op)));
             if (op == API_Group_TeacherMonitoringHeartbeat)
-                QVERIFY2(!m_sink->paramText(i).contains(QRegularExpression("group_id=[^&]")),
-                         qPrintable(m_sink->paramText(i)));
+                QVERIFY2(!m_sink.paramText(i).contains(QRegularExpression("group_id=[^&]")),
+                         qPrintable(m_sink.paramText(i)));
         }
         QString created;
         for (const QJsonObject &e : m_page->events())

@@ -190,12 +190,12 @@ private slots:
             QCOMPARE(fullButton->text(), QString("全屏"));
         } else if (row == "pushButtonClose opens the leave-or-end choice"
                    || row == "pushButtonT3B8 opens the leave-or-end choice") {
-            const int logouts = m_sink->ops().count(API_UserInfo_Logout);
+            const int logouts = m_sink.ops().count(API_UserInfo_Logout);
             click(row.startsWith("pushButtonClose") ? "pushButtonClose" : "pushButtonT3B8");
             QTRY_VERIFY(A::quitGroupChoise(*m_w)->isVisible());
             QVERIFY(m_w->isVisible());
             QCOMPARE(m_w->classState().groupID, QString(kGroup));
-            QCOMPARE(m_sink->ops().count(API_UserInfo_Logout), logouts);
+            QCOMPARE(m_sink.ops().count(API_UserInfo_Logout), logouts);
         } else if (row == "pushButton_4 reports quick translation" || row == "pushButton_3 reports refined translation") {
             const bool refined = row.startsWith("pushButton_3");
             // The class runs refined: quick changes it, and refined changes it back.
@@ -226,7 +226,7 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2", "3"}), 10000);
             }
             m_w->addTextSeg(3, 10000000, 20000000, "third", true);
-            const int sent = m_sink->ops().count(API_Group_SetStudentTranLang);
+            const int sent = m_sink.ops().count(API_Group_SetStudentTranLang);
             click("pushButtonT3Y3Close");
             QVERIFY(!A::showLangCh2(*m_w));
             QVERIFY(!child<QWidget>("widget_13")->isVisible());
@@ -234,7 +234,7 @@ private slots:
             QCOMPARE(m_w->classState().secondTarLangId, 0);
             QCOMPARE(child<LangButton>("pushButtonT3Y3")->text().trimmed(), QString("请选择"));
             QVERIFY(liveBox("textEdit_3")->toPlainText().trimmed().isEmpty());
-            QCOMPARE(m_sink->ops().count(API_Group_SetStudentTranLang), sent + (second ? 1 : 0));
+            QCOMPARE(m_sink.ops().count(API_Group_SetStudentTranLang), sent + (second ? 1 : 0));
             if (second)
                 QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2"}), 10000);
         } else if (row == "toolButtonT3B2 mutes" || row == "toolButtonT3B2 unmutes") {

@@ -12,7 +12,6 @@
 #include "classwindowfixture.h"
 #include "clouddouble.h"
 #include "confirmdialog.h"
-#include "e2edouble.h"
 #include "groupservice.h"
 #include "initresources.h"
 #include "logoutflag.h"
@@ -97,8 +96,8 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
 
     QString sentParam(int op, const QString &key)
     {
-        const int i = m_sink->lastIndexOf(op);
-        return i < 0 ? QString() : QUrlQuery(m_sink->paramText(i)).queryItemValue(key, QUrl::FullyDecoded);
+        const int i = m_sink.lastIndexOf(op);
+        return i < 0 ? QString() : QUrlQuery(m_sink.paramText(i)).queryItemValue(key, QUrl::FullyDecoded);
     }
 
     // A log-out from the user pop-up during a class, finished by the chooser's item: the reply (whatever it
@@ -106,10 +105,10 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
     void logoutThrough(int index, const QString &groupId)
     {
         const int dialogs = m_hook->seen.size();
-        const int logouts = m_sink->ops().count(API_UserInfo_Logout);
+        const int logouts = m_sink.ops().count(API_UserInfo_Logout);
         A::logout(*m_w);
         choose(index);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->ops().count(API_UserInfo_Logout), logouts + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink.ops().count(API_UserInfo_Logout), logouts + 1, 20000);
         QCOMPARE(currentTab(), QString("tab1"));
         QVERIFY(!A::userInfo(*m_w).isLogin);
         QVERIFY(m_w->classState().groupID.isEmpty());
@@ -301,12 +300,12 @@ private slots:
         QVERIFY(m_api->setAccountFields("demo", QJsonObject{{"remainingDuration", 0}}));
         m_api->script("/v1/group/endGroup", lateReply());
         const int endsBefore = int(m_api->journal("/v1/group/endGroup").size());
-        const int pollsBefore = m_sink->ops().count(API_UserInfo_GetUserInfo);
+        const int pollsBefore = m_sink.ops().count(API_UserInfo_GetUserInfo);
         for (int i = 1; i <= 5; ++i) {
             QVERIFY(QMetaObject::invokeMethod(A::timer10s(*m_w), "timeout"));
             QTRY_COMPARE_WITH_TIMEOUT(m_log->matching("processUserInfo, remainingTimeInSeconds:0").size(), i, 20000);
         }
-        QCOMPARE(m_sink->ops().count(API_UserInfo_GetUserInfo), pollsBefore + 5);
+        QCOMPARE(m_sink.ops().count(API_UserInfo_GetUserInfo), pollsBefore + 5);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
         QCOMPARE(int(m_api->journal("/v1/group/endGroup").size()), endsBefore + 1);
         QCOMPARE(m_api->classState(groupId)->ended->fileType, QString("1"));

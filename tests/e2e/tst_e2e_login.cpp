@@ -7,6 +7,7 @@
 #include "initresources.h"
 #include "meetingapi.h"
 #include "meetingtestkit.h"
+#include "recordingrequestsink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,7 +196,7 @@ private slots:
     // any message of the run.
     void secretsNotLogged()
     {
-        meetingtest::LogCapture log;
+        LogCatcher log;
         typeAndPress("plain", "plain pass&=+%");
         waitForFirstRecovery();
         QTRY_VERIFY_WITH_TIMEOUT(!A::userInfo(*m_w).speechToken.isEmpty(), 10000);

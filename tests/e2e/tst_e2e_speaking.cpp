@@ -19,12 +19,12 @@
 #include "deskshow2item.h"
 #include "dynamictextedit3.h"
 #include "dynamictextedit2.h"
-#include "e2edouble.h"
 #include "groupservice.h"
 #include "initresources.h"
 #include "loadingwidget.h"
 #include "meetingapi.h"
 #include "meetingpage.h"
+#include "classwindowfixture.h"
 #include "meetingtestkit.h"
 #include "modalexec.h"
 #include "pagetestkit.h"
@@ -64,27 +64,18 @@ QString translated(const QString &line)
 
 } // namespace
 
-class TstE2eSpeaking : public QObject
+class TstE2eSpeaking : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 
     QTemporaryDir m_sounds;
-    std::unique_ptr<cd::CloudDouble> m_double;
-    cd::MeetingApi *m_api = nullptr;
-    cd::MeetingPage *m_page = nullptr;
     cd::SpeechService *m_speech = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
     QVector<QPair<QString, QByteArray>> m_savedLogs; // each client log saved so far: file and text
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<MainWindow> m_w;
-    std::unique_ptr<RecordingRequestSink> m_sink;
     QString m_groupId;
     int m_shot = 0;
 
     template <typename T>
     T *child(const char *name) { return control<T>(*m_w, name); }
-
-    QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
 
     void screenshot(const QString &name)
     {
@@ -255,7 +246,7 @@ class TstE2eSpeaking : public QObject
         // In the class's group, with the class's languages given to the service.
         QTRY_COMPARE_WITH_TIMEOUT(m_double->module<cd::GroupService>()->members(m_groupId), QStringList{"u1001"},
                                   20000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_sink->lastIndexOf(API_Group_SetStudentTranLang) >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sink.lastIndexOf(API_Group_SetStudentTranLang) >= 0, 20000);
     }
 
 private slots:
@@ -282,49 +273,23 @@ private slots:
 
     void init()
     {
-        m_log = std::make_unique<meetingtest::LogCapture>();
-        m_double = startCaseDouble();
-        QVERIFY(m_double);
-        m_api = m_double->module<cd::MeetingApi>();
-        m_page = m_double->module<cd::MeetingPage>();
+        m_log = std::make_unique<LogCatcher>();
+        // The page's configuration with speech in stream mode, captured through the sound server.
+        m_streamSpeech = true;
+        setUpCaseDouble();
+        if (QTest::currentTestFailed())
+            return;
         m_speech = m_double->module<cd::SpeechService>();
-        QVERIFY(m_api && m_page && m_speech);
-        qputenv("SPEECHSDK_ENDPOINT", (m_double->wsBase() + "/speech/v1").toUtf8());
+        QVERIFY(m_speech);
         m_speech->setRecognizer("vad");
         scriptFrom(0);
-
-        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        // The page's configuration with speech in stream mode, captured through the sound server.
-        const QString base = QString("http://127.0.0.1:%1").arg(m_double->httpPort());
-        QFile ini(m_env->path("config.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QString("[api]\nhost=%1\ntimeout=10\nwebsocketurl=%2\n"
-                          "[app]\nversion=1.0.0\ndefaultLanguage=1\nweburl=%1/web/index.html\n"
-                          "reservationurl=%1/web/reservation.html\nspeechMediaSource=stream\n"
-                          "speechWasMediaEnable=true\nkeysource=2\nspeechmaxreconnectnum=1\n"
-                          "[debug]\nlog=false\nweburlpreload=true\nclearHttpCache=true\nwebEngineDisableGpu=true\n")
-                      .arg(base, m_double->wsBase())
-                      .toUtf8());
-        ini.close();
-
-        m_w = std::make_unique<MainWindow>();
-        m_w->resize(1280, 800);
-        m_w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-        m_sink = std::make_unique<RecordingRequestSink>(A::serviceSink(*m_w));
-        m_w->setRequestSink(m_sink.get());
+        setUpCaseWindow(QSize(1280, 800));
     }
 
     void cleanup()
     {
         saveLog();
-        ModalExec::setHook(nullptr);
-        m_w.reset();
-        m_sink.reset();
-        m_env.reset();
-        if (m_double)
-            m_double->stop();
-        m_double.reset();
+        tearDownCase();
         m_log.reset();
     }
 

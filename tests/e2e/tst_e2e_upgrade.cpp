@@ -7,7 +7,6 @@
 #include "appupgradedialog.h"
 #include "classwindowfixture.h"
 #include "clouddouble.h"
-#include "e2edouble.h"
 #include "initresources.h"
 #include "meetingapi.h"
 #include "meetingtestkit.h"

@@ -2,8 +2,8 @@
 // the personalised address, the page in place of the loading panel, and what a person does in the page
 // (start a class, open a link, choose a file, use the microphone), plus a page whose loads keep failing.
 
+#include "classwindowfixture.h"
 #include "clouddouble.h"
-#include "e2edouble.h"
 #include "initresources.h"
 #include "jsfunc.h"
 #include "loading.h"
@@ -46,32 +46,14 @@ public slots:
 
 } // namespace
 
-class TstE2eWebPage : public QObject
+class TstE2eWebPage : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<cd::CloudDouble> m_double;
-    cd::MeetingApi *m_api = nullptr;
-    cd::MeetingPage *m_page = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
-    std::unique_ptr<meetingtest::Environment> m_env;
-    std::unique_ptr<MainWindow> m_w;
-
-    template <typename T>
-    T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
 
     QString pageBase(const QString &host = "127.0.0.1") const
     {
         return QString("http://%1:%2").arg(host).arg(m_double->httpPort());
     }
-
-    void screenshot(QWidget *widget, const QString &name)
-    {
-        QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
-        QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
-    }
-
-    int logIndex(const QString &needle, int from = 0) const { return m_log->indexOf(needle, from); }
 
     void signIn()
     {
@@ -109,34 +91,20 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_log = std::make_unique<meetingtest::LogCapture>();
+        initCapture();
     }
-    void cleanupTestCase() { m_log.reset(); }
+    void cleanupTestCase() { endCapture(); }
 
     void init()
     {
-        m_double = startCaseDouble();
-        QVERIFY(m_double);
-        m_api = m_double->module<cd::MeetingApi>();
-        m_page = m_double->module<cd::MeetingPage>();
-        m_log->clear();
-        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
         // The meeting pages are the double's; the page is preloaded as in a real installation.
-        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
-        m_w = std::make_unique<MainWindow>();
-        m_w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        setUpCase();
+        if (QTest::currentTestFailed())
+            return;
         // The preload: the plain address, before anybody signs in.
         QTRY_VERIFY_WITH_TIMEOUT(logIndex("do_loadWeb but user not login") >= 0, 30000);
     }
-    void cleanup()
-    {
-        ModalExec::setHook(nullptr);
-        m_w.reset();
-        m_env.reset();
-        m_double->stop();
-        m_double.reset();
-    }
+    void cleanup() { tearDownCase(); }
 
     void preloadThenPersonalisedPage()
     {

@@ -35,7 +35,7 @@ class TestGroupMessageRouter : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<LogCatcher> m_log;
 
     // A step of a reply sequence for the host's sentence at (kOff, kDur).
     void step(GroupClass &c, const QString &s)
@@ -75,7 +75,7 @@ class TestGroupMessageRouter : public QObject
     }
 
 private slots:
-    void init() { m_log.reset(new LogCapture); }
+    void init() { m_log.reset(new LogCatcher); }
     void cleanup() { m_log.reset(); }
 
     // ---- text messages ----

@@ -29,7 +29,7 @@ class TestSpeakerAttribution : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<LogCatcher> m_log;
 
     static void diarize(GroupClass &c, const GroupSpeechDiarizationData &d, const QString &groupId = "g1")
     {
@@ -62,7 +62,7 @@ class TestSpeakerAttribution : public QObject
     }
 
 private slots:
-    void init() { m_log.reset(new LogCapture); }
+    void init() { m_log.reset(new LogCatcher); }
     void cleanup() { m_log.reset(); }
 
     // ---- results and comparisons ----

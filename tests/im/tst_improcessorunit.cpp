@@ -1,6 +1,7 @@
 // IMProcessor against a recording fake of the SDK: the heartbeat table, message parsing and the log-in,
 // join and quit paths, with every callback fired by the test.
 
+#include "../common/logcatcher.h"
 #include "fakeimsdk.h"
 #include "common.h"
 #include "improcessor.h"
@@ -14,15 +15,6 @@ namespace {
 
 const QString kSig = "sig-0123456789abcdef-secret";
 
-QStringList s_logLines;
-QtMessageHandler s_previousHandler = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    s_logLines << msg;
-    Q_UNUSED(type)
-    Q_UNUSED(ctx)
-}
 
 // Records both message signals in emission order as "T:content" or "R:content".
 struct Recorder
@@ -394,21 +386,23 @@ private slots:
     void signatureNeverLoggedInClear()
     {
         auto &f = fakeImSdk();
-        s_logLines.clear();
-        s_previousHandler = qInstallMessageHandler(captureLog);
+        QStringList logLines;
         {
-            auto p = make();
-            p->joinGroup("u1", "g1");
-            FakeImSdk::finish(f.logins[0], TIM_ERR_USER_SIG_INVALID);
-            p->setUserSig("another-secret-signature-value");
+            LogCatcher log;
+            {
+                auto p = make();
+                p->joinGroup("u1", "g1");
+                FakeImSdk::finish(f.logins[0], TIM_ERR_USER_SIG_INVALID);
+                p->setUserSig("another-secret-signature-value");
+            }
+            logLines = log.lines();
         }
-        qInstallMessageHandler(s_previousHandler);
-        QVERIFY(!s_logLines.isEmpty());
-        for (const QString &line : s_logLines) {
+        QVERIFY(!logLines.isEmpty());
+        for (const QString &line : logLines) {
             QVERIFY2(!line.contains(kSig), qPrintable(line));
             QVERIFY2(!line.contains("another-secret-signature-value"), qPrintable(line));
         }
-        QVERIFY(s_logLines.filter("userSig=sig-***cret(").size() >= 2);
+        QVERIFY(logLines.filter("userSig=sig-***cret(").size() >= 2);
     }
 
     void elemTypeNames_data()

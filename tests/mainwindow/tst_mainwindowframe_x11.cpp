@@ -10,7 +10,7 @@
 #include "mainwindowtestaccess.h"
 #include "quitgroupchoise.h"
 #include "recordingcomposition.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 
 #include "apicodes.h"
 

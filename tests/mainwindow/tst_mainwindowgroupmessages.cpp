@@ -9,7 +9,7 @@
 #include "groupclasskit.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 #include "sentencestore.h"
 #include "speakerattribution.h"
 #include "speechsession.h"
@@ -116,7 +116,7 @@ private slots:
         RecordingRequestSink sink;
         startClass(w, sink);
         w.classState().currentFromLanguages = {1, 2};
-        LogCapture log;
+        LogCatcher log;
         w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "DETECT_LANG", "3,x"));
         QVERIFY(!log.matching("slot_langch3result langids:3,x, currentFromLanguages:1,2").isEmpty());
     }

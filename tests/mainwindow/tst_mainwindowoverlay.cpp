@@ -9,7 +9,7 @@
 #include "dynamictextedit3.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 #include "groupmessagerecords.h"
 #include "groupsendgroupmessagerecognizing.h"
 #include "record_audio.h"

@@ -9,7 +9,7 @@
 #include "loadingwidget.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 #include "sentencestore.h"
 #include "speechsessionstate.h"
 #include "transcriptfakes.h"

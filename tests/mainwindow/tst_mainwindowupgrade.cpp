@@ -41,7 +41,7 @@ class TstMainWindowUpgrade : public QObject
     QTemporaryDir m_tmp;
     std::unique_ptr<cd::CloudDouble> m_double;
     cd::PackageService *m_package = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
+    std::unique_ptr<LogCatcher> m_log;
     std::unique_ptr<meetingtest::Environment> m_env;
     std::unique_ptr<FakeTimeScope> m_time;
     std::unique_ptr<MainWindow> m_w;
@@ -88,7 +88,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(prepareMainWindowEnvironment(m_tmp));
-        m_log = std::make_unique<meetingtest::LogCapture>();
+        m_log = std::make_unique<LogCatcher>();
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();
         QVERIFY(m_double->start());

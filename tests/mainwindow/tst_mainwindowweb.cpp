@@ -25,7 +25,7 @@ class TstMainWindowWeb : public QObject
     std::unique_ptr<cd::CloudDouble> m_double;
     cd::MeetingApi *m_api = nullptr;
     cd::MeetingPage *m_page = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
+    std::unique_ptr<LogCatcher> m_log;
     std::unique_ptr<meetingtest::Environment> m_env;
     std::unique_ptr<MainWindow> m_w;
 
@@ -51,7 +51,7 @@ private slots:
     void initTestCase()
     {
         varnoltInitResources();
-        m_log = std::make_unique<meetingtest::LogCapture>();
+        m_log = std::make_unique<LogCatcher>();
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();
         QVERIFY(m_double->start());

@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared by the main window's meeting-control tests: a private config.ini and per-user store, a log
-// capture and the answering hook for modal dialogs (the window's members through MainWindowTestAccess).
+// catcher and the answering hook for modal dialogs (the window's members through MainWindowTestAccess).
 
+#include "../common/logcatcher.h"
 #include "config.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
@@ -25,65 +26,6 @@
 
 namespace meetingtest {
 
-// Every message of the process, whatever its level, kept for the checks.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_self = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_self = nullptr;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    QStringList matching(const QString &needle) const
-    {
-        QStringList out;
-        for (const QString &l : lines())
-            if (l.contains(needle))
-                out << l;
-        return out;
-    }
-    void clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines.clear();
-    }
-    // The first line at or after from that holds needle; -1 when none.
-    int indexOf(const QString &needle, int from = 0) const
-    {
-        const QStringList all = lines();
-        for (int i = from; i < all.size(); ++i)
-            if (all.at(i).contains(needle))
-                return i;
-        return -1;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-    {
-        if (LogCapture *self = s_self) {
-            QMutexLocker lock(&self->m_mutex);
-            self->m_lines << msg;
-        }
-        if (type >= QtWarningMsg && qEnvironmentVariableIsSet("VARNOLT_TEST_VERBOSE") && s_self
-            && s_self->m_previous)
-            s_self->m_previous(type, ctx, msg);
-    }
-    static inline LogCapture *s_self = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
-
 // A config.ini and a per-user store of the test's own.
 class Environment
 {
@@ -104,6 +46,18 @@ public:
     }
     ~Environment() { Config::setPathOverride(QString()); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // The whole config.ini replaced by text.
+    bool writeConfig(const QByteArray &text)
+    {
+        QFile f(m_dir.filePath("config.ini"));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    }
+    // The data and per-user folders in here too, for programs that run without the test runner's.
+    void useDataFolders()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+    }
 
 private:
     QTemporaryDir m_dir;

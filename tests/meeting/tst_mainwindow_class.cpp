@@ -8,7 +8,7 @@
 #include "apicodes.h"
 #include "initresources.h"
 #include "mediabase.h"
-#include "windowfixture.h"
+#include "classwindowfixture.h"
 #include "replyfixtures.h"
 #include "usersettingsstore.h"
 
@@ -42,7 +42,7 @@ QVariantList activeArgs(int first, int reload, const QString &groupId)
 
 } // namespace
 
-class TstMainWindowClass : public QObject, public meetingtest::WindowFixture
+class TstMainWindowClass : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 

@@ -15,7 +15,7 @@
 #include "mediabase.h"
 #include "quitgroupchoise.h"
 #include "replyfixtures.h"
-#include "windowfixture.h"
+#include "classwindowfixture.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-class TstMainWindowClassEnd : public QObject, public meetingtest::WindowFixture
+class TstMainWindowClassEnd : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 

@@ -8,7 +8,7 @@
 #include "deskshow2full.h"
 #include "initresources.h"
 #include "replyfixtures.h"
-#include "windowfixture.h"
+#include "classwindowfixture.h"
 #include "usersettingsstore.h"
 
 #include <QAbstractButton>
@@ -23,7 +23,7 @@
 using A = MainWindowTestAccess;
 using namespace replies;
 
-class TstMainWindowMeeting : public QObject, public meetingtest::WindowFixture
+class TstMainWindowMeeting : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 
@@ -138,7 +138,7 @@ private slots:
     // class on the next poll; off the class tab nothing happens.
     void lowTimePrompt()
     {
-        meetingtest::LogCapture log;
+        LogCatcher log;
         signIn();
         auto poll = [this](int remaining) {
             m_sink.feedLast(API_UserInfo_GetUserInfo, userInfo(remaining));
@@ -383,7 +383,7 @@ private slots:
     // The do_ slots draw on the window's state as it is at the call; the log-only replies say result=true.
     void classRequestsCarryTheWindowState()
     {
-        meetingtest::LogCapture log;
+        LogCatcher log;
         signIn();
         w().classState().groupID = "g1";
         const int before = m_sink.count();

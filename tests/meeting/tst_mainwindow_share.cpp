@@ -13,7 +13,7 @@
 #include "replyfixtures.h"
 #include "userinfodialog.h"
 #include "usersettingsstore.h"
-#include "windowfixture.h"
+#include "classwindowfixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -38,7 +38,7 @@ bool centredOn(const QWidget *window, const QWidget *over)
 }
 } // namespace
 
-class TstMainWindowShare : public QObject, public meetingtest::WindowFixture
+class TstMainWindowShare : public QObject, public ClassWindowFixture
 {
     Q_OBJECT
 

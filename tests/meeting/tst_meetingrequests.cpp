@@ -1,8 +1,10 @@
 // Every request builder through the recording sink: parameters in wire order with their sources, the
 // signature suffix where it belongs, the values handed back and the reply slot they reach.
 
+#include "../common/logcatcher.h"
 #include "apicodes.h"
 #include "meetingrequests.h"
+#include "recordingrequestsink.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -311,16 +313,15 @@ private slots:
         RecordingRequestSink sink;
         MeetingRequests requests(&receiver, &sink);
         QStringList lines;
-        static QStringList *s_lines = nullptr;
-        s_lines = &lines;
-        const QtMessageHandler old = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines->append(msg); });
-        RequestContext c = outsideClass();
-        c.accessToken = "SecretAccessToken0123456789";
-        requests.login("demo", "plain pass&=+%", c);
-        requests.heartbeat(c, "1.0.0");
-        requests.getUserInfo(c);
-        qInstallMessageHandler(old);
+        {
+            LogCatcher log;
+            RequestContext c = outsideClass();
+            c.accessToken = "SecretAccessToken0123456789";
+            requests.login("demo", "plain pass&=+%", c);
+            requests.heartbeat(c, "1.0.0");
+            requests.getUserInfo(c);
+            lines = log.lines();
+        }
         QCOMPARE(lines.size(), 3);
         for (const QString &line : lines) {
             QVERIFY2(!line.contains("SecretAccessToken0123456789"), qPrintable(line));

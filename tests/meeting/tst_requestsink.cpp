@@ -8,6 +8,7 @@
 #include "config.h"
 #include "meetingapi.h"
 #include "meetingrequests.h"
+#include "recordingrequestsink.h"
 #include "statusreportqueue.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "../common/logcatcher.h"
 #include "deskshow2horizontallayout.h"
 #include "deskshow2item.h"
 #include "deskshow2leftrightlayout.h"
@@ -52,16 +53,14 @@ DeskShow2LayoutBase *makeLayout(Kind kind, QWidget *parent)
     return nullptr;
 }
 
-// Collects the panes' refresh lines, so a test can tell when the refresh ran and for which panes.
-QStringList g_refreshLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordRefresh(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The panes' refresh lines caught so far, so a test can tell when the refresh ran and for which panes.
+QStringList refreshLines(const LogCatcher &log)
 {
-    if (message.startsWith("refreshTextEdit, langId:"))
-        g_refreshLines << message;
-    else if (g_previousHandler)
-        g_previousHandler(type, context, message);
+    QStringList out;
+    for (const QString &line : log.lines())
+        if (line.startsWith("refreshTextEdit, langId:"))
+            out << line;
+    return out;
 }
 
 // A stand-in for a subtitle window: it records every press, move and release that reaches it.
@@ -399,18 +398,21 @@ private slots:
     {
         QFETCH(Kind, kind);
         buildWindow(kind);
-        g_refreshLines.clear();
-        g_previousHandler = qInstallMessageHandler(recordRefresh);
-        m_layout->setItems(m_panes.mid(0, 4));
-        const QStringList duringSetItems = g_refreshLines;
-        delete m_panes[1];
-        m_panes.removeAt(1);
-        QTRY_COMPARE(g_refreshLines.size(), 3);
-        QCoreApplication::processEvents();
-        qInstallMessageHandler(g_previousHandler);
+        QStringList duringSetItems;
+        QStringList refreshed;
+        {
+            LogCatcher log;
+            m_layout->setItems(m_panes.mid(0, 4));
+            duringSetItems = refreshLines(log);
+            delete m_panes[1];
+            m_panes.removeAt(1);
+            QTRY_COMPARE(refreshLines(log).size(), 3);
+            QCoreApplication::processEvents();
+            refreshed = refreshLines(log);
+        }
         QVERIFY(duringSetItems.isEmpty());
-        QCOMPARE(g_refreshLines, (QStringList{"refreshTextEdit, langId: 1", "refreshTextEdit, langId: 3",
-                                              "refreshTextEdit, langId: 4"}));
+        QCOMPARE(refreshed, (QStringList{"refreshTextEdit, langId: 1", "refreshTextEdit, langId: 3",
+                                         "refreshTextEdit, langId: 4"}));
     }
 
     // Presses and drags over panes, slots and placeholders reach the window beneath, routed as a real

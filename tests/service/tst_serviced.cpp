@@ -1,5 +1,6 @@
 // Wire formats of the service client: parameter texts, signature, reply parsers and group messages.
 
+#include "../common/logcatcher.h"
 #include "logmask.h"
 #include "servicei.h"
 #include "sendgroupmessagetype.h"
@@ -80,31 +81,6 @@ QJsonObject json(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
-
-// Every message of the parsers while a capture is open, as the log handler receives it.
-QStringList *s_captured = nullptr;
-QtMessageHandler s_previousHandler = nullptr;
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (s_captured)
-        s_captured->append(message);
-    else if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
-struct MessageCapture
-{
-    QStringList lines;
-    MessageCapture()
-    {
-        s_captured = &lines;
-        s_previousHandler = qInstallMessageHandler(captureMessage);
-    }
-    ~MessageCapture()
-    {
-        qInstallMessageHandler(s_previousHandler);
-        s_captured = nullptr;
-    }
-};
 
 } // namespace
 
@@ -456,7 +432,8 @@ private slots:
             QJsonDocument::fromJson(body, &err);
             expected = QString("%1 error: \"%2\" , data:  \"%3\"").arg(name, err.errorString(), QString::fromUtf8(body));
         }
-        MessageCapture capture;
+        // Every message of the parser, as the log handler receives it.
+        LogCatcher capture;
         if (parser == PCount) {
             GroupSendGroupMessageRequest r;
             QVERIFY(!ServiceD::GroupSendGroupMessageRequestUnmarshal(body, r));
@@ -465,7 +442,7 @@ private slots:
             int code = 0;
             runParser(parser, body, ok, code);
         }
-        QCOMPARE(capture.lines, QStringList{expected});
+        QCOMPARE(capture.lines(), QStringList{expected});
     }
 
     // A group message's "type" names its kind as a whole integer.

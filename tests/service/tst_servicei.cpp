@@ -1,6 +1,7 @@
 // The service client against the double's meeting API: every operation of the catalogue on the wire, the
 // exactly-once result signal, failure replies, time-outs and the recognition posts of 21001.
 
+#include "../common/logcatcher.h"
 #include "clouddouble.h"
 #include "meetingapi.h"
 #include "sendgroupmessagetype.h"
@@ -26,30 +27,12 @@
 
 namespace {
 
-QMutex s_logMutex;
-QStringList s_log;    // this test function's lines
-QStringList s_allLog; // every line of the run, whatever its level
-QtMessageHandler s_previous = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    {
-        QMutexLocker lock(&s_logMutex);
-        s_log << msg;
-        s_allLog << msg;
-    }
-    if (type != QtDebugMsg && s_previous && qEnvironmentVariableIsSet("VARNOLT_TEST_VERBOSE"))
-        s_previous(type, ctx, msg);
-}
+std::unique_ptr<LogCatcher> s_log;    // this test function's lines
+std::unique_ptr<LogCatcher> s_allLog; // every line of the run, whatever its level
 
 QStringList logLines(const QString &needle)
 {
-    QMutexLocker lock(&s_logMutex);
-    QStringList out;
-    for (const QString &l : s_log)
-        if (l.contains(needle))
-            out << l;
-    return out;
+    return s_log->matching(needle);
 }
 
 } // namespace
@@ -109,7 +92,8 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<GroupSendGroupMessageRequest>();
-        s_previous = qInstallMessageHandler(captureLog);
+        s_allLog = std::make_unique<LogCatcher>();
+        s_log = std::make_unique<LogCatcher>();
         m_pool.setMaxThreadCount(10);
         m_double = std::make_unique<cd::CloudDouble>();
         auto api = std::make_unique<cd::MeetingApi>();
@@ -123,7 +107,8 @@ private slots:
         QVERIFY(GroupPostLane::waitForAllIdle(5000));
         m_pool.waitForDone();
         m_double->stop();
-        qInstallMessageHandler(s_previous);
+        s_log.reset();
+        s_allLog.reset();
     }
 
     void init()
@@ -131,8 +116,7 @@ private slots:
         ServiceI::setTimeoutOverrideMs(0);
         m_api->clearScripts();
         m_api->clearJournal();
-        QMutexLocker lock(&s_logMutex);
-        s_log.clear();
+        s_log->clear();
     }
 
     void login()
@@ -157,8 +141,7 @@ private slots:
         QCOMPARE(j[0].param("password"), QString("plain pass&=+%"));
         QVERIFY(j[0].signatureOk);
         // The password and the token never reach the log in clear.
-        QMutexLocker lock(&s_logMutex);
-        for (const QString &l : s_log) {
+        for (const QString &l : s_log->lines()) {
             QVERIFY2(!l.contains("plain pass"), qPrintable(l));
             QVERIFY2(!l.contains("pass%26"), qPrintable(l));
             QVERIFY2(!l.contains(reply.accessToken), qPrintable(l));
@@ -302,10 +285,7 @@ private slots:
                 callOnce(API_Group_AddGroup, addParams, SIGNAL(groupAddGroupFinish(QByteArray))), add));
             QVERIFY(!add.groupMemberId.isEmpty());
             m_api->clearJournal();
-            {
-                QMutexLocker lock(&s_logMutex);
-                s_log.clear();
-            }
+            s_log->clear();
             ServiceD::GroupSetStudentTranLangRequestMarshal({tok, group, add.groupMemberId, "2,3"}, params);
             break;
         }
@@ -889,9 +869,9 @@ private slots:
                 secrets << r.param("sign");
         secrets << "plain pass" << "pass%26";
         QVERIFY(secrets.size() > 5);
-        QMutexLocker lock(&s_logMutex);
-        QVERIFY(s_allLog.size() > 100);
-        for (const QString &line : qAsConst(s_allLog))
+        const QStringList allLog = s_allLog->lines();
+        QVERIFY(allLog.size() > 100);
+        for (const QString &line : qAsConst(allLog))
             for (const QString &secret : qAsConst(secrets))
                 QVERIFY2(!line.contains(secret), qPrintable(secret + " in: " + line));
     }

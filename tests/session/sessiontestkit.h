@@ -14,7 +14,7 @@
 #include "meetingrequests.h"
 #include "mylangcode.h"
 #include "recognitionroad.h"
-#include "requestsink.h"
+#include "recordingrequestsink.h"
 #include "sentencestore.h"
 #include "speechdriver.h"
 #include "speechfactories.h"

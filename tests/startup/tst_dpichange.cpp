@@ -18,12 +18,14 @@ class TstDpiChange : public QObject
 private:
     int m_dpi = 96;
     int m_dpiReads = 0;
+    QWidget *m_dpiAskedOf = nullptr; // the window whose DPI was read last
 
 private slots:
     void initTestCase()
     {
-        setDpiProvider([this](QWidget *) {
+        setDpiProvider([this](QWidget *window) {
             ++m_dpiReads;
+            m_dpiAskedOf = window;
             return m_dpi;
         });
     }
@@ -107,7 +109,7 @@ private slots:
     {
         m_dpi = 96;
         MainWindow window;
-        g_mainWindow = &window;
+        DpiWatcher watcher(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The log-in page fixes the window's size: free it, as the class pages do.
@@ -116,10 +118,12 @@ private slots:
         window.resize(1100, 700);
         DeskShow2 overlay; // the compact overlay is a top-level window of its own
         overlay.resize(800, 120);
-        updateScaleFactorsFromMainWindow();
+        m_dpiAskedOf = nullptr;
+        watcher.updateScaleFactorsFromMainWindow();
+        QCOMPARE(m_dpiAskedOf, &window); // the window start-up gave it
         QCOMPARE(Common::getCurScaleFactor(), 1.0);
         QCOMPARE(Common::getCurCeilScaleFactor(), 1.0);
-        watchScreenDpi(window.screen());
+        watcher.watchScreenDpi(window.screen());
 
         QWidget other; // a top-level window without a name, laid out by its contents
         auto *layout = new QVBoxLayout(&other);
@@ -136,7 +140,7 @@ private slots:
             sinceLast.start();
             QTest::qWait(60);
         }
-        QTimer *timer = dpiSettleTimer();
+        QTimer *timer = watcher.settleTimer();
         QVERIFY(timer);
         QCOMPARE(timer->interval(), kDpiSettleMilliseconds);
         QVERIFY(timer->isSingleShot());
@@ -145,6 +149,7 @@ private slots:
 
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^refreshAllWindows adjustSize, widget: \"QWidget\""));
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 1, 2000);
+        QCOMPARE(m_dpiAskedOf, &window);
         QVERIFY(sinceLast.elapsed() >= kDpiSettleMilliseconds);
         QCOMPARE(Common::getCurScaleFactor(), 1.25);
         QCOMPARE(Common::getCurCeilScaleFactor(), 2.0);
@@ -167,7 +172,6 @@ private slots:
         emit window.screen()->logicalDotsPerInchChanged(96);
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 3, 2000);
         QCOMPARE(window.size(), QSize(1100, 700));
-        g_mainWindow = nullptr;
     }
 };
 

@@ -3,6 +3,7 @@
 // A class as the sentence model sees it, and recording stand-ins for the transcript list, the live text
 // boxes and the subtitle windows. Shared by the model's tests and its benchmark.
 
+#include "../common/logcatcher.h"
 #include "groupmessagerecords.h"
 #include "groupsendgroupmessagerecognizing.h"
 #include "livetextsink.h"
@@ -20,31 +21,6 @@
 #include <QVector>
 
 #include <map>
-
-// Collects the log lines written while it lives (and keeps them off the console).
-class LogCapture
-{
-public:
-    LogCapture() { s_lines().clear(); m_previous = qInstallMessageHandler(&LogCapture::handler); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList lines() const { return s_lines(); }
-    // The lines that contain text.
-    QStringList matching(const QString &text) const { return s_lines().filter(text); }
-    void clear() { s_lines().clear(); }
-
-private:
-    static QStringList &s_lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines() << msg; }
-
-    QtMessageHandler m_previous = nullptr;
-};
 
 // The class: host, languages and switches; the language table is a plain code -> id map.
 class FakeContext : public TranscriptContext

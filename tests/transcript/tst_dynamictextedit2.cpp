@@ -75,7 +75,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QList<quint64>, keys);
 
-        LogCapture log;
+        LogCatcher log;
         DynamicTextEdit2 edit;
         for (const Op &op : ops) {
             const QString before = edit.toPlainText();
@@ -133,7 +133,7 @@ private slots:
 
     void movedPartialKeepsItsPlaceAndIsLogged()
     {
-        LogCapture log;
+        LogCatcher log;
         DynamicTextEdit2 edit;
         edit.addTextSeg(10, 5, "First.", true);
         edit.addTextSeg(20, 5, "par", false);

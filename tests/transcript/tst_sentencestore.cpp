@@ -121,7 +121,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, content);
 
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         store.insertOffsetAndDuration(kOff, kDur, "t",
                                       recognition("1", "今天天气很好。", true, {{"en", "quick"}, {"ja", ""}}));
@@ -141,7 +141,7 @@ private slots:
 
     void bestTextOfUnknownSentence()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         store.insertOffsetAndDuration(kOff, kDur, "t", recognition("1", "a", true));
         QString text = "caller";
@@ -194,7 +194,7 @@ private slots:
         QFETCH(QString, optimize);
         QFETCH(Pairs, pairs);
 
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         store.updateMTTextCompletionData(kOff, kDur, "t", refined(heldSrc, heldOptimize, heldPairs, {1}));
         QCOMPARE(store.mtTextCompletionStore().size(), 1);
@@ -210,7 +210,7 @@ private slots:
 
     void postEditUpsert()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         store.updateGroupPostEditedData(kOff, kDur, "t", postEdit({{"2", "edited"}, {"1", "源"}}));
         GroupPostEditedData again = postEdit({{"2", ""}, {"3", "ja"}});
@@ -250,7 +250,7 @@ private slots:
         QFETCH(QString, src);
         QFETCH(Pairs, pairs);
 
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         QVERIFY(store.updateGroupSendGroupMessageFromOther(memberMessage("u2", 2, 5, 7, "2", "Hello", {{"1", "你好"}})));
         GroupSendGroupMessageRequest next = memberMessage("u2", newType, 5, 7, newSrcLang, newSrc, newPairs);
@@ -268,7 +268,7 @@ private slots:
 
     void memberInsertTakesTheClassMode()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         m_ctx.accurate = false;
         store.insertGroupSendGroupMessageFromOther(memberMessage("u2", 2, 5, 7, "2", "Hello"));
@@ -314,7 +314,7 @@ private slots:
         QFETCH(bool, complete);
         QFETCH(bool, srcComplete);
 
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         store.insertOffsetAndDuration(kOff, kDur, "t", recognition("1", "源", true, {{"en", "e"}, {"ja", "j"}}));
         if (haveRefined)
@@ -347,7 +347,7 @@ private slots:
         QFETCH(QString, srcLang);
         QFETCH(QString, src);
         QFETCH(bool, complete);
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         store.insertGroupSendGroupMessageFromOther(memberMessage("u2", 4, 5, 7, srcLang, src, {{"1", "你好"}}));
         QCOMPARE(store.isGroupSendGroupMessageFromOtherCompleted("u2", 5, 7), complete);
@@ -378,7 +378,7 @@ private slots:
     {
         QFETCH(QVector<quint64>, entries);
         QFETCH(QString, speaker);
-        LogCapture log;
+        LogCatcher log;
         SentenceStore store(m_ctx);
         for (int i = 0; i + 1 < entries.size(); i += 2)
             store.insertGroupSpeechDiarizationData(entries[i], entries[i + 1], "t", diarization(QString::number(i / 2)));
@@ -399,7 +399,7 @@ private slots:
     void thousandFirstDropsTheOldest()
     {
         QFETCH(QString, store);
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         FakeRows rows;
         auto insert = [&](quint64 i) {
@@ -460,7 +460,7 @@ private slots:
 
     void existingKeyReplacesInPlace()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         // Equal offsets, other durations: other sentences.
         s.insertMTTextData(0, 5, "t", mtText({{"2", "m"}}));
@@ -481,7 +481,7 @@ private slots:
 
     void partialsOfOneUtteranceShareAnEntry()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         QVERIFY(s.insertOffsetAndDuration(kOff, 8000000, "今天", recognition("1", "今天", false)));
         QVERIFY(s.insertOffsetAndDuration(kOff, 15000000, "今天天气", recognition("1", "今天天气", false)));
@@ -510,7 +510,7 @@ private slots:
     // its replies.
     void theBoundHoldsSentencesNotPartials()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         const int sentences = 300;
         for (int i = 0; i < sentences; ++i) {
@@ -526,7 +526,7 @@ private slots:
 
     void memberPartialsShareAnEntryPerUserAndOffset()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         QVERIFY(s.updateGroupSendGroupMessageFromOther(memberMessage("u2", 1, 50, 10, "2", "He", {{"1", "他"}})));
         QVERIFY(s.updateGroupSendGroupMessageFromOther(memberMessage("u3", 1, 50, 12, "2", "Yo")));
@@ -555,7 +555,7 @@ private slots:
 
     void diarizationPartialsShareAnEntryPerOffset()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         QVERIFY(s.insertGroupSpeechDiarizationData(100, 10, "t", diarization("1", false)));
         QVERIFY(s.insertGroupSpeechDiarizationData(100, 20, "t", diarization("1", false)));
@@ -572,7 +572,7 @@ private slots:
 
     void hostSentenceInfo()
     {
-        LogCapture log;
+        LogCatcher log;
         m_ctx.second = 3;
         m_ctx.deskshowLangIds = {5, 9}; // 9 is not in the table
         SentenceStore s(m_ctx);
@@ -610,7 +610,7 @@ private slots:
 
     void memberSentenceInfo()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         s.insertGroupSendGroupMessageFromOther(
             memberMessage("u2", 2, 50, 20, "2", "Hello", {{"1", "你好"}, {"3", "やあ"}, {"1", "您好"}}));
@@ -630,7 +630,7 @@ private slots:
 
     void targetLanguagesAndSource()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         s.insertOffsetAndDuration(kOff, kDur, "t", recognition("1", "源", true, {{"ja", ""}, {"en", ""}, {"xx", ""}}));
         QVector<int> langs{9};
@@ -645,7 +645,7 @@ private slots:
 
     void updateOfAnUnknownSentenceChangesNothing()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         s.insertOffsetAndDuration(kOff, kDur, "t", recognition("1", "a", true));
         QVERIFY(!s.updateOffsetAndDuration(kOff, kDur + 1, recognition("1", "b", true)));
@@ -706,7 +706,7 @@ private slots:
         QFETCH(bool, marked);
         QFETCH(int, update);
 
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         const qint64 created = 1700000000000;
         qint64 now = created + elapsed;
@@ -751,7 +751,7 @@ private slots:
 
     void removedRowsLeaveTheRowStore()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         FakeRows rows;
         TransSentenceItem *a = rows.seed(s, "u1", 1, 1, 1);
@@ -769,7 +769,7 @@ private slots:
     // The next class's offsets start at 0 again: nothing of the last class may show in its sentences.
     void clearingForgetsEveryStorePostEditsIncluded()
     {
-        LogCapture log;
+        LogCatcher log;
         SentenceStore s(m_ctx);
         FakeRows rows;
         s.insertOffsetAndDuration(kOff, kDur, "t", recognition("1", "旧句子", true, {{"en", "old"}}));

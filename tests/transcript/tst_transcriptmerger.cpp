@@ -166,10 +166,10 @@ class TestTranscriptMerger : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<LogCatcher> m_log;
 
 private slots:
-    void init() { m_log.reset(new LogCapture); }
+    void init() { m_log.reset(new LogCatcher); }
     void cleanup() { m_log.reset(); }
 
     void recordsStartEmpty()

@@ -478,7 +478,7 @@ private slots:
         QImage(4, 4, QImage::Format_ARGB32).save(image);
         text.replace("IMAGE", image);
 
-        LogCapture log;
+        LogCatcher log;
         QWidget list;
         list.resize(1000, 300);
         auto *row = new TransSentenceItem(&list);

@@ -132,7 +132,7 @@ private slots:
         QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
         TransSentenceItem *row = taken ? list.addNewItem(sentence(1)) : list.fillSentenceItem();
         TransSentenceItem *original = row;
-        LogCapture log;
+        LogCatcher log;
         list.deleteItem(row);
         QCOMPARE(list.count(), 1);
         TransSentenceItem *fill = list.fillSentenceItem();
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(list.count(), 139);
         QVERIFY(reader.batches.isEmpty());
 
-        LogCapture log;
+        LogCatcher log;
         rows << list.addNewItem(sentence(139));
         QCOMPARE(reader.batches.size(), 1);
         QCOMPARE(reader.batches.at(0), rows.mid(0, 70));

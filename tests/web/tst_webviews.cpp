@@ -2,6 +2,7 @@
 // open pop-ups, media permissions by origin, the page's font rule, reloads after an address change and the
 // file chooser.
 
+#include "../common/logcatcher.h"
 #include "clouddouble.h"
 #include "jsfunc.h"
 #include "meetingapi.h"
@@ -21,32 +22,16 @@
 #include <QWebChannel>
 #include <QtTest>
 
-#include <mutex>
+#include <memory>
 
 namespace {
 
-std::mutex s_logMutex;
-QStringList s_log;
-QtMessageHandler s_previousHandler = nullptr;
-
-void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        std::lock_guard<std::mutex> lock(s_logMutex);
-        s_log << message;
-    }
-    if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
+// The whole run's log, from the first test function to the last.
+std::unique_ptr<LogCatcher> s_log;
 
 int logCount(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(s_logMutex);
-    int n = 0;
-    for (const QString &line : s_log)
-        if (line.contains(text))
-            ++n;
-    return n;
+    return s_log ? s_log->matching(text).size() : 0;
 }
 
 // What QDesktopServices would have handed to the system browser.
@@ -119,7 +104,7 @@ private slots:
     void initTestCase()
     {
         ClassStartRecord::registerMetaType();
-        s_previousHandler = qInstallMessageHandler(keepLog);
+        s_log = std::make_unique<LogCatcher>();
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();
         QVERIFY(m_double->start());
@@ -137,7 +122,7 @@ private slots:
     {
         m_view.reset();
         m_double->stop();
-        qInstallMessageHandler(s_previousHandler);
+        s_log.reset();
     }
 
     // The page reaches the client only through "js_func"; the fifth value it passes stays behind.

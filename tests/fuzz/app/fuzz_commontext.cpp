@@ -1,4 +1,5 @@
 // The text helpers that read what the service sends: times, id lists, addresses.
+#include "../../common/logcatcher.h"
 #include "common.h"
 
 #include <QCoreApplication>
@@ -7,12 +8,10 @@
 #include <cstdint>
 #include <string>
 
-static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool once = [] {
-        qInstallMessageHandler(quiet);
+        static LogCatcher quiet(LogCatcher::Silent);
         return true;
     }();
     (void)once;

@@ -4,6 +4,7 @@
 // Seeds: corpus/configini/ (the shipped template and edited variants). Run with a scratch folder first, so
 // that new inputs do not land in the tree:
 //   build-fuzz/bin/fuzz_configini -max_total_time=60 /tmp/configini tests/fuzz/app/corpus/configini
+#include "../../common/logcatcher.h"
 #include "config.h"
 #include "inifileedit.h"
 
@@ -13,13 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 
-static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     static bool once = [] {
-        qInstallMessageHandler(quiet);
+        static LogCatcher quiet(LogCatcher::Silent);
         Config::setPathOverride(dir.filePath("config.ini"));
         return true;
     }();

@@ -4,6 +4,7 @@
 // byte picks the road; structured roads take a valid envelope around the random part so that the deeper
 // paths (replies for known sentences, every report key) are reached.
 
+#include "../../common/logcatcher.h"
 #include "groupclasskit.h"
 
 #include <QJsonObject>
@@ -22,8 +23,6 @@ quint64 offsetOf(int n)
 {
     return 10000000 + quint64(n) * 30000000;
 }
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 const char *const kKeys[] = {"OPTIMIZER_SWITCH", "MEETING_SWITCH", "SRT_SWITCH",   "CLEAN_SRT",       "HOTWORDS_RELOAD",
                              "DETECT_LANG",      "UPDATE_SRT",     "DELETE_SRT",   "SPEAKER_UPDATED", "UNKNOWN"};
@@ -56,7 +55,7 @@ QString text(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(quiet);
+    static LogCatcher quiet(LogCatcher::Silent);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // Arbitrary text as a batch of received messages: parsing must never crash or throw, whatever arrives.
 
+#include "../../common/logcatcher.h"
 #include "improcessor.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Every element logs a line; the fuzzer wants speed, not text.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    static LogCatcher quiet(LogCatcher::Silent);
     return 0;
 }
 

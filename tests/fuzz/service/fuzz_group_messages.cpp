@@ -1,6 +1,7 @@
 // Random bytes into the group message readers (text messages, reports and their payloads), and what was
 // read back out through the writers.
 
+#include "../../common/logcatcher.h"
 #include "serviced.h"
 
 #include <QtGlobal>
@@ -8,11 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(quiet);
+    static LogCatcher quiet(LogCatcher::Silent);
     return 0;
 }
 

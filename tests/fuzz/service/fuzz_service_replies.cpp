@@ -1,5 +1,6 @@
 // Random bytes into every reply parser of the service client (the first byte picks the parser).
 
+#include "../../common/logcatcher.h"
 #include "logmask.h"
 #include "serviced.h"
 
@@ -8,11 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(quiet);
+    static LogCatcher quiet(LogCatcher::Silent);
     return 0;
 }
 

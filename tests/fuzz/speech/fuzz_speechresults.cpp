@@ -1,6 +1,7 @@
 // Feeds arbitrary SDK results (speaker ids, language codes, offsets, durations, reasons, translations) and
 // arbitrary cut ranges through the speech driver's result rules and its PCM cache.
 
+#include "../../common/logcatcher.h"
 #include "config.h"
 #include "speechtrans.h"
 
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 class Reader
 {
@@ -53,7 +52,7 @@ SpeechTrans *driver()
         static char name[] = "fuzz";
         static char *argv[] = {name, nullptr};
         new QCoreApplication(argc, argv);
-        qInstallMessageHandler(quiet);
+        static LogCatcher quiet(LogCatcher::Silent);
         Config::setPathOverride("/nonexistent/config.ini");
         auto *s = new SpeechTrans(SpeechInputSType_STREAM, "", "", nullptr, true);
         s->setTargetLanguages({{"de", 4}, {"en", 2}});

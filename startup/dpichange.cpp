@@ -16,13 +16,8 @@
 
 #include <cmath>
 
-MainWindow *g_mainWindow = nullptr;
-
 namespace {
 DpiProvider s_dpiProvider;
-QTimer *s_settleTimer = nullptr;
-double s_lastScaleFactor = 1.0;
-double s_lastCeilScaleFactor = 1.0;
 } // namespace
 
 void setDpiProvider(DpiProvider provider)
@@ -37,46 +32,52 @@ int dpiForWidget(QWidget *window)
     return platform::dpiForWindow(window ? window->windowHandle() : nullptr);
 }
 
-void updateScaleFactorsFromMainWindow()
+DpiWatcher::DpiWatcher(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
 {
-    const double scale = dpiForWidget(g_mainWindow) / 96.0;
+}
+
+void DpiWatcher::updateScaleFactorsFromMainWindow()
+{
+    const double scale = dpiForWidget(m_window.data()) / 96.0;
     Common::setCurScaleFactor(scale);
     Common::setCurCeilScaleFactor(std::ceil(scale));
 }
 
-void watchScreenDpi(QScreen *screen)
+void DpiWatcher::watchScreenDpi(QScreen *screen)
 {
     if (!screen)
         return;
-    QObject::connect(
-        screen, &QScreen::logicalDotsPerInchChanged, screen, [](qreal) { onLogicalDpiChanged(); },
-        Qt::DirectConnection);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this](qreal) { onLogicalDpiChanged(); },
+            Qt::DirectConnection);
 }
 
-QTimer *dpiSettleTimer()
+QTimer *DpiWatcher::settleTimer() const
 {
-    return s_settleTimer;
+    return m_settleTimer.data();
 }
 
-void onLogicalDpiChanged()
+void DpiWatcher::onLogicalDpiChanged()
 {
-    s_lastScaleFactor = Common::getCurScaleFactor();
-    s_lastCeilScaleFactor = Common::getCurCeilScaleFactor();
-    if (!s_settleTimer) {
-        s_settleTimer = new QTimer(g_mainWindow);
-        s_settleTimer->setSingleShot(true);
-        QObject::connect(s_settleTimer, &QTimer::timeout, recomputeScaleFactors);
-        // The timer dies with its parent; forget it then so that a later window gets a new one.
-        QObject::connect(s_settleTimer, &QObject::destroyed, [] { s_settleTimer = nullptr; });
+    if (!m_window)
+        return;
+    m_lastScaleFactor = Common::getCurScaleFactor();
+    m_lastCeilScaleFactor = Common::getCurCeilScaleFactor();
+    if (!m_settleTimer) {
+        // A child of the window, so that it ends with it.
+        m_settleTimer = new QTimer(m_window.data());
+        m_settleTimer->setSingleShot(true);
+        connect(m_settleTimer.data(), &QTimer::timeout, this, &DpiWatcher::recomputeScaleFactors);
     }
-    s_settleTimer->start(kDpiSettleMilliseconds);
+    m_settleTimer->start(kDpiSettleMilliseconds);
 }
 
-void recomputeScaleFactors()
+void DpiWatcher::recomputeScaleFactors()
 {
     updateScaleFactorsFromMainWindow();
-    qWarning() << "MainWindow screen logical DPI changed signal triggered, lastScaleFactor:" << s_lastScaleFactor
-               << ", lastCeilScaleFactor:" << s_lastCeilScaleFactor
+    qWarning() << "MainWindow screen logical DPI changed signal triggered, lastScaleFactor:" << m_lastScaleFactor
+               << ", lastCeilScaleFactor:" << m_lastCeilScaleFactor
                << ", newScaleFactor:" << Common::getCurScaleFactor()
                << ", newCeilScaleFactor:" << Common::getCurCeilScaleFactor();
     refreshAllWindows();
@@ -92,20 +93,20 @@ QSize scaledSize(const QSize &size, double k)
     return QSize(static_cast<int>(std::round(size.width() * k)), static_cast<int>(std::round(size.height() * k)));
 }
 
-void refreshAllWindows()
+void DpiWatcher::refreshAllWindows()
 {
-    if (!g_mainWindow)
+    if (!m_window)
         return;
-    const QScreen *mainScreen = g_mainWindow->screen();
+    const QScreen *mainScreen = m_window->screen();
     for (QScreen *screen : QGuiApplication::screens()) {
         if (screen != mainScreen)
             continue;
         const double cur = Common::getCurScaleFactor();
         const double curCeil = Common::getCurCeilScaleFactor();
-        const double k = scaleChange(curCeil, s_lastCeilScaleFactor, s_lastScaleFactor, cur);
+        const double k = scaleChange(curCeil, m_lastCeilScaleFactor, m_lastScaleFactor, cur);
         qWarning() << "refreshAllWindows execute, Screen" << screen->name() << ", scaleChange:" << k
                    << ", curScaleFactor:" << cur << ", curCeilScaleFactor:" << curCeil
-                   << ", lastScaleFactor:" << s_lastScaleFactor << ", lastCeilScaleFactor:" << s_lastCeilScaleFactor;
+                   << ", lastScaleFactor:" << m_lastScaleFactor << ", lastCeilScaleFactor:" << m_lastCeilScaleFactor;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (!widget->isWindow())
                 continue;
@@ -129,7 +130,7 @@ void refreshAllWindows()
                          << ", widget->size():" << widget->size();
             }
         }
-        g_mainWindow->addLoginLineEditIcons();
+        m_window->addLoginLineEditIcons();
     }
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         app->setStyleSheet(app->styleSheet());

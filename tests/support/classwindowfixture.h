@@ -1,19 +1,29 @@
 #pragma once
 
-// The end-to-end class tests' case: a cloud double of the case's own with every service, a config.ini
-// whose meeting pages are the double's (preloaded), the real main window on screen with a recording sink
-// that hands every call on to the service, and a capture of the whole log. Made by setUpCase (the test's
-// init), gone after tearDownCase (its cleanup); the log capture lives from initCapture to the end. With
-// it: waiting for the personalised page, a class started from it, and a choice in the leave-or-end chooser.
+// The one main-window fixture of the tests and benchmarks: a window of the case's own with what it needs
+// around it, each piece made only when asked for.
+// - Meeting-control tests: setUpWindow / tearDownWindow (their init and cleanup): a config.ini and per-user
+//   store of their own, a fake clock, every request kept in the recording sink for the test to answer.
+// - End-to-end class tests: a cloud double of the case's own with every service, a config.ini whose
+//   meeting pages are the double's (preloaded), the window on screen with the recording sink handing every
+//   call on to the service, a catch of the whole log from initCapture to endCapture. setUpCase (= the
+//   double, then the window) in init, tearDownCase in cleanup; with waiting for the personalised page, a
+//   class started from it, and a choice in the leave-or-end chooser.
+// - Benchmarks: the same pieces (startDouble, useEnvironment, openWindow, closeAll) without Qt Test.
 
+#include "../common/logcatcher.h"
+#include "casedouble.h"
 #include "clouddouble.h"
-#include "e2edouble.h"
+#include "faketimesource.h"
 #include "groupservice.h"
+#include "mainwindow.h"
+#include "mainwindowtestaccess.h"
 #include "meetingapi.h"
 #include "meetingpage.h"
 #include "meetingtestkit.h"
 #include "modalexec.h"
 #include "pagetestkit.h"
+#include "recordingrequestsink.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,41 +38,123 @@
 
 class ClassWindowFixture
 {
-protected:
+public:
     using A = MainWindowTestAccess;
 
-    void initCapture() { m_log = std::make_unique<meetingtest::LogCapture>(); }
+    ~ClassWindowFixture() { closeAll(); }
+
+    // The pieces. Each returns false (or leaves its member null) when it cannot be made, asserts nothing,
+    // and can be used outside a test run.
+
+    // The cloud double with every service: m_double, m_api, m_page, m_group.
+    bool startDouble()
+    {
+        m_double = startCaseDouble();
+        if (!m_double)
+            return false;
+        m_api = m_double->module<cd::MeetingApi>();
+        m_page = m_double->module<cd::MeetingPage>();
+        m_group = m_double->module<cd::GroupService>();
+        m_pagesBefore = -1;
+        return m_api && m_page && m_group;
+    }
+    // A config.ini and per-user store of the case's own: the double's meeting pages (preloaded or not) when
+    // there is a double, else a service nobody answers.
+    bool useEnvironment(bool preloadPage = true)
+    {
+        m_env = std::make_unique<meetingtest::Environment>(m_double ? m_double->httpBase()
+                                                                    : QString("http://127.0.0.1:1"));
+        if (m_double && !pagetest::writeConfig(m_env->path("config.ini"), pageBase(), preloadPage))
+            return false;
+        return !m_streamSpeech || (m_double && useStreamSpeech(m_env->path("config.ini")));
+    }
+    void useFakeClock() { m_time = std::make_unique<FakeTimeScope>(); }
+    // The window, not shown yet. Its requests go to requests when given (kept nowhere); else they are kept
+    // in m_sink, and with sendToService handed on to the window's own service as well.
+    MainWindow &openWindow(bool sendToService = false, RequestSink *requests = nullptr)
+    {
+        m_w = std::make_unique<MainWindow>();
+        m_sink.clear();
+        m_sink.setForward(sendToService ? A::serviceSink(*m_w) : nullptr);
+        m_w->setRequestSink(requests ? requests : &m_sink);
+        return *m_w;
+    }
+    // Everything made, last made first; the modal hook cleared.
+    void closeAll()
+    {
+        ModalExec::setHook(nullptr);
+        m_w.reset();
+        m_sink.setForward(nullptr);
+        m_time.reset();
+        m_env.reset();
+        if (m_double)
+            m_double->stop();
+        m_double.reset();
+        m_api = nullptr;
+        m_page = nullptr;
+        m_group = nullptr;
+    }
+
+protected:
+    // Meeting-control tests: a window of its own on a fake clock, every request kept for the test to answer.
+    void setUpWindow()
+    {
+        useEnvironment();
+        useFakeClock();
+        openWindow();
+    }
+    void tearDownWindow() { closeAll(); }
+
+    MainWindow &w() { return *m_w; }
+    FakeTimeSource &time() { return m_time->time; }
+    int countOf(int op) const { return m_sink.ops().count(op); }
+    // The page's CreateClass (group id, source, target, industry, its own fifth value, detect languages,
+    // audio source type, microphone name) reaching the window's class start with the record it makes.
+    bool createClassFromPage(const QString &groupId, const QString &src, const QString &tar,
+                             const QString &industry, const QString &detect, const QString &audioType,
+                             const QString &mic)
+    {
+        JsFunc bridge;
+        ClassStartRecord record;
+        bool made = false;
+        QObject::connect(&bridge, &JsFunc::s_msg, [&](const ClassStartRecord &r) {
+            record = r;
+            made = true;
+        });
+        bridge.CreateClass(groupId, src, tar, industry, QString(), detect, audioType, mic);
+        return made && QMetaObject::invokeMethod(m_w.get(), "slot_webClassStart", Q_ARG(ClassStartRecord, record));
+    }
+
+    // End-to-end cases: the log caught from initCapture to endCapture (from the test's initTestCase to its
+    // cleanupTestCase, or for one function), the double and the window on screen per case.
+    void initCapture() { m_log = std::make_unique<LogCatcher>(); }
     void endCapture() { m_log.reset(); }
 
     void setUpCase()
     {
-        m_double = startCaseDouble();
-        QVERIFY(m_double);
-        m_api = m_double->module<cd::MeetingApi>();
-        m_page = m_double->module<cd::MeetingPage>();
-        m_pagesBefore = -1;
-        m_group = m_double->module<cd::GroupService>();
-        QVERIFY(m_api && m_page && m_group);
-        m_log->clear();
-        m_env = std::make_unique<meetingtest::Environment>(m_double->httpBase());
-        QVERIFY(pagetest::writeConfig(m_env->path("config.ini"), pageBase(), true));
-        if (m_streamSpeech)
-            QVERIFY(useStreamSpeech(m_env->path("config.ini")));
-        m_w = std::make_unique<MainWindow>();
+        setUpCaseDouble();
+        if (QTest::currentTestFailed())
+            return;
+        setUpCaseWindow();
+    }
+    // The double alone, for a case that prepares it before the window exists.
+    void setUpCaseDouble()
+    {
+        QVERIFY(startDouble());
+        if (m_log)
+            m_log->clear();
+        QVERIFY(useEnvironment());
+    }
+    // The window on screen (at size when given), its requests recorded and sent to the double.
+    void setUpCaseWindow(const QSize &size = QSize())
+    {
+        openWindow(true);
+        if (size.isValid())
+            m_w->resize(size);
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-        m_sink = std::make_unique<RecordingRequestSink>(A::serviceSink(*m_w));
-        m_w->setRequestSink(m_sink.get());
     }
-    void tearDownCase()
-    {
-        ModalExec::setHook(nullptr);
-        m_w.reset();
-        m_sink.reset();
-        m_env.reset();
-        m_double->stop();
-        m_double.reset();
-    }
+    void tearDownCase() { closeAll(); }
 
     template <typename T>
     T *child(const char *name) { return m_w->findChild<T *>(QString::fromLatin1(name)); }
@@ -71,11 +163,13 @@ protected:
     QString currentTab() { return child<QTabWidget>("tabWidget")->currentWidget()->objectName(); }
     int logIndex(const QString &needle, int from = 0) { return m_log->indexOf(needle, from); }
 
+#ifdef VARNOLT_SCREENSHOT_DIR
     void screenshot(QWidget *widget, const QString &name)
     {
         QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
         QVERIFY(widget->grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
+#endif
 
     // The host's target languages as the double has them for a class; empty without the class or host.
     QStringList hostTargetLanguages(const QString &groupId)
@@ -154,7 +248,7 @@ protected:
         QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
     }
     // Speech in stream mode: the client captures the sound server's microphone itself and pushes it to the
-    // double's speech service, as on the road of a class. Set before setUpCase.
+    // double's speech service, as on the road of a class. Set before the environment is made.
     bool m_streamSpeech = false;
     bool useStreamSpeech(const QString &path)
     {
@@ -174,9 +268,10 @@ protected:
     cd::MeetingApi *m_api = nullptr;
     cd::MeetingPage *m_page = nullptr;
     cd::GroupService *m_group = nullptr;
-    std::unique_ptr<meetingtest::LogCapture> m_log;
+    std::unique_ptr<LogCatcher> m_log;
     std::unique_ptr<meetingtest::Environment> m_env;
+    std::unique_ptr<FakeTimeScope> m_time;
     std::unique_ptr<MainWindow> m_w;
-    std::unique_ptr<RecordingRequestSink> m_sink;
+    RecordingRequestSink m_sink;
     qint64 m_pagesBefore = -1; // the double's last page load before the latest sign-in
 };

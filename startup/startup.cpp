@@ -139,19 +139,18 @@ int varnoltMain(int argc, char *argv[])
     int result = 0;
     {
         MainWindow mainWindow(nullptr);
-        g_mainWindow = &mainWindow;
+        auto *dpiWatcher = new DpiWatcher(&mainWindow);
         mainWindow.show();
 
         QScreen *screen = mainWindow.screen();
-        updateScaleFactorsFromMainWindow();
+        dpiWatcher->updateScaleFactorsFromMainWindow();
         qInfo() << "MainWindow screen logical DPI, curScaleFactor:" << Common::getCurScaleFactor()
                 << ", curCeilScaleFactor:" << Common::getCurCeilScaleFactor();
-        watchScreenDpi(screen);
+        dpiWatcher->watchScreenDpi(screen);
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
         mainWindow.addLoginLineEditIcons();
 
         result = app.exec();
-        g_mainWindow = nullptr;
     }
     flushLogFile();
     shared.detach();
