@@ -100,6 +100,8 @@ void ClassFinishSaveDialog::setRecordFilePath(const QString &path)
     m_recordFilePath = path;
     ui->lineEditFile->setText(path);
     ui->lineEditFile->setCursorPosition(0);
+    // The field shows the path from its start and is usually too narrow for the rest: hovering reads it whole.
+    ui->lineEditFile->setToolTip(path);
 }
 
 void ClassFinishSaveDialog::setMedia(MediaBase *media)

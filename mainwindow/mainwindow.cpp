@@ -7,6 +7,7 @@
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "groupmessagerouter.h"
+#include "livetextboxes.h"
 #include "logagentcheck.h"
 #include "mainwindowstyles.h"
 #include "mediabase.h"
@@ -17,6 +18,7 @@
 #include "recognitionroad.h"
 #include "speakerattribution.h"
 #include "speechdriver.h"
+#include "speechdriverobject.h"
 #include "speechfactories.h"
 #include "speechruncmd.h"
 #include "speechsession.h"
@@ -99,11 +101,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     // 14-16
     m_mouseTimer = new QTimer(this);
-    connect(m_mouseTimer, SIGNAL(timeout()), this, SLOT(slot_timerMouse()));
+    connect(m_mouseTimer, &QTimer::timeout, this, &MainWindow::slot_timerMouse);
     m_mouseTimer->setInterval(200);
     initToolButtonStyles();
     m_heartbeatTimer = new QTimer(this);
-    connect(m_heartbeatTimer, SIGNAL(timeout()), this, SLOT(slot_timerHearbeat()), Qt::QueuedConnection);
+    connect(m_heartbeatTimer, &QTimer::timeout, this, &MainWindow::slot_timerHearbeat, Qt::QueuedConnection);
     m_heartbeatTimer->setInterval(10000);
 
     // 17. The live text boxes lose their design filler and take the live colour.

@@ -8,8 +8,6 @@
 #include "groupmessagerecords.h"
 #include "languageitemdata.h"
 #include "libraryinfo.h"
-#include "livetextsink.h"
-#include "overlayfeedsink.h"
 #include "meetinglinks.h"
 #include "meetingrequests.h"
 #include "querytimers.h"
@@ -22,7 +20,7 @@
 #include "speechsessionhost.h"
 #include "speechsessionstate.h"
 #include "transcriptcontext.h"
-#include "transcriptrowsink.h"
+#include "sentencekey.h"
 #include "transsentenceitem.h"
 #include "userinfo.h"
 #include "voiceprintcomparerecord.h"
@@ -74,6 +72,9 @@ class SpeechDriver;
 class SpeechDriverFactory;
 class SpeechSession;
 class TranscriptMerger;
+class LiveTextBoxes;
+class SpeechDriverObject;
+class SubtitleFeed;
 struct GroupSpeechDiarizationData;
 class ToastInfoDialog;
 class UserInfoDialog;
@@ -92,17 +93,15 @@ class MainWindow;
 // mainwindow_*.cpp, and this declaration in one section per file (its functions, slots and state); the
 // objects it owns close it, in the order they are made.
 //
-// For the sentence model it is the class (languages, switches, speech state), the transcript list, the
-// three live text boxes and the feed of the subtitle windows (mainwindow_sentences.cpp). For the speech
+// For the sentence model it is the class (languages, switches, speech state); the merge writes to the
+// transcript list, the live text boxes' adapter and the subtitle feed, which the window makes and wires
+// (mainwindow_sentences.cpp). For the speech
 // session and the recognition road it is the host: the class they read and the window they act on
 // (mainwindow_speech.cpp, mainwindow_recognition.cpp). For the group's messages it is the class they read
 // and the window they act on (mainwindow_groupmessages.cpp), and it sends speaker attribution's requests
 // (mainwindow_speakers.cpp).
 class MainWindow : public QMainWindow,
                    public TranscriptContext,
-                   public TranscriptRowSink,
-                   public LiveTextSink,
-                   public OverlayFeedSink,
                    public SpeechSessionHost,
                    public GroupMessageActions,
                    public SpeakerRequests
@@ -114,8 +113,6 @@ class MainWindow : public QMainWindow,
     // ---- signals: to the speech driver and the subtitle windows (emitted from the sections below)
 signals:
     void s_speechRunCmd(int cmd);
-    void s_setDeskMultiTarText(QVariant info);
-    void s_setDeskMultiTarTextFull(QVariant info);
     void s_setDeskCleanContent(int type);
     void s_setDeskCleanContentFull(int type);
     void s_setDeskPauseInput(int pause);
@@ -458,6 +455,7 @@ public:
     // SpeechSessionHost
     QObject *speechReceiver() override { return this; }
     void emitSpeechRunCmd(int cmd) override;
+    void connectSpeechRunCmd(SpeechDriverObject *driver) override;
     ClassState &classState() override { return m_class; }
     QString speechGroupId() const override { return m_class.groupID; }
     const UserInfo &speechUserInfo() const override { return m_userInfo; }
@@ -510,8 +508,10 @@ private slots:
     // ---- mainwindow_sentences.cpp: sentences and transcript: the store, the merger's context and its row,
     // live-text and subtitle sinks
 public:
-    void refillThirdColumnFromStore(int langId);
     SentenceStore &sentenceStore() { return *m_sentenceStore; }
+    TranscriptMerger &transcriptMerger() { return *m_transcriptMerger; }
+    // Where the merge sends sentences for the subtitle windows.
+    SubtitleFeed &subtitleFeed() { return *m_subtitleFeed; }
     TransSentenceItem *findTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const;
     const GroupSpeechDiarizationData *findDiarizationDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
     // Marks finals whose translation has not come within 30 s; the heartbeat runs it.
@@ -531,32 +531,20 @@ public:
     int speechRunStat() const override;
     bool isSpeechStarted() const override;
     int getLangIdByTextCode(const QString &textCode) const override;
-    // TranscriptRowSink, over listWidget
-    TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info) override;
-    void updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info) override;
-    void deleteItem(TransSentenceItem *item) override;
-    _TransSentenceItemInfo getItemInfo(TransSentenceItem *item) const override;
-    // LiveTextSink, over textEdit_1 to textEdit_3
-    void clear(int column) override;
-    void clearTextSegs(int column) override;
-    void addTextSeg(int column, quint64 offset, quint64 duration, const QString &text, bool isRecognized) override;
-    // OverlayFeedSink, through s_setDeskMultiTarText and s_setDeskMultiTarTextFull
-    bool isDeskShowVisible() const override;
-    bool isDeskShowFullVisible() const override;
-    void setDeskMultiTarText(const QVariant &sentence) override;
-    void setDeskMultiTarTextFull(const QVariant &sentence) override;
+    // The subtitle windows exist and are visible.
+    bool isDeskShowVisible() const;
+    bool isDeskShowFullVisible() const;
 public slots:
     // Where every change of a sentence ends: the host's own and another member's.
     void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false) override;
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false);
     void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
-                                             qulonglong duration) override;
+                                             qulonglong duration);
 private slots:
-    // Sentences: the list is about to delete these rows.
-    void slot_sentenceItemsRemoved(QList<TransSentenceItem *> items);
+    // Sentences: the list dropped the rows of these sentences.
+    void slot_sentenceItemsRemoved(QList<UserSentenceKey> items);
 private:
     void initSentenceModel();
-    DynamicTextEdit2 *liveTextEdit(int column) const;
 
     // ---- mainwindow_groupmessages.cpp: the group's messages: the router and the window as its actions
 public:
@@ -852,6 +840,8 @@ private:
     IMProcessor *m_imProcessor = nullptr;
     std::unique_ptr<SentenceStore> m_sentenceStore;
     std::unique_ptr<TranscriptMerger> m_transcriptMerger;
+    std::unique_ptr<LiveTextBoxes> m_liveTextBoxes; // textEdit_1 to textEdit_3
+    SubtitleFeed *m_subtitleFeed = nullptr;         // a child; both subtitle windows take its sentences
     std::unique_ptr<SpeechDriverFactory> m_ownSpeechDrivers; // SpeechTrans on m_threadPool
     std::unique_ptr<CaptureFactory> m_ownCaptures;           // MediaWas or Media
     SpeechDriverFactory *m_speechDrivers = nullptr;          // in use

@@ -46,7 +46,7 @@ void MainWindow::slot_userInfo_getUserInfo_finish(QByteArray body)
         time->stop(m_10sQueryTimer);
         auto *dialog = new ConfirmDialog(this);
         showConfirmDialog(dialog, QObject::tr("登录超时，请重新登录"), QObject::tr("确定"), QString(), [this, dialog] {
-            connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_loginTimeout(bool)), Qt::QueuedConnection);
+            connect(dialog, &ConfirmDialog::s_success, this, &MainWindow::slot_loginTimeout, Qt::QueuedConnection);
         });
         return;
     }

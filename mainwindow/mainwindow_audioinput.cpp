@@ -24,9 +24,9 @@ AudioInputChoise *MainWindow::ensureAudioInputChoise()
     popup->setOutputDevices(m_outputDevices);
     popup->m_bShowSpeaker = false;
     popup->setShowSpeakerBtnStyle(false);
-    connect(popup, SIGNAL(s_deviceSelectChanged(QString, bool)), this, SLOT(slot_audioInputSelectChanged(QString, bool)),
+    connect(popup, &AudioInputChoise::s_deviceSelectChanged, this, &MainWindow::slot_audioInputSelectChanged,
             Qt::QueuedConnection);
-    connect(popup, SIGNAL(s_showSpeaker(bool)), this, SLOT(slot_audio_showSpeaker(bool)), Qt::QueuedConnection);
+    connect(popup, &AudioInputChoise::s_showSpeaker, this, &MainWindow::slot_audio_showSpeaker, Qt::QueuedConnection);
     m_audioInputChoise = popup;
     return popup;
 }

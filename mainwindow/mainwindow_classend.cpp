@@ -124,8 +124,7 @@ void MainWindow::showClassFinishDialog()
     }
     auto *dialog = new ClassFinishDialog(this, LogoutFlag::isSet());
     dialog->setMedia(speechState().m_media);
-    connect(dialog, SIGNAL(s_success(int, bool)), this, SLOT(slot_class_finish_result(int, bool)),
-            Qt::QueuedConnection);
+    connect(dialog, &ClassFinishDialog::s_success, this, &MainWindow::slot_class_finish_result, Qt::QueuedConnection);
     if (!runEndDialog(this, dialog, &ClassFinishDialog::s_success))
         classEndAbandoned("the end confirmation closed, the class goes on");
 }
@@ -147,8 +146,7 @@ void MainWindow::slot_class_finish_result(int ret, bool logoutFlagOfDialog)
     dialog->setShowSpeakerBtnStyle(m_class.meetingSpeakerSwitch);
     dialog->setRecordFilePath(MediaBase::wavPathFor(m_class.groupID));
     dialog->setMedia(speechState().m_media);
-    connect(dialog, SIGNAL(s_success(int, int, int, int, QString, int, bool)), this,
-            SLOT(slot_classsave_finish_result(int, int, int, int, QString, int, bool)));
+    connect(dialog, &ClassFinishSaveDialog::s_success, this, &MainWindow::slot_classsave_finish_result);
     if (!runEndDialog(this, dialog, &ClassFinishSaveDialog::s_success))
         classEndAbandoned("the save dialog closed without an answer, the class goes on");
 }
@@ -327,7 +325,7 @@ void MainWindow::showClassEndFailure(bool isEndGroup)
     showConfirmDialog(dialog, QObject::tr("网络异常，请稍后再试"), QObject::tr("我知道了"), QObject::tr("强制退出"),
                       [this, dialog, &forced] {
                           connect(dialog, &ConfirmDialog::s_cancel, this, [&forced](bool) { forced = true; });
-                          connect(dialog, SIGNAL(s_cancel(bool)), this, SLOT(slot_forcedQuit(bool)),
+                          connect(dialog, &ConfirmDialog::s_cancel, this, &MainWindow::slot_forcedQuit,
                                   Qt::QueuedConnection);
                       });
     if (forced)

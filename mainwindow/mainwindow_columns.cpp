@@ -2,6 +2,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "livetextboxes.h"
+
 void MainWindow::showSpeaker(bool show)
 {
     m_bShowSpeaker = show;
@@ -40,6 +42,6 @@ void MainWindow::closeSecondTargetColumn()
         do_setStudentTranToLang(getAllLangIds(0));
     ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
     ui->listWidget->clearLangCh2();
-    clear(3);
-    clearTextSegs(3);
+    m_liveTextBoxes->clear(3);
+    m_liveTextBoxes->clearTextSegs(3);
 }

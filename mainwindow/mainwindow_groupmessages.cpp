@@ -8,17 +8,19 @@
 #include "groupmessagerouter.h"
 #include "sentencestore.h"
 #include "speakerattribution.h"
+#include "transcriptmerger.h"
 
 #include <QDebug>
 
 void MainWindow::initGroupMessages()
 {
-    m_groupMessageRouter = std::make_unique<GroupMessageRouter>(*m_sentenceStore, *this);
+    m_groupMessageRouter = std::make_unique<GroupMessageRouter>(*m_sentenceStore, *m_transcriptMerger, *this);
     const SpeakerAttributionState state{m_class.groupID, speechState().m_offsetLast, m_voiceprintCompares, m_speakerVoiceprintMap,
                                         m_speakerRenameMap};
+    TranscriptMerger *merger = m_transcriptMerger.get();
     m_speakerAttribution = std::make_unique<SpeakerAttribution>(
-        *m_sentenceStore, *this, state, [this](SendGroupMessageType type, quint64 offset, quint64 duration) {
-            updateTransSentenceRefView(type, offset, duration);
+        *m_sentenceStore, *this, state, [merger](SendGroupMessageType type, quint64 offset, quint64 duration) {
+            merger->updateTransSentenceRefView(type, offset, duration);
         });
 }
 

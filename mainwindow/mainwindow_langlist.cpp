@@ -13,6 +13,7 @@
 #include "serviced.h"
 #include "speechruncmd.h"
 #include "speechtrans.h"
+#include "transcriptmerger.h"
 
 #include <QDebug>
 
@@ -140,7 +141,7 @@ void MainWindow::slot_langch2result(int langid, QString text)
     }
     do_setStudentTranToLang(getAllLangIds(0));
     if (langid > 0)
-        refillThirdColumnFromStore(langid);
+        m_transcriptMerger->refillThirdColumnFromStore(langid);
 }
 
 void MainWindow::slot_langch3result(QString langids)

@@ -19,7 +19,7 @@ void MainWindow::createDetectLangsDialog()
 {
     auto *detect = new DetectLangsDialog(this);
     m_detectLangsDialog = detect;
-    connect(detect, SIGNAL(s_langch(QString)), this, SLOT(slot_langch3result(QString)), Qt::QueuedConnection);
+    connect(detect, &DetectLangsDialog::s_langch, this, &MainWindow::slot_langch3result, Qt::QueuedConnection);
     detect->hideAll();
     detect->loadLang(m_langList);
 }
@@ -32,9 +32,8 @@ void MainWindow::on_pushButtonT3Y3_clicked()
         m_languageChoise2 = picker;
         picker->hide();
         button->setLangText(0, QObject::tr("请选择"));
-        connect(picker, SIGNAL(s_hide()), button, SLOT(slot_normalShow()), Qt::QueuedConnection);
-        connect(picker, SIGNAL(s_langch(int, QString)), this, SLOT(slot_langch2result(int, QString)),
-                Qt::QueuedConnection);
+        connect(picker, &LanguageChoise2::s_hide, button, &LangButton::slot_normalShow, Qt::QueuedConnection);
+        connect(picker, &LanguageChoise2::s_langch, this, &MainWindow::slot_langch2result, Qt::QueuedConnection);
         if (m_langList.isEmpty())
             picker->loadDefaultLangs();
         else

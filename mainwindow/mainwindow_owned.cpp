@@ -10,6 +10,7 @@
 #include "meetingsetting_dialog.h"
 #include "mylangcode.h"
 #include "quitgroupchoise.h"
+#include "subtitlefeed.h"
 #include "toastinfodialog.h"
 
 #include <QDebug>
@@ -17,27 +18,29 @@
 
 namespace {
 
-// The main window's feed of one subtitle window and the window's answers; all queued, so that a window
-// always handles them from the event loop, and the main window the window's answers too.
-template <typename Window>
-void connectSubtitleWindow(MainWindow *mainWindow, Window *window, const char *textSignal, const char *cleanSignal,
-                           const char *pauseSignal)
+// One subtitle window's feed (its sentences from the subtitle feed, the rest from the main window) and the
+// window's answers; all queued, so that a window always handles them from the event loop, and the main
+// window the window's answers too.
+void connectSubtitleWindow(MainWindow *mainWindow, SubtitleWindow *window, SubtitleFeed *feed,
+                           void (SubtitleFeed::*textSignal)(QVariant), void (MainWindow::*cleanSignal)(int),
+                           void (MainWindow::*pauseSignal)(int))
 {
-    QObject::connect(mainWindow, textSignal, window, SLOT(slot_multiTarText(QVariant)), Qt::QueuedConnection);
-    QObject::connect(mainWindow, cleanSignal, window, SLOT(slot_deskshow2_cleanContent(int)), Qt::QueuedConnection);
-    QObject::connect(mainWindow, pauseSignal, window, SLOT(slot_deskshow2_pauseInput(int)), Qt::QueuedConnection);
-    QObject::connect(mainWindow, SIGNAL(s_setDeskShowAudioInputSelectChanged(QString, bool)), window,
-                     SLOT(slot_deskshow2_audioInputSelectChanged(QString, bool)), Qt::QueuedConnection);
+    const auto queued = Qt::QueuedConnection;
+    QObject::connect(feed, textSignal, window, &SubtitleWindow::slot_multiTarText, queued);
+    QObject::connect(mainWindow, cleanSignal, window, &SubtitleWindow::slot_deskshow2_cleanContent, queued);
+    QObject::connect(mainWindow, pauseSignal, window, &SubtitleWindow::slot_deskshow2_pauseInput, queued);
+    QObject::connect(mainWindow, &MainWindow::s_setDeskShowAudioInputSelectChanged, window,
+                     &SubtitleWindow::slot_deskshow2_audioInputSelectChanged, queued);
 
-    QObject::connect(window, SIGNAL(s_close()), mainWindow, SLOT(slot_deskshow2_close()), Qt::QueuedConnection);
-    QObject::connect(window, SIGNAL(s_settingChanged(bool)), mainWindow, SLOT(slot_deskshow2_setting_changed(bool)),
-                     Qt::QueuedConnection);
-    QObject::connect(window, SIGNAL(s_pauseInputChanged(bool)), mainWindow,
-                     SLOT(slot_deskshow2_pauseInputChanged(bool)), Qt::QueuedConnection);
-    QObject::connect(window, SIGNAL(s_showAudioInputChoise(bool, int, int, int, int)), mainWindow,
-                     SLOT(slot_deskshow2_showAudioInputChoise(bool, int, int, int, int)), Qt::QueuedConnection);
-    QObject::connect(window, SIGNAL(s_hideAudioInputChoise(bool)), mainWindow,
-                     SLOT(slot_deskshow2_hideAudioInputChoise(bool)), Qt::QueuedConnection);
+    QObject::connect(window, &SubtitleWindow::s_close, mainWindow, &MainWindow::slot_deskshow2_close, queued);
+    QObject::connect(window, &SubtitleWindow::s_settingChanged, mainWindow, &MainWindow::slot_deskshow2_setting_changed,
+                     queued);
+    QObject::connect(window, &SubtitleWindow::s_pauseInputChanged, mainWindow,
+                     &MainWindow::slot_deskshow2_pauseInputChanged, queued);
+    QObject::connect(window, &SubtitleWindow::s_showAudioInputChoise, mainWindow,
+                     &MainWindow::slot_deskshow2_showAudioInputChoise, queued);
+    QObject::connect(window, &SubtitleWindow::s_hideAudioInputChoise, mainWindow,
+                     &MainWindow::slot_deskshow2_hideAudioInputChoise, queued);
 }
 
 void hideIfVisible(QWidget *window)
@@ -64,9 +67,9 @@ void MainWindow::createNonModelDialog()
 
     auto *chooser = new QuitGroupChoise(this);
     m_quitGroupChoise = chooser;
-    connect(chooser, SIGNAL(s_showQuitGroupChoise(int, QString)), this, SLOT(slot_showQuitGroupChoise(int, QString)),
+    connect(chooser, &QuitGroupChoise::s_showQuitGroupChoise, this, &MainWindow::slot_showQuitGroupChoise,
             Qt::QueuedConnection);
-    connect(chooser, SIGNAL(s_hide()), this, SLOT(slot_hideQuitGroupChoise()), Qt::QueuedConnection);
+    connect(chooser, &QuitGroupChoise::s_hide, this, &MainWindow::slot_hideQuitGroupChoise, Qt::QueuedConnection);
     chooser->hide();
     qInfo() << "MainWindow::createNonModelDialog m_quitGroupChoise, elapsedTime=" << elapsed.elapsed() << " ms";
 
@@ -76,8 +79,8 @@ void MainWindow::createNonModelDialog()
     compact->setMainWindow(this);
     compact->setWindowTitle(QObject::tr("Quessant会议同传 - 桌面字幕"));
     compact->hide();
-    connectSubtitleWindow(this, compact, SIGNAL(s_setDeskMultiTarText(QVariant)), SIGNAL(s_setDeskCleanContent(int)),
-                          SIGNAL(s_setDeskPauseInput(int)));
+    connectSubtitleWindow(this, compact, m_subtitleFeed, &SubtitleFeed::s_setDeskMultiTarText,
+                          &MainWindow::s_setDeskCleanContent, &MainWindow::s_setDeskPauseInput);
     qInfo() << "MainWindow::createNonModelDialog m_deskshow2 finished, elapsedTime=" << elapsed.elapsed() << " ms";
 
     auto *full = new DeskShow2Full(nullptr);
@@ -85,8 +88,8 @@ void MainWindow::createNonModelDialog()
     full->setMainWindow(this);
     full->setWindowTitle(QObject::tr("Quessant会议同传 - 桌面字幕"));
     full->hide();
-    connectSubtitleWindow(this, full, SIGNAL(s_setDeskMultiTarTextFull(QVariant)),
-                          SIGNAL(s_setDeskCleanContentFull(int)), SIGNAL(s_setDeskPauseInputFull(int)));
+    connectSubtitleWindow(this, full, m_subtitleFeed, &SubtitleFeed::s_setDeskMultiTarTextFull,
+                          &MainWindow::s_setDeskCleanContentFull, &MainWindow::s_setDeskPauseInputFull);
     qInfo() << "MainWindow::createNonModelDialog m_deskshow2Full finished, elapsedTime=" << elapsed.elapsed()
             << " ms";
     qInfo() << "MainWindow::createNonModelDialog finished, total elapsedTime=" << elapsed.elapsed() << " ms";

@@ -1,13 +1,15 @@
 // The sentence model's place in the window: the store and the merge rules, which read the class from the
-// window and write to its transcript list, its three live text boxes and its subtitle windows.
+// window and write to its transcript list, the adapter of its three live text boxes and the subtitle feed.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "deskshow2.h"
 #include "deskshow2full.h"
+#include "livetextboxes.h"
 #include "mylangcode.h"
 #include "sentenceinfo.h"
 #include "sentencestore.h"
+#include "subtitlefeed.h"
 #include "transcriptmerger.h"
 
 #include <QDebug>
@@ -16,14 +18,21 @@ void MainWindow::initSentenceModel()
 {
     SentenceInfo::registerMetaType();
     m_sentenceStore = std::make_unique<SentenceStore>(*this);
-    m_transcriptMerger = std::make_unique<TranscriptMerger>(*m_sentenceStore, *this, *this, *this, *this);
+    m_liveTextBoxes = std::make_unique<LiveTextBoxes>(ui->textEdit_1, ui->textEdit_2, ui->textEdit_3);
+    m_subtitleFeed = new SubtitleFeed(this);
+    // A sentence goes to a subtitle window only while it is shown.
+    m_subtitleFeed->setVisibility([this] { return isDeskShowVisible(); }, [this] { return isDeskShowFullVisible(); });
+    m_transcriptMerger = std::make_unique<TranscriptMerger>(*m_sentenceStore, *this, *ui->listWidget,
+                                                            *m_liveTextBoxes, *m_subtitleFeed);
     // The time-out check ends in the host's merge, like every other change of a sentence.
-    m_sentenceStore->setViewUpdate([this](SendGroupMessageType type, quint64 offset, quint64 duration) {
-        updateTransSentenceRefView(type, offset, duration);
+    TranscriptMerger *merger = m_transcriptMerger.get();
+    m_sentenceStore->setViewUpdate([merger](SendGroupMessageType type, quint64 offset, quint64 duration) {
+        merger->updateTransSentenceRefView(type, offset, duration);
     });
-    // Direct: the list deletes the rows right after announcing them, so the store must let go first.
+    // The list names the sentences whose rows it dropped; the store forgets them.
+    SentenceStore *store = m_sentenceStore.get();
     connect(ui->listWidget, &TransSentenceList::s_sentenceItemsRemoved, this,
-            [this](QList<TransSentenceItem *> items) { slot_sentenceItemsRemoved(items); }, Qt::DirectConnection);
+            [store](const QList<UserSentenceKey> &keys) { store->slot_sentenceItemsRemoved(keys); });
     // The group's messages and speaker attribution write into the same store.
     initGroupMessages();
 }
@@ -42,7 +51,9 @@ void MainWindow::updateTransSentenceRefViewFromOther(SendGroupMessageType type, 
 
 TransSentenceItem *MainWindow::findTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const
 {
-    return m_sentenceStore->findTransSentenceItem(userId, offset, duration);
+    if (!m_sentenceStore->hasTransSentenceItem(userId, offset, duration))
+        return nullptr;
+    return ui->listWidget->rowFor(UserSentenceKey{offset, duration, userId});
 }
 
 const GroupSpeechDiarizationData *MainWindow::findDiarizationDataByOffsetAndDuration(quint64 offset,
@@ -56,7 +67,7 @@ void MainWindow::checkSentenceProcessingTimeout()
     m_sentenceStore->checkSentenceProcessingTimeout();
 }
 
-void MainWindow::slot_sentenceItemsRemoved(QList<TransSentenceItem *> items)
+void MainWindow::slot_sentenceItemsRemoved(QList<UserSentenceKey> items)
 {
     m_sentenceStore->slot_sentenceItemsRemoved(items);
 }
@@ -75,8 +86,8 @@ void MainWindow::clearTranscriptViews()
 {
     ui->listWidget->clearAll();
     for (int column = 1; column <= 3; ++column) {
-        clear(column);
-        clearTextSegs(column);
+        m_liveTextBoxes->clear(column);
+        m_liveTextBoxes->clearTextSegs(column);
     }
 }
 
@@ -85,25 +96,6 @@ void MainWindow::clearTranscript()
     qInfo() << "clearTranscript";
     m_sentenceStore->clearTransSentenceItems();
     clearTranscriptViews();
-}
-
-// A second target language was chosen: every row shows the sentence's text in it, where the store has it.
-void MainWindow::refillThirdColumnFromStore(int langId)
-{
-    TransSentenceList *list = ui->listWidget;
-    for (int i = 0; i < list->count(); ++i) {
-        TransSentenceItem *row = list->rowAt(i);
-        if (!row)
-            continue;
-        _TransSentenceItemInfo info = row->getItemInfo();
-        if (info.offset == 0 && info.duration == 0) {
-            list->updateItem(row, info);
-        } else if (m_sentenceStore->getLangContentByOffsetAndDuration(langId, info.offset, info.duration, info.text3)) {
-            qDebug() << "slot_langch2result getLangContentByOffsetAndDuration success, ids:" << langId
-                     << ", offset:" << info.offset << ", duration :" << info.duration;
-            list->updateItem(row, info);
-        }
-    }
 }
 
 // --- the class, as the model reads it
@@ -148,64 +140,6 @@ int MainWindow::getLangIdByTextCode(const QString &textCode) const
     return m_langCode ? m_langCode->getLangIdByTextCode(textCode) : 0;
 }
 
-// --- the transcript list
-
-TransSentenceItem *MainWindow::addNewItem(const _TransSentenceItemInfo &info)
-{
-    return ui->listWidget->addNewItem(info);
-}
-
-void MainWindow::updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info)
-{
-    ui->listWidget->updateItem(item, info);
-}
-
-void MainWindow::deleteItem(TransSentenceItem *item)
-{
-    // The list nulls the pointer it is given; the store forgets the row through the removal notice.
-    ui->listWidget->deleteItem(item);
-}
-
-_TransSentenceItemInfo MainWindow::getItemInfo(TransSentenceItem *item) const
-{
-    return item ? item->getItemInfo() : _TransSentenceItemInfo();
-}
-
-// --- the live text boxes
-
-DynamicTextEdit2 *MainWindow::liveTextEdit(int column) const
-{
-    switch (column) {
-    case 1:
-        return ui->textEdit_1;
-    case 2:
-        return ui->textEdit_2;
-    case 3:
-        return ui->textEdit_3;
-    default:
-        qWarning() << "liveTextEdit: no live text box for column" << column;
-        return nullptr;
-    }
-}
-
-void MainWindow::clear(int column)
-{
-    if (DynamicTextEdit2 *edit = liveTextEdit(column))
-        edit->clear();
-}
-
-void MainWindow::clearTextSegs(int column)
-{
-    if (DynamicTextEdit2 *edit = liveTextEdit(column))
-        edit->clearTextSegs();
-}
-
-void MainWindow::addTextSeg(int column, quint64 offset, quint64 duration, const QString &text, bool isRecognized)
-{
-    if (DynamicTextEdit2 *edit = liveTextEdit(column))
-        edit->addTextSeg(offset, duration, text, isRecognized);
-}
-
 // --- the subtitle windows
 
 bool MainWindow::isDeskShowVisible() const
@@ -216,14 +150,4 @@ bool MainWindow::isDeskShowVisible() const
 bool MainWindow::isDeskShowFullVisible() const
 {
     return m_deskshow2Full && m_deskshow2Full->isVisible();
-}
-
-void MainWindow::setDeskMultiTarText(const QVariant &sentence)
-{
-    emit s_setDeskMultiTarText(sentence);
-}
-
-void MainWindow::setDeskMultiTarTextFull(const QVariant &sentence)
-{
-    emit s_setDeskMultiTarTextFull(sentence);
 }

@@ -33,7 +33,7 @@ void MainWindow::on_toolButtonT3B5_clicked()
     if (!dialog) {
         dialog = new MeetingCodeDialog(this);
         m_meetingCodeDialog = dialog;
-        connect(dialog, SIGNAL(s_showTransparentOverlay(bool)), this, SLOT(slot_showTransparentOverlay(bool)));
+        connect(dialog, &MeetingCodeDialog::s_showTransparentOverlay, this, &MainWindow::slot_showTransparentOverlay);
     }
     // The links carry the host's token (the audience and spokesman pages sign their calls with it): the
     // log shows them masked.

@@ -11,6 +11,7 @@
 #include "recognitionroad.h"
 #include "sentencestore.h"
 #include "speechdriver.h"
+#include "speechdriverobject.h"
 #include "speechfactories.h"
 #include "speechruncmd.h"
 #include "speechsession.h"
@@ -28,8 +29,10 @@ void MainWindow::initSpeechSession()
 
 void MainWindow::initRecognitionRoad()
 {
-    m_recognitionRoad =
-        std::make_unique<RecognitionRoad>(m_speechSession->state(), *this, *m_sentenceStore, requests());
+    m_recognitionRoad = std::make_unique<RecognitionRoad>(m_speechSession->state(), *this, *m_sentenceStore,
+                                                          *m_transcriptMerger, requests());
+    // The driver's recognitions and speaker-attributed results go straight to the road and the speakers.
+    m_speechSession->setRecognitionReceivers(m_recognitionRoad.get(), m_speakerAttribution.get());
 }
 
 void MainWindow::setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory *captures)
@@ -105,7 +108,7 @@ void MainWindow::on_toolButtonT3B9_clicked()
     auto *dialog = new ConfirmDialog(this);
     showConfirmDialog(dialog, QObject::tr("当前所有字幕中的历史记录将全部清空。\n确认清屏吗?"), QObject::tr(" 清屏 "),
                       QObject::tr("取消"), [this, dialog] {
-                          connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_tsclear(bool)), Qt::QueuedConnection);
+                          connect(dialog, &ConfirmDialog::s_success, this, &MainWindow::slot_tsclear, Qt::QueuedConnection);
                       });
 }
 
@@ -125,6 +128,11 @@ void MainWindow::slot_tsclear(bool)
 void MainWindow::emitSpeechRunCmd(int cmd)
 {
     emit s_speechRunCmd(cmd);
+}
+
+void MainWindow::connectSpeechRunCmd(SpeechDriverObject *driver)
+{
+    connect(this, &MainWindow::s_speechRunCmd, driver, &SpeechDriverObject::slot_setRunCmd, Qt::QueuedConnection);
 }
 
 bool MainWindow::isTestWavChecked() const
@@ -170,7 +178,7 @@ void MainWindow::showSpeechReconnectPrompt()
     auto *dialog = new ConfirmDialog(this);
     m_speechReconnectPrompt = dialog;
     showConfirmDialog(dialog, QObject::tr("语音采集已中断，请重新开始"), QObject::tr("重新开始"), QString(), [this, dialog] {
-        connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_speechReconnect(bool)), Qt::QueuedConnection);
+        connect(dialog, &ConfirmDialog::s_success, this, &MainWindow::slot_speechReconnect, Qt::QueuedConnection);
     });
 }
 

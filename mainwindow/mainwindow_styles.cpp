@@ -196,7 +196,7 @@ void MainWindow::setupPasswdLineEditIcons(QLineEdit *edit, const QString &leadin
     edit->setStyleSheet(
         (QString(MainWindowStyles::kLoginField) + MainWindowStyles::kPasswdFieldTrailing).arg(size).arg(size));
     ui->lineEditT1Passwd->setEchoMode(QLineEdit::Password);
-    connect(eye, SIGNAL(triggered()), this, SLOT(lineEditT1PasswdIconClicked()));
+    connect(eye, &QAction::triggered, this, &MainWindow::lineEditT1PasswdIconClicked);
 }
 
 void MainWindow::addLoginLineEditIcons()

@@ -53,11 +53,14 @@ void MainWindow::showAppUpgradeDialog(bool isUpgradeMode)
     if (!member.exists()) {
         auto *dialog = new AppUpgradeDialog(this, isUpgradeMode);
         if (isUpgradeMode) {
-            connect(dialog, SIGNAL(s_download(bool)), this, SLOT(slot_appUpgradeDownload(bool)), Qt::QueuedConnection);
-            connect(dialog, SIGNAL(s_onlycancel()), this, SLOT(slot_appUpgradeOnlyCancel()), Qt::QueuedConnection);
-            connect(dialog, SIGNAL(s_cancel(bool)), this, SLOT(slot_appUpgradeCancel(bool)), Qt::QueuedConnection);
+            connect(dialog, &AppUpgradeDialog::s_download, this, &MainWindow::slot_appUpgradeDownload,
+                    Qt::QueuedConnection);
+            connect(dialog, &AppUpgradeDialog::s_onlycancel, this, &MainWindow::slot_appUpgradeOnlyCancel,
+                    Qt::QueuedConnection);
+            connect(dialog, &AppUpgradeDialog::s_cancel, this, &MainWindow::slot_appUpgradeCancel, Qt::QueuedConnection);
         } else {
-            connect(dialog, SIGNAL(s_onlycancel()), this, SLOT(slot_appUpgradeOnlyCancel()), Qt::QueuedConnection);
+            connect(dialog, &AppUpgradeDialog::s_onlycancel, this, &MainWindow::slot_appUpgradeOnlyCancel,
+                    Qt::QueuedConnection);
         }
         dialog->hide();
         member = dialog;
@@ -96,8 +99,8 @@ void MainWindow::slot_appUpgradeDownload(bool notRemindAgain)
     qInfo() << "slot_appUpgradeDownload, version:" << m_userInfo.version << ", notRemindAgain:" << notRemindAgain;
     if (!m_appDownloadDialog.exists()) {
         auto *dialog = new AppDownloadDialog(this);
-        connect(dialog, SIGNAL(s_success(bool)), this, SLOT(slot_appDownloadSuccess(bool)), Qt::QueuedConnection);
-        connect(dialog, SIGNAL(s_cancel(bool)), this, SLOT(slot_appDownloadCancel(bool)), Qt::QueuedConnection);
+        connect(dialog, &AppDownloadDialog::s_success, this, &MainWindow::slot_appDownloadSuccess, Qt::QueuedConnection);
+        connect(dialog, &AppDownloadDialog::s_cancel, this, &MainWindow::slot_appDownloadCancel, Qt::QueuedConnection);
         dialog->hide();
         m_appDownloadDialog = dialog;
     }

@@ -15,9 +15,8 @@ void MainWindow::on_pushButtonUserInfo_clicked()
     if (!dialog) {
         dialog = new UserInfoDialog(this);
         m_userInfoDialog = dialog;
-        connect(dialog, SIGNAL(s_showNewVersion()), this, SLOT(slot_showNewVersion()), Qt::QueuedConnection);
-        connect(dialog, SIGNAL(s_logout(int, int, int, int)), this, SLOT(slot_logout(int, int, int, int)),
-                Qt::QueuedConnection);
+        connect(dialog, &UserInfoDialog::s_showNewVersion, this, &MainWindow::slot_showNewVersion, Qt::QueuedConnection);
+        connect(dialog, &UserInfoDialog::s_logout, this, &MainWindow::slot_logout, Qt::QueuedConnection);
         // While a log-out is handled the leave-or-end chooser takes the focus: the card stays meanwhile.
         dialog->setLogoutPending([] { return LogoutFlag::isSet(); });
         dialog->hide();

@@ -61,7 +61,7 @@ void MainWindow::initWebPage()
     else
         m_bWebPreLoaded = true;
 
-    connect(page, SIGNAL(loadProgress(int)), this, SLOT(slot_web_class_waitLoad(int)));
+    connect(page, &QWebEnginePage::loadProgress, this, &MainWindow::slot_web_class_waitLoad);
     if (!url.isEmpty())
         m_webBrowser->load(QUrl(url));
     m_webBrowser->hide();
@@ -85,12 +85,12 @@ void MainWindow::slot_web_class_waitLoad(int pro)
         if (pro == 100) {
             m_bWebPreLoaded = true;
             qWarning() << "slot_web_class_waitLoad, preLoaded success";
-            QTimer::singleShot(100, this, SLOT(do_loadWeb()));
+            QTimer::singleShot(100, this, [this] { do_loadWeb(); });
         }
         return;
     }
     if (pro == 100 && ui->widgetT2Loadding->isRunning())
-        QTimer::singleShot(1000, this, SLOT(slot_webrun()));
+        QTimer::singleShot(1000, this, &MainWindow::slot_webrun);
 }
 
 void MainWindow::do_loadWeb(bool force, bool isReservation)
@@ -131,8 +131,8 @@ void MainWindow::do_loadWeb(bool force, bool isReservation)
     // One handler for the page's loads, whichever load started it. The view's own forwarding of the signal
     // (and with it the font rule after every load) stays connected.
     QWebEnginePage *page = m_webBrowser->page();
-    disconnect(page, SIGNAL(loadFinished(bool)), this, nullptr);
-    connect(page, SIGNAL(loadFinished(bool)), this, SLOT(slot_webPageLoadFinished(bool)));
+    disconnect(page, &QWebEnginePage::loadFinished, this, nullptr);
+    connect(page, &QWebEnginePage::loadFinished, this, &MainWindow::slot_webPageLoadFinished);
     page->load(QUrl(url, QUrl::TolerantMode));
     qInfo() << "login url, force:" << force << ", url:" << logged;
 }

@@ -1,5 +1,7 @@
 // The frameless window's own drawing and events.
 #include "mainwindow.h"
+#include "compositingmanager.h"
+#include "framecomposition.h"
 #include "ui_mainwindow.h"
 
 #include <QKeyEvent>
@@ -10,10 +12,14 @@ void MainWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     if (ui && ui->tabWidget->currentIndex() == 0) {
-        // The log-in page is a card with rounded corners, its picture at the top and a soft light rim.
-        painter.setRenderHint(QPainter::Antialiasing, true);
+        // The log-in page is a card with rounded corners, its picture at the top and a soft light rim. Without
+        // a compositing manager the transparent corners would show black: the card is square then, with a
+        // one-pixel edge, like the pop-ups.
+        const bool composed = platform::CompositingManager::instance().isRunning(windowHandle());
+        const int radius = composed ? 20 : 0;
+        painter.setRenderHint(QPainter::Antialiasing, composed);
         QPainterPath path;
-        path.addRoundedRect(rect(), 20, 20);
+        path.addRoundedRect(rect(), radius, radius);
         painter.fillPath(path, Qt::white);
         const QPixmap background(":/resources/images/app_bg.png");
         if (!background.isNull()) {
@@ -23,7 +29,12 @@ void MainWindow::paintEvent(QPaintEvent *event)
             painter.drawPixmap(QRect(0, 0, width(), background.height()), background);
             painter.restore();
         }
-        for (int i = 0; i < 3; ++i) {
+        if (!composed) {
+            painter.setPen(QPen(uikit::FrameComposition::kDefaultBorder, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+        for (int i = 0; composed && i < 3; ++i) {
             QColor rim(240, 240, 240);
             rim.setAlpha(100 - ((100 - 10) * i) / 2);
             painter.setPen(QPen(rim, 1));

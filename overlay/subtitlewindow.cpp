@@ -54,7 +54,7 @@ void SubtitleWindow::initWindow(const Form &form, const QSize &minimumSize)
 
     m_panes.build(this, m_isFull);
     m_settingDialog = new DeskShow2SettingDialog(this);
-    connect(m_settingDialog, SIGNAL(s_success(int)), this, SLOT(slot_deskshow2_setting_finish(int)),
+    connect(m_settingDialog, &DeskShow2SettingDialog::s_success, this, &SubtitleWindow::slot_deskshow2_setting_finish,
             Qt::QueuedConnection);
     m_settingDialog->hide();
     // Restore must never load a record of no kind: OK would then remove the other window's logo.

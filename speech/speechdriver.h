@@ -4,18 +4,18 @@
 #include <QString>
 #include <QVector>
 
-class QObject;
+class SpeechDriverObject;
 
 // What the main window's speech session needs of a speech driver: the configuration setters, and the
 // object that carries the driver's signals (s_cancel, s_recognizing, s_diarization, s_updatedFromLanguages)
-// and slots (slot_setRunCmd, slot_pushStream), which the window connects by signature. SpeechTrans is the
-// real one; the session's tests put a recording stand-in in its place.
+// and slots (slot_setRunCmd, slot_pushStream), which the session connects. SpeechTrans is the real one; the
+// session's tests put a recording stand-in in its place.
 class SpeechDriver
 {
 public:
     virtual ~SpeechDriver() = default;
 
-    virtual QObject *driverObject() = 0;
+    virtual SpeechDriverObject *driverObject() = 0;
 
     // Before the run starts.
     virtual void setGroupId(QString groupId) = 0;

@@ -35,7 +35,7 @@ qint64 elapsedMs(const QElapsedTimer &t)
 
 SpeechTrans::SpeechTrans(SpeechInputSType sType, QString speechRegion, QString speechToken, QObject *parent,
                          bool enableDiarization)
-    : QObject(parent)
+    : SpeechDriverObject(parent)
 {
     GroupSendGroupMessageRecognizing::registerMetaType();
     GroupSpeechDiarizationData::registerMetaType();

@@ -4,6 +4,7 @@
 #include "groupspeechdiarizationdata.h"
 #include "pcmcache.h"
 #include "speechdriver.h"
+#include "speechdriverobject.h"
 #include "pcmpushtarget.h"
 #include "speechinputstype.h"
 #include "speechresultdata.h"
@@ -54,7 +55,7 @@ class AudioConfig;
 // Voiceprint PCM: a transcriber counts offsets from its own stream's first byte; the diarisation handlers
 // cut at that stream's start position in the PCM cache, which differs from the driver's first byte after a
 // rebuild or when audio arrived before set-up.
-class SpeechTrans : public QObject, public QRunnable, public SpeechDriver
+class SpeechTrans : public SpeechDriverObject, public QRunnable, public SpeechDriver
 {
     Q_OBJECT
 public:
@@ -72,7 +73,7 @@ public:
                 bool enableDiarization = false);
     ~SpeechTrans() override;
 
-    QObject *driverObject() override { return this; }
+    SpeechDriverObject *driverObject() override { return this; }
 
     // Configuration, before start (no lock).
     void setGroupId(QString groupId) override;
@@ -190,15 +191,12 @@ public:
     void reportFailure(int errorCode, const QString &what);
 
 public slots:
-    void slot_setRunCmd(int cmd);
-    void slot_pushStream(QByteArray data);
+    void slot_setRunCmd(int cmd) override;
+    void slot_pushStream(QByteArray data) override;
 
 signals:
     void s_msg(QString msg);
-    void s_cancel(int reason, int errorCode);
-    void s_recognizing(QString groupId, QVariant payload);
-    void s_diarization(QString groupId, QVariant payload);
-    void s_updatedFromLanguages();
+    // s_cancel, s_recognizing, s_diarization and s_updatedFromLanguages are SpeechDriverObject's.
 
 private:
     void runSessionThread(bool diarization);

@@ -69,7 +69,7 @@ std::unique_ptr<TimedWindow> classPage()
         info.duration = 20000000;
         info.text1 = QString::fromUtf8("第%1句话，用来看一看整行的样子。").arg(i);
         info.text2 = QString("Sentence %1, to see how a whole row looks.").arg(i);
-        w->addNewItem(info);
+        w->findChild<TransSentenceList *>("listWidget")->addNewItem(info);
     }
     w->show();
     settle();

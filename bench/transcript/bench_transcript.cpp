@@ -28,34 +28,42 @@ class TrimmingRows : public TranscriptRowSink
 {
 public:
     SentenceStore *store = nullptr;
-    std::map<TransSentenceItem *, _TransSentenceItemInfo> rows;
-    quintptr next = 1;
+    QVector<UserSentenceKey> order; // oldest first
+    QHash<UserSentenceKey, _TransSentenceItemInfo> rows;
 
-    TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info) override
+    void addRow(const _TransSentenceItemInfo &info) override
     {
-        auto *row = reinterpret_cast<TransSentenceItem *>(next++ * 16);
-        rows[row] = info;
+        const UserSentenceKey key{info.offset, info.duration, info.key};
+        order.append(key);
+        rows.insert(key, info);
         if (rows.size() >= 140) {
-            QList<TransSentenceItem *> old;
-            for (auto it = rows.begin(); old.size() < 70; ++it)
-                old << it->first;
+            const QList<UserSentenceKey> old = order.mid(0, 70).toList();
             store->slot_sentenceItemsRemoved(old);
-            for (TransSentenceItem *r : old)
-                rows.erase(r);
+            for (const UserSentenceKey &k : old)
+                rows.remove(k);
+            order.remove(0, 70);
         }
-        return row;
     }
-    void updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info) override { rows[item] = info; }
-    void deleteItem(TransSentenceItem *item) override
+    void updateRow(const UserSentenceKey &key, const _TransSentenceItemInfo &info) override
     {
-        store->slot_sentenceItemsRemoved({item});
-        rows.erase(item);
+        if (rows.contains(key))
+            rows[key] = info;
     }
-    _TransSentenceItemInfo getItemInfo(TransSentenceItem *item) const override
+    void removeRow(const UserSentenceKey &key) override
     {
-        auto it = rows.find(item);
-        return it == rows.end() ? _TransSentenceItemInfo() : it->second;
+        store->slot_sentenceItemsRemoved({key});
+        rows.remove(key);
+        order.removeAll(key);
     }
+    bool rowInfo(const UserSentenceKey &key, _TransSentenceItemInfo &info) const override
+    {
+        const auto it = rows.constFind(key);
+        if (it == rows.constEnd())
+            return false;
+        info = it.value();
+        return true;
+    }
+    QVector<UserSentenceKey> rowKeys() const override { return order; }
 };
 
 class CountingLiveText : public LiveTextSink

@@ -20,12 +20,6 @@ public:
     virtual bool hasDeskShow(bool full) const = 0;
     virtual bool isDeskShowShown(bool full) const = 0;
 
-    // --- where every change of a sentence ends
-    virtual void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                            QVector<int> updateIds, bool bDelete) = 0;
-    virtual void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId,
-                                                     qulonglong offset, qulonglong duration) = 0;
-
     // --- what the report keys do
     // Speech should run (1) or not (0): starts, resumes or pauses the session as needed.
     virtual void applyMeetingSwitch(int value) = 0;

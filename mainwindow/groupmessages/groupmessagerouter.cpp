@@ -4,6 +4,7 @@
 #include "groupmessagecheck.h"
 #include "grouplog.h"
 #include "sentencestore.h"
+#include "transcriptmerger.h"
 #include "serviced.h"
 
 #include <QDateTime>
@@ -43,8 +44,9 @@ QVector<int> refinedLangIds(const MTTextCompletionData &data)
 
 } // namespace
 
-GroupMessageRouter::GroupMessageRouter(SentenceStore &store, GroupMessageActions &actions)
+GroupMessageRouter::GroupMessageRouter(SentenceStore &store, TranscriptMerger &merger, GroupMessageActions &actions)
     : m_store(store)
+    , m_merger(merger)
     , m_actions(actions)
     , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
@@ -128,7 +130,7 @@ void GroupMessageRouter::recvMessageFromOther(const GroupSendGroupMessageRequest
     const quint64 duration = msg.duration.toULongLong();
     // A partial after its sentence's final is dropped by the store: nothing to show.
     if (m_store.updateGroupSendGroupMessageFromOther(msg))
-        m_actions.updateTransSentenceRefViewFromOther(static_cast<SendGroupMessageType>(type), msg.userId, offset,
+        m_merger.updateTransSentenceRefViewFromOther(static_cast<SendGroupMessageType>(type), msg.userId, offset,
                                                       duration);
     info() << "slot_im_recvMessageFromOther size=" << m_store.fromOtherStore().size() << ", userId=" << msg.userId
            << ", groupId=" << msg.groupId << ", srcLang=" << msg.srcLang << ", srcContent=" << msg.srcContent
@@ -217,7 +219,7 @@ void GroupMessageRouter::slot_im_recvMyOwnMTTextReply(const GroupSendGroupMessag
     m_store.insertMTTextData(offset, duration, msg.srcContent, data);
     replyLog(slot, at - record.createTime, msg) << ", tarLangs:" << joinIds(data.langIds) << ", content:" << content;
 
-    m_actions.updateTransSentenceRefView(SendGroupMessageMTText, offset, duration, data.langIds, false);
+    m_merger.updateTransSentenceRefView(SendGroupMessageMTText, offset, duration, data.langIds, false);
 
     record.isMTTextFinished = true;
     record.mtTextFinishedTime = at;
@@ -258,7 +260,7 @@ void GroupMessageRouter::slot_im_recvMyOwnMTTextCompletionReply(const GroupSendG
         if (const MTTextCompletionData *merged = m_store.findMTTextCompletionDataByOffsetAndDuration(offset, duration))
             ids = refinedLangIds(*merged);
     }
-    m_actions.updateTransSentenceRefView(sourceComplete ? SendGroupMessageMTTextCompletion
+    m_merger.updateTransSentenceRefView(sourceComplete ? SendGroupMessageMTTextCompletion
                                                         : SendGroupMessageMTTextCompletionPart,
                                          offset, duration, ids, false);
 
@@ -386,7 +388,7 @@ void GroupMessageRouter::postEdited(const QString &userId, const QString &fromUs
     for (const auto &pair : data.contents)
         ids.append(pair.first.toInt());
     m_store.updateGroupPostEditedData(offset, duration, value, data);
-    m_actions.updateTransSentenceRefView(SendGroupMessagePostEdited, offset, duration, ids, false);
+    m_merger.updateTransSentenceRefView(SendGroupMessagePostEdited, offset, duration, ids, false);
 }
 
 void GroupMessageRouter::deleted(const QString &userId, const QString &value)
@@ -422,7 +424,7 @@ void GroupMessageRouter::deleted(const QString &userId, const QString &value)
         data.contents.append(qMakePair(QString::number(id), QStringLiteral(" ")));
     }
     m_store.updateGroupPostEditedData(offset, duration, value, data);
-    m_actions.updateTransSentenceRefView(SendGroupMessagePostEdited, offset, duration, updateIds, true);
+    m_merger.updateTransSentenceRefView(SendGroupMessagePostEdited, offset, duration, updateIds, true);
     info() << "slot_im_recvGroupReportMessage DELETE_SRT, offset:" << offset << ", duration:" << duration
            << ", langIds:" << joinIds(langs) << ", updateIds:" << joinIds(updateIds);
 }

@@ -9,6 +9,7 @@
 
 class GroupMessageActions;
 class SentenceStore;
+class TranscriptMerger;
 
 // The class's group messages as they reach the host. Text messages carry sentences: another member's
 // sentence goes into the members' store and its row; for the host's own sentences the service sends back
@@ -25,7 +26,7 @@ public:
     // A reply that took longer than this after its sentence is logged as a warning.
     static constexpr qint64 kSlowReplyMs = 4000;
 
-    GroupMessageRouter(SentenceStore &store, GroupMessageActions &actions);
+    GroupMessageRouter(SentenceStore &store, TranscriptMerger &merger, GroupMessageActions &actions);
 
     void setClock(Clock clock);
 
@@ -45,6 +46,7 @@ private:
     qint64 now() const;
 
     SentenceStore &m_store;
+    TranscriptMerger &m_merger;
     GroupMessageActions &m_actions;
     Clock m_clock;
 };

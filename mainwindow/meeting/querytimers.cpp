@@ -3,6 +3,7 @@
 #include "timesource.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QObject>
 
@@ -33,9 +34,12 @@ void QueryTimers::start(TimeSource *time)
         if (!e.timer)
             continue;
         if (!e.connected) {
-            const QByteArray slot = QByteArray::number(QSLOT_CODE) + e.slot + "()";
-            e.connected = QObject::connect(e.timer.data(), SIGNAL(timeout()), m_receiver.data(), slot.constData(),
-                                           Qt::QueuedConnection);
+            // The receiver's slots are named in the table; each is found once in its meta-object.
+            const QMetaObject *meta = m_receiver->metaObject();
+            const QMetaMethod slot = meta->method(meta->indexOfSlot(QByteArray(e.slot) + "()"));
+            e.connected = slot.isValid()
+                          && QObject::connect(e.timer.data(), QMetaMethod::fromSignal(&QTimer::timeout),
+                                              m_receiver.data(), slot, Qt::QueuedConnection);
             if (!e.connected)
                 qCritical().noquote() << "QueryTimers, connect failed, slot=" + QString::fromLatin1(e.slot);
         }

@@ -45,10 +45,16 @@ void ServiceRequestSink::send(const ServiceCall &call)
                                                &ServiceI::setArg7};
     for (int i = 0; i < call.args.size() && i < static_cast<int>(setters.size()); ++i)
         (request->*setters[static_cast<size_t>(i)])(call.args.at(i));
-    // Signature texts in the SIGNAL()/SLOT() form, so that the reply reaches the slot through the queue.
-    const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + call.finishSignal;
-    const QByteArray slot = QByteArray::number(QSLOT_CODE) + call.replySlot;
-    if (!QObject::connect(request, signal.constData(), call.receiver.data(), slot.constData(), Qt::QueuedConnection))
+    // The call names the request's signal and the receiver's slot; both are found in their meta-objects, and
+    // the reply reaches the slot through the queue.
+    const QMetaObject *requestMeta = request->metaObject();
+    const QMetaObject *receiverMeta = call.receiver->metaObject();
+    const QMetaMethod signal =
+        requestMeta->method(requestMeta->indexOfSignal(QMetaObject::normalizedSignature(call.finishSignal.constData())));
+    const QMetaMethod slot =
+        receiverMeta->method(receiverMeta->indexOfMethod(QMetaObject::normalizedSignature(call.replySlot.constData())));
+    if (!signal.isValid() || !slot.isValid()
+        || !QObject::connect(request, signal, call.receiver.data(), slot, Qt::QueuedConnection))
         qCritical().noquote() << "ServiceRequestSink::send, connect failed, signal=" + QString::fromLatin1(call.finishSignal)
                                      + ", slot=" + QString::fromLatin1(call.replySlot);
     m_pool->start(request, 0);

@@ -12,6 +12,7 @@
 #include "speechruncmd.h"
 #include "speechsessionhost.h"
 #include "speechsessionstate.h"
+#include "transcriptmerger.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -33,10 +34,11 @@ QString joined(const QVector<QString> &items)
 const char *const RecognitionRoad::kDefaultSpeakerId = "1";
 
 RecognitionRoad::RecognitionRoad(SpeechRunState &state, SpeechSessionHost &host, SentenceStore &store,
-                                 MeetingRequests &requests)
+                                 TranscriptMerger &merger, MeetingRequests &requests)
     : m_state(state)
     , m_host(host)
     , m_store(store)
+    , m_merger(merger)
     , m_requests(requests)
 {
 }
@@ -215,7 +217,7 @@ void RecognitionRoad::recognizing(const QString &groupId, const QVariant &payloa
         // partial, so it goes no further than the store's log line.
         return;
     }
-    m_host.updateTransSentenceRefView(static_cast<SendGroupMessageType>(type), o, t, tarLangIds, false);
+    m_merger.updateTransSentenceRefView(static_cast<SendGroupMessageType>(type), o, t, tarLangIds, false);
     // 13-15
     m_requests.findLangAndSend(m_host.requestContext(), postedRecord(record, type, o, t));
 }

@@ -10,6 +10,7 @@
 class MeetingRequests;
 class SentenceStore;
 class SpeechSessionHost;
+class TranscriptMerger;
 #include "speechsessionstate.h"
 
 // The road of every partial and final recognition of the host: checked (class, text, started), its offset
@@ -21,7 +22,7 @@ class SpeechSessionHost;
 class RecognitionRoad
 {
 public:
-    RecognitionRoad(SpeechRunState &state, SpeechSessionHost &host, SentenceStore &store,
+    RecognitionRoad(SpeechRunState &state, SpeechSessionHost &host, SentenceStore &store, TranscriptMerger &merger,
                     MeetingRequests &requests);
 
     // SpeechTrans::s_recognizing.
@@ -50,5 +51,6 @@ private:
     SpeechRunState &m_state;
     SpeechSessionHost &m_host;
     SentenceStore &m_store;
+    TranscriptMerger &m_merger;
     MeetingRequests &m_requests;
 };

@@ -5,7 +5,10 @@
 #include "languagelistrules.h"
 #include "mediabase.h"
 #include "mylangcode.h"
+#include "recognitionroad.h"
+#include "speakerattribution.h"
 #include "speechdriver.h"
+#include "speechdriverobject.h"
 #include "speechfactories.h"
 #include "speechruncmd.h"
 #include "speechsessionhost.h"
@@ -33,15 +36,6 @@ QString pointerText(const void *p)
     return p ? QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(p), 16) : QStringLiteral("0");
 }
 
-// Connects by signature texts, as SIGNAL() and SLOT() would write them; a failure is logged.
-void connectBySignature(QObject *sender, const char *signal, QObject *receiver, const char *slot)
-{
-    const QByteArray s = QByteArray::number(QSIGNAL_CODE) + QMetaObject::normalizedSignature(signal);
-    const QByteArray r = QByteArray::number(QSLOT_CODE) + QMetaObject::normalizedSignature(slot);
-    if (!QObject::connect(sender, s.constData(), receiver, r.constData(), Qt::QueuedConnection))
-        logCritical() << "SpeechSession, connect failed, signal:" << signal << ", slot:" << slot;
-}
-
 } // namespace
 
 SpeechSession::SpeechSession(SpeechSessionHost &host, SpeechDriverFactory &drivers, CaptureFactory &captures,
@@ -50,6 +44,7 @@ SpeechSession::SpeechSession(SpeechSessionHost &host, SpeechDriverFactory &drive
     , m_drivers(&drivers)
     , m_captures(&captures)
     , m_time(time)
+    , m_driverLinks(std::make_unique<QObject>())
 {
 }
 
@@ -57,6 +52,39 @@ void SpeechSession::setFactories(SpeechDriverFactory &drivers, CaptureFactory &c
 {
     m_drivers = &drivers;
     m_captures = &captures;
+}
+
+SpeechSession::~SpeechSession() = default;
+
+void SpeechSession::setRecognitionReceivers(RecognitionRoad *road, SpeakerAttribution *speakers)
+{
+    m_road = road;
+    m_speakers = speakers;
+}
+
+void SpeechSession::connectDriver(SpeechDriverObject *driver)
+{
+    // All queued: the driver emits from its own threads, and its results are handled from the event loop.
+    QObject *links = m_driverLinks.get();
+    QObject::connect(driver, &SpeechDriverObject::s_cancel, links,
+                     [this](int reason, int errorcode) { speechTsCancel(reason, errorcode); }, Qt::QueuedConnection);
+    m_host.connectSpeechRunCmd(driver);
+    RecognitionRoad *road = m_road;
+    QObject::connect(driver, &SpeechDriverObject::s_recognizing, links,
+                     [road](const QString &groupId, const QVariant &payload) {
+                         if (road)
+                             road->recognizing(groupId, payload);
+                     },
+                     Qt::QueuedConnection);
+    SpeakerAttribution *speakers = m_speakers;
+    QObject::connect(driver, &SpeechDriverObject::s_diarization, links,
+                     [speakers](const QString &groupId, const QVariant &payload) {
+                         if (speakers)
+                             speakers->slot_speechDiarization(groupId, payload);
+                     },
+                     Qt::QueuedConnection);
+    QObject::connect(driver, &SpeechDriverObject::s_updatedFromLanguages, links, [this] { updatedFromLanguages(); },
+                     Qt::QueuedConnection);
 }
 
 SpeechInputSType SpeechSession::sourceType(bool testWavChecked)
@@ -177,7 +205,7 @@ void SpeechSession::build()
     logInfo() << "slot_speechProcess create new SpeechTrans, obj=" << pointerText(driver);
 
     QObject *receiver = m_host.speechReceiver();
-    QObject *driverObject = driver->driverObject();
+    SpeechDriverObject *driverObject = driver->driverObject();
 
     // 10: the capture back end of stream mode.
     int captureResult = 0;
@@ -198,7 +226,8 @@ void SpeechSession::build()
                                  captureDeviceLost(lost, source, deviceId, code);
                              });
             reapplyMute(kMuteAfterBuildMs, "slot_speechProcess, m_speechRunStat == 0, m_bMuted:");
-            connectBySignature(media, "media_data(QByteArray)", driverObject, "slot_pushStream(QByteArray)");
+            QObject::connect(media, &MediaBase::media_data, driverObject, &SpeechDriverObject::slot_pushStream,
+                             Qt::QueuedConnection);
         } else {
             logCritical() << "slot_speechProcess, no capture back end could be made";
             captureResult = -1;
@@ -209,12 +238,7 @@ void SpeechSession::build()
     m_host.setTestRadioButtonsEnabled(false);
 
     // 12
-    connectBySignature(driverObject, "s_cancel(int,int)", receiver, "slot_speechTsCancel(int,int)");
-    connectBySignature(receiver, "s_speechRunCmd(int)", driverObject, "slot_setRunCmd(int)");
-    connectBySignature(driverObject, "s_recognizing(QString,QVariant)", receiver, "slot_recognizing(QString,QVariant)");
-    connectBySignature(driverObject, "s_diarization(QString,QVariant)", receiver,
-                       "slot_speechDiarization(QString,QVariant)");
-    connectBySignature(driverObject, "s_updatedFromLanguages()", receiver, "slot_updatedFromLanguages()");
+    connectDriver(driverObject);
 
     // 13-14
     m_drivers->start(driver);

@@ -7,10 +7,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CaptureFactory;
 class MediaBase;
+class QObject;
+class RecognitionRoad;
+class SpeakerAttribution;
 class SpeechDriverFactory;
+class SpeechDriverObject;
 class SpeechSessionHost;
 class TimeSource;
 #include "speechsessionstate.h"
@@ -42,12 +47,16 @@ public:
     // time: the single-shot clock, TimeSource::instance() when null.
     SpeechSession(SpeechSessionHost &host, SpeechDriverFactory &drivers, CaptureFactory &captures,
                   TimeSource *time = nullptr);
+    ~SpeechSession();
 
     // The run state: the session's own; the recognition road and the window read and write it here.
     SpeechRunState &state() { return m_state; }
     const SpeechRunState &state() const { return m_state; }
     // Where the next sessions' drivers and back ends come from; the run state stays.
     void setFactories(SpeechDriverFactory &drivers, CaptureFactory &captures);
+    // Where a driver's recognitions and speaker-attributed results go; every driver built afterwards is
+    // connected to them (queued). Either may be null: that kind of result is then dropped.
+    void setRecognitionReceivers(RecognitionRoad *road, SpeakerAttribution *speakers);
 
     // The toggle, by run state: 0 builds a session, 1 pauses it, 2 resumes it.
     void speechProcess();
@@ -79,6 +88,8 @@ public:
 
 private:
     void build();
+    // The driver's signals to the session, the road and the speaker attribution; the commands to the driver.
+    void connectDriver(SpeechDriverObject *driver);
     void pause();
     void resume();
     // Starts the back end with the current choice; the result code (0 success).
@@ -100,6 +111,10 @@ private:
     SpeechDriverFactory *m_drivers = nullptr;
     CaptureFactory *m_captures = nullptr;
     TimeSource *m_time = nullptr;
+    RecognitionRoad *m_road = nullptr;
+    SpeakerAttribution *m_speakers = nullptr;
+    // The context of the driver connections: they end with the session.
+    std::unique_ptr<QObject> m_driverLinks;
     // Counts class ends, so that a restart or prompt armed in one class never acts in the next.
     quint64 m_classEpoch = 0;
 };

@@ -13,6 +13,7 @@
 #include <list>
 
 class MyLangCode;
+class SpeechDriverObject;
 class QObject;
 
 // What the speech session and the recognition road need of the window they serve: the class they read,
@@ -24,12 +25,12 @@ public:
     virtual ~SpeechSessionHost() = default;
 
     // --- wiring
-    // The object whose slots the driver's signals reach by signature (slot_speechTsCancel(int,int),
-    // slot_recognizing(QString,QVariant), slot_speechDiarization(QString,QVariant),
-    // slot_updatedFromLanguages()) and whose signal s_speechRunCmd(int) reaches the driver. The session's
-    // single-shots run in its context, so none fires after it is gone.
+    // The object in whose context the session's single-shots run, so that none fires after it is gone.
     virtual QObject *speechReceiver() = 0;
+    // Sends a SpeechRunCmd to every driver connected with connectSpeechRunCmd.
     virtual void emitSpeechRunCmd(int cmd) = 0;
+    // From now on the commands reach this driver too (queued), until it is gone.
+    virtual void connectSpeechRunCmd(SpeechDriverObject *driver) = 0;
 
     // --- the class, read at the moment of use
     // The class as the window holds it: its detect languages and its capture choice, which a change of
@@ -67,9 +68,6 @@ public:
     virtual void showSpeechReconnectPrompt() = 0;
     // Closes that prompt when it is open.
     virtual void closeSpeechReconnectPrompt() = 0;
-    // Where every change of a host's sentence ends (live text, row, subtitle feed).
-    virtual void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                            QVector<int> updateIds, bool bDelete) = 0;
 
     // --- reports to the service
     virtual void updateMeetingSwitchRuntimeStatus(int meetingSwitch) = 0;

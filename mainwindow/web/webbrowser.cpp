@@ -20,13 +20,13 @@ WebBrowser::WebBrowser(QWidget *parent, int type)
         setAttribute(Qt::WA_DeleteOnClose);
         auto *page = new WebPage(this);
         setPage(page);
-        connect(page, SIGNAL(loadFinished(bool)), this, SLOT(shot_page_load_finished(bool)));
+        connect(page, &QWebEnginePage::loadFinished, this, &WebBrowser::shot_page_load_finished);
     } else if (type == MainView) {
         setPage(new MyWebPage(this));
     }
     page()->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, true);
     page()->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    connect(page(), SIGNAL(urlChanged(QUrl)), this, SLOT(shot_urlchange(QUrl)));
+    connect(page(), &QWebEnginePage::urlChanged, this, &WebBrowser::shot_urlchange);
     setStyleSheet("QScrollBar:vertical {width: 10px;background-color: rgba(250, 250, 0, 200);}");
     setContextMenuPolicy(Qt::NoContextMenu);
     qInfo() << "WebBrowser::WebBrowser, finished, elapsedTime=" << elapsed.elapsed() << " ms";

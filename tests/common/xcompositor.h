@@ -62,7 +62,8 @@ private:
 inline QImage screenCapture(const QWidget *window, int timeoutMs = 3000)
 {
     QScreen *screen = window->screen();
-    const QRect r = window->frameGeometry();
+    // A panel inside a window (the account card) is placed in its parent's coordinates.
+    const QRect r = window->isWindow() ? window->frameGeometry() : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
     QImage last = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
     QElapsedTimer clock;
     clock.start();

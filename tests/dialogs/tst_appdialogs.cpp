@@ -157,6 +157,10 @@ private slots:
         QVERIFY(headers.contains("Keep-Alive=timeout=30"));
         QCOMPARE(m_log->matching("download progress, version=2.0.0").size() > 0, true);
         QCOMPARE(m_log->matching("download finished, version=2.0.0").size(), 1);
+        // Fetched and checked, nothing installed: only the button hands the package over.
+        QVERIFY(m_handedOver.isEmpty());
+        QCOMPARE(success.size(), 0);
+        QVERIFY(d.isVisible());
 
         QTest::mouseClick(button(d, "pushButton1"), Qt::LeftButton);
         QCOMPARE(m_handedOver, QStringList{downloadDir() + "/2.0.0.deb"});

@@ -264,6 +264,7 @@ private slots:
         auto *file = child<QLineEdit>(d, "lineEditFile");
         QCOMPARE(file->text(), wavPath());
         QCOMPARE(file->cursorPosition(), 0);
+        QCOMPARE(file->toolTip(), wavPath());
         QVERIFY(file->isReadOnly());
         QCOMPARE(file->actions().size(), 1);
         // Every row stays inside the card: the button bar's bottom is the card's bottom.

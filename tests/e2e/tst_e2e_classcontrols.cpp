@@ -10,6 +10,7 @@
 #include "initresources.h"
 #include "langbutton.h"
 #include "toastinfodialog.h"
+#include "transsentenceitem.h"
 #include "transsentencelist.h"
 
 #include <httplib.h>
@@ -69,7 +70,18 @@ class TstE2eClassControls : public QObject, public ClassWindowFixture
         return nullptr;
     }
 
-    DynamicTextEdit2 *liveBox(const char *name) { return child<DynamicTextEdit2>(name); }
+    // The class page's live box of that name; the transcript's rows have boxes of the same names.
+    DynamicTextEdit2 *liveBox(const char *name)
+    {
+        for (DynamicTextEdit2 *box : m_w->findChildren<DynamicTextEdit2 *>(QString::fromLatin1(name))) {
+            QObject *up = box->parent();
+            while (up && !qobject_cast<TransSentenceItem *>(up))
+                up = up->parent();
+            if (!up)
+                return box;
+        }
+        return nullptr;
+    }
 
     // Something in the transcript and the first live box for the clear button to clear.
     void fillTranscript()
@@ -80,10 +92,10 @@ class TstE2eClassControls : public QObject, public ClassWindowFixture
         info.duration = 20000000;
         info.text1 = "hello class";
         info.sentenceStat = TransSentenceItemStatusNew;
-        m_w->addNewItem(info);
+        child<TransSentenceList>("listWidget")->addNewItem(info);
         info.offset = 40000000;
-        m_w->addNewItem(info);
-        m_w->addTextSeg(1, 10000000, 20000000, "hello class", true);
+        child<TransSentenceList>("listWidget")->addNewItem(info);
+        liveBox("textEdit_1")->addTextSeg(10000000, 20000000, "hello class", true);
         QVERIFY(!liveBox("textEdit_1")->toPlainText().trimmed().isEmpty());
         QCOMPARE(child<TransSentenceList>("listWidget")->count(), 2);
     }
@@ -225,7 +237,7 @@ private slots:
                 QVERIFY(QMetaObject::invokeMethod(m_w.get(), "slot_langch2result", Q_ARG(int, 3), Q_ARG(QString, "lang 3")));
                 QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2", "3"}), 10000);
             }
-            m_w->addTextSeg(3, 10000000, 20000000, "third", true);
+            liveBox("textEdit_3")->addTextSeg(10000000, 20000000, "third", true);
             const int sent = m_sink.ops().count(API_Group_SetStudentTranLang);
             click("pushButtonT3Y3Close");
             QVERIFY(!A::showLangCh2(*m_w));

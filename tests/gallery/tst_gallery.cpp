@@ -8,6 +8,7 @@
 #include "../common/audiodevice.h"
 #include "../common/environmentskip.h"
 #include "../common/xcompositor.h"
+#include "../mainwindow/mainwindowtestaccess.h"
 #include "accuratetransinfodialog.h"
 #include "appdownloaddialog.h"
 #include "appupgradedialog.h"
@@ -16,10 +17,12 @@
 #include "clouddouble.h"
 #include "classfinishsavedialog.h"
 #include "common.h"
+#include "config.h"
 #include "confirmdialog.h"
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "deskshow2bgsetting.h"
+#include "deskshow2langsetting.h"
 #include "deskshow2logosetting.h"
 #include "deskshow2settingdialog.h"
 #include "desksettingdialog.h"
@@ -55,6 +58,12 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -72,6 +81,8 @@ namespace {
 struct Entry
 {
     const char *name;
+    // The class of the window the picture is about; it is on screen once `open` returns.
+    const char *windowClass;
     // Builds and shows the window over the stand-in main window; returns it.
     std::function<QWidget *(QWidget *main, bool english)> open;
 };
@@ -515,10 +526,70 @@ QWidget *libraryPickerWithToast(QWidget *main, bool english)
     return view;
 }
 
+enum class MainTab { Login, Page, ClassIdle, ClassRunning };
+
+// The main window on one of its tabs in the picture's interface language (read from config.ini as at start):
+// the log-in card, the meeting page's tab while the page loads, the class view before speech and while it
+// runs with three languages and speakers.
+QWidget *mainWindow(bool english, MainTab tab)
+{
+    Config::SetDefaultLanguage(english ? "2" : "1");
+    auto *w = new MainWindow;
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        qWarning() << "mainWindow, the window was not exposed";
+    switch (tab) {
+    case MainTab::Login:
+        w->addLoginLineEditIcons();
+        break;
+    case MainTab::Page:
+        w->tabChange(control<QWidget>(*w, "tab2"), true);
+        break;
+    case MainTab::ClassIdle:
+    case MainTab::ClassRunning:
+        // From the page, where a class starts, at the page's size.
+        w->tabChange(control<QWidget>(*w, "tab2"), true);
+        w->tabChange(control<QWidget>(*w, "tab3"), false);
+        // The class's two languages head the columns, as its start sets them.
+        control<QLabel>(*w, "labelT3Y1Top2")->setText(pick(english, "中文", "Chinese"));
+        control<QLabel>(*w, "labelT3Y2Top2")->setText(pick(english, "英语", "English"));
+        if (tab == MainTab::ClassIdle)
+            break;
+        w->classState().bClassStarted = true;
+        w->speechSession().state().m_speechRunStat = 1;
+        MainWindowTestAccess::showLangCh2(*w) = true;
+        control<TransSentenceList>(*w, "listWidget")->showLangCh2(true);
+        control<QWidget>(*w, "widget_13")->show();
+        control<QWidget>(*w, "widget_22")->show();
+        w->showSpeaker(true);
+        w->adjustLayoutBySpeechRunStat();
+        w->setToolButtonsStyle(1, true);
+        break;
+    }
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(); // layouts settle on posted events
+    return w;
+}
+
+// The language page's picker of the settings dialog, opened by its add button.
+QWidget *settingLanguagePicker(QWidget *main, bool english)
+{
+    auto *dialog = static_cast<DeskShow2SettingDialog *>(settingDialog(main, english, Compact, false));
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning() << "settingLanguagePicker, the dialog was not exposed";
+    pickerLanguages(); // the service's list, which the picker loads when it is first opened
+    QTest::mouseClick(dialog->langPage()->findChild<QPushButton *>("pushButtonAddLang"), Qt::LeftButton);
+    return dialog->langPage()->langChoise();
+}
+
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> list = {
-        {"quitgroupchoise", [](QWidget *main, bool) {
+        {"mainwindow_login", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::Login); }},
+        {"mainwindow_page", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::Page); }},
+        {"mainwindow_class", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::ClassIdle); }},
+        {"mainwindow_class_running", "MainWindow", [](QWidget *, bool en) { return mainWindow(en, MainTab::ClassRunning); }},
+        {"quitgroupchoise", "QuitGroupChoise", [](QWidget *main, bool) {
              auto *chooser = new QuitGroupChoise(main);
              // Over the leave button at the main window's bottom right, as the main window anchors it.
              const QPoint button = main->mapToGlobal(QPoint(main->width() - 110, main->height() - 56));
@@ -526,90 +597,90 @@ const std::vector<Entry> &entries()
              chooser->showRun();
              return static_cast<QWidget *>(chooser);
          }},
-        {"confirmdialog", [](QWidget *main, bool) {
+        {"confirmdialog", "ConfirmDialog", [](QWidget *main, bool) {
              auto *dialog = new ConfirmDialog(main); // the form's own texts
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
-        {"confirmdialog_nobuttons", [](QWidget *main, bool en) {
+        {"confirmdialog_nobuttons", "ConfirmDialog", [](QWidget *main, bool en) {
              return confirm(main, pick(en, "登录超时，请重新登录", "Login timeout, Please log in again."), QString(), QString());
          }},
-        {"confirmdialog_clear", [](QWidget *main, bool en) {
+        {"confirmdialog_clear", "ConfirmDialog", [](QWidget *main, bool en) {
              return confirm(main,
                             pick(en, "当前所有字幕中的历史记录将全部清空。\n确认清屏吗?",
                                  "The history of the meeting in all subtitles will be cleared.\nAre you sure you want to clear it now?"),
                             pick(en, " 清屏 ", "Clear Now"), pick(en, "取消", "Cancel"));
          }},
-        {"confirmdialog_restart", [](QWidget *main, bool en) {
+        {"confirmdialog_restart", "ConfirmDialog", [](QWidget *main, bool en) {
              return confirm(main, pick(en, "语音采集已中断，请重新开始", "Speech acquisition has been paused. Please restart."),
                             pick(en, "重新开始", "Restart"), QString());
          }},
-        {"confirmdialog_forcedquit", [](QWidget *main, bool en) {
+        {"confirmdialog_forcedquit", "ConfirmDialog", [](QWidget *main, bool en) {
              return confirm(main, pick(en, "网络异常，请稍后再试", "Network error. Please try later"),
                             pick(en, "我知道了", "OK"), pick(en, "强制退出", "Forced Quit"));
          }},
-        {"classfinishdialog", [](QWidget *main, bool) {
+        {"classfinishdialog", "ClassFinishDialog", [](QWidget *main, bool) {
              auto *dialog = new ClassFinishDialog(main, false);
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
-        {"classfinishsavedialog", [](QWidget *main, bool) { return saveDialog(main, true, nullptr); }},
-        {"classfinishsavedialog_nospeaker", [](QWidget *main, bool) { return saveDialog(main, false, nullptr); }},
-        {"classfinishsavedialog_error", [](QWidget *main, bool) { return saveDialog(main, true, "host@school"); }},
-        {"toastinfodialog", [](QWidget *main, bool en) {
+        {"classfinishsavedialog", "ClassFinishSaveDialog", [](QWidget *main, bool) { return saveDialog(main, true, nullptr); }},
+        {"classfinishsavedialog_nospeaker", "ClassFinishSaveDialog", [](QWidget *main, bool) { return saveDialog(main, false, nullptr); }},
+        {"classfinishsavedialog_error", "ClassFinishSaveDialog", [](QWidget *main, bool) { return saveDialog(main, true, "host@school"); }},
+        {"toastinfodialog", "ToastInfoDialog", [](QWidget *main, bool en) {
              auto *toast = new ToastInfoDialog(main);
              toast->setText(pick(en, "麦克风已关闭", "The microphone is turned off"));
              toast->show();
              return static_cast<QWidget *>(toast);
          }},
-        {"toastinfodialog3", [](QWidget *main, bool en) {
+        {"toastinfodialog3", "ToastInfoDialog3", [](QWidget *main, bool en) {
              auto *toast = new ToastInfoDialog3(main, 205, 255);
              toast->setText(pick(en, "最多可选择6个语种", "Select up to 6 languages"));
              toast->show();
              return static_cast<QWidget *>(toast);
          }},
-        {"toastinfodialog3_wide", [](QWidget *main, bool en) {
+        {"toastinfodialog3_wide", "ToastInfoDialog3", [](QWidget *main, bool en) {
              auto *toast = new ToastInfoDialog3(main, 205, 255);
              toast->resizeByLang(260, 380, 40);
              toast->setText(pick(en, "至少保留一个声音来源", "Keep at least one sound source selected"));
              toast->show();
              return static_cast<QWidget *>(toast);
          }},
-        {"transsentencelist", [](QWidget *main, bool) { return transcript(main); }},
-        {"quotapromptdialog", [](QWidget *main, bool) {
+        {"transsentencelist", "TransSentenceList", [](QWidget *main, bool) { return transcript(main); }},
+        {"quotapromptdialog", "QuotaPromptDialog", [](QWidget *main, bool) {
              auto *prompt = new QuotaPromptDialog(main);
              prompt->show();
              return static_cast<QWidget *>(prompt);
          }},
-        {"appupgradedialog", [](QWidget *main, bool) { return upgradeDialog(main, true, false); }},
-        {"appupgradedialog_forced", [](QWidget *main, bool) { return upgradeDialog(main, true, true); }},
-        {"appupgradedialog_notice", [](QWidget *main, bool) { return upgradeDialog(main, false, false); }},
-        {"appdownloaddialog_progress", [](QWidget *main, bool) { return downloadDialog(main, "progress"); }},
-        {"appdownloaddialog_done", [](QWidget *main, bool) { return downloadDialog(main, "done"); }},
-        {"appdownloaddialog_error", [](QWidget *main, bool) { return downloadDialog(main, "error"); }},
-        {"audioinputchoise", [](QWidget *main, bool en) {
+        {"appupgradedialog", "AppUpgradeDialog", [](QWidget *main, bool) { return upgradeDialog(main, true, false); }},
+        {"appupgradedialog_forced", "AppUpgradeDialog", [](QWidget *main, bool) { return upgradeDialog(main, true, true); }},
+        {"appupgradedialog_notice", "AppUpgradeDialog", [](QWidget *main, bool) { return upgradeDialog(main, false, false); }},
+        {"appdownloaddialog_progress", "AppDownloadDialog", [](QWidget *main, bool) { return downloadDialog(main, "progress"); }},
+        {"appdownloaddialog_done", "AppDownloadDialog", [](QWidget *main, bool) { return downloadDialog(main, "done"); }},
+        {"appdownloaddialog_error", "AppDownloadDialog", [](QWidget *main, bool) { return downloadDialog(main, "error"); }},
+        {"audioinputchoise", "AudioInputChoise", [](QWidget *main, bool en) {
              return audioInputChoise(main, en, true, "", 0.4f, 0.0f, false);
          }},
-        {"audioinputchoise_both", [](QWidget *main, bool en) {
+        {"audioinputchoise_both", "AudioInputChoise", [](QWidget *main, bool en) {
              return audioInputChoise(main, en, true, "speakers", 0.0f, 0.6f, true);
          }},
-        {"audioinputchoise_nospeaker", [](QWidget *main, bool en) {
+        {"audioinputchoise_nospeaker", "AudioInputChoise", [](QWidget *main, bool en) {
              return audioInputChoise(main, en, false, "speakers", 0.5f, 0.0f, false);
          }},
-        {"audioinputchoise_toast", [](QWidget *main, bool en) {
+        {"audioinputchoise_toast", "ToastInfoDialog3", [](QWidget *main, bool en) {
              // Unticking the microphone while computer sound is off: refused with the warning.
              auto *picker = static_cast<AudioInputChoise *>(audioInputChoise(main, en, true, "", 0.0f, 0.0f, false));
              QTest::mouseClick(picker->findChild<QCheckBox *>("checkBoxMic"), Qt::LeftButton);
              return static_cast<QWidget *>(picker->findChild<ToastInfoDialog3 *>());
          }},
-        {"deskshow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
-        {"deskshow2full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
-        {"desksettingdialog", [](QWidget *main, bool) {
+        {"deskshow2", "DeskShow2", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2>(main, en); }},
+        {"deskshow2full", "DeskShow2Full", [](QWidget *main, bool en) { return subtitleWindow<DeskShow2Full>(main, en); }},
+        {"desksettingdialog", "DeskSettingDialog", [](QWidget *main, bool) {
              auto *dialog = new DeskSettingDialog(main);
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
-        {"languagechoise", [](QWidget *main, bool) {
+        {"languagechoise", "LanguageChoise", [](QWidget *main, bool) {
              auto *picker = new LanguageChoise(main);
              picker->loadLang(pickerLanguages());
              picker->maxLangCount = 6;
@@ -617,21 +688,21 @@ const std::vector<Entry> &entries()
              picker->items().value(4).button->click();
              return slideIn(main, picker);
          }},
-        {"languagechoise2", [](QWidget *main, bool) {
+        {"languagechoise2", "LanguageChoise2", [](QWidget *main, bool) {
              auto *picker = new LanguageChoise2(main);
              picker->loadLang(pickerLanguages());
              picker->setRecentlyUsedLangs({3, 1, 4});
              return slideIn(main, picker);
          }},
-        {"languagechoise2_builtin", [](QWidget *main, bool) {
+        {"languagechoise2_builtin", "LanguageChoise2", [](QWidget *main, bool) {
              auto *picker = new LanguageChoise2(main);
              picker->loadDefaultLangs();
              return slideIn(main, picker);
          }},
-        {"languagechoise2_recent1", [](QWidget *main, bool en) { return recentRows(main, en, 1); }},
-        {"languagechoise2_recent2", [](QWidget *main, bool en) { return recentRows(main, en, 2); }},
-        {"languagechoise2_recent3", [](QWidget *main, bool en) { return recentRows(main, en, 3); }},
-        {"languagechoise3", [](QWidget *main, bool) {
+        {"languagechoise2_recent1", "LanguageChoise2", [](QWidget *main, bool en) { return recentRows(main, en, 1); }},
+        {"languagechoise2_recent2", "LanguageChoise2", [](QWidget *main, bool en) { return recentRows(main, en, 2); }},
+        {"languagechoise2_recent3", "LanguageChoise2", [](QWidget *main, bool en) { return recentRows(main, en, 3); }},
+        {"languagechoise3", "LanguageChoise3", [](QWidget *main, bool) {
              auto *picker = new LanguageChoise3(main);
              picker->maxLangCount = 10;
              picker->loadLang(pickerLanguages());
@@ -640,10 +711,10 @@ const std::vector<Entry> &entries()
              picker->setRecentlyUsedLangs({1, 13, 5});
              return slideIn(main, picker);
          }},
-        {"detectlangsdialog", [](QWidget *main, bool) {
+        {"detectlangsdialog", "DetectLangsDialog", [](QWidget *main, bool) {
              return detectDialog(main, pickerLanguages(), {1, 2}, {3, 13, 14});
          }},
-        {"detectlangsdialog_longnames", [](QWidget *main, bool) {
+        {"detectlangsdialog_longnames", "DetectLangsDialog", [](QWidget *main, bool) {
              // Ten long names: do the chips stay inside the frame?
              QVector<LanguageItemData> list = pickerLanguages();
              QVector<int> ids;
@@ -654,20 +725,22 @@ const std::vector<Entry> &entries()
              }
              return detectDialog(main, list, ids.mid(0, 2), ids.mid(2));
          }},
-        {"fontsizedialog", [](QWidget *main, bool) {
+        {"deskshow2settingdialog_langpicker", "LanguageChoise",
+         [](QWidget *main, bool en) { return settingLanguagePicker(main, en); }},
+        {"fontsizedialog", "FontSizeDialog", [](QWidget *main, bool) {
              auto *dialog = new FontSizeDialog(main);
              dialog->setFontSize(20);
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
-        {"deskshow2settingdialog_full", [](QWidget *main, bool en) { return settingDialog(main, en, Full, false); }},
-        {"deskshow2settingdialog_full_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Full, true); }},
-        {"deskshow2settingdialog_compact", [](QWidget *main, bool en) { return settingDialog(main, en, Compact, false); }},
-        {"deskshow2settingdialog_compact_refined",
+        {"deskshow2settingdialog_full", "DeskShow2SettingDialog", [](QWidget *main, bool en) { return settingDialog(main, en, Full, false); }},
+        {"deskshow2settingdialog_full_refined", "DeskShow2SettingDialog", [](QWidget *main, bool en) { return settingDialog(main, en, Full, true); }},
+        {"deskshow2settingdialog_compact", "DeskShow2SettingDialog", [](QWidget *main, bool en) { return settingDialog(main, en, Compact, false); }},
+        {"deskshow2settingdialog_compact_refined", "DeskShow2SettingDialog",
          [](QWidget *main, bool en) { return settingDialog(main, en, Compact, true); }},
-        {"deskshow2settingdialog_folded", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, false); }},
-        {"deskshow2settingdialog_folded_refined", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, true); }},
-        {"colordialog", [](QWidget *main, bool) {
+        {"deskshow2settingdialog_folded", "DeskShow2SettingDialog", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, false); }},
+        {"deskshow2settingdialog_folded_refined", "DeskShow2SettingDialog", [](QWidget *main, bool en) { return settingDialog(main, en, Folded, true); }},
+        {"colordialog", "QColorDialog", [](QWidget *main, bool) {
              // The background page's swatch, as the user presses it.
              QWidget *parent = plainParent(main);
              auto *page = new DeskShow2BgSetting(parent);
@@ -677,7 +750,7 @@ const std::vector<Entry> &entries()
              QObject::connect(chooser, &QObject::destroyed, parent, &QObject::deleteLater);
              return static_cast<QWidget *>(chooser);
          }},
-        {"logofiledialog", [](QWidget *main, bool) {
+        {"logofiledialog", "QFileDialog", [](QWidget *main, bool) {
              QWidget *parent = plainParent(main);
              auto *page = new DeskShow2LogoSetting(parent);
              QTest::mouseClick(page->findChild<QPushButton *>("pushButtonUploadLogo"), Qt::LeftButton);
@@ -687,37 +760,127 @@ const std::vector<Entry> &entries()
              page->fileDialog()->resize(720, 460);
              return static_cast<QWidget *>(page->fileDialog());
          }},
-        {"meetingcodedialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, false)); }},
-        {"meetingcodedialog_expanded", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, true)); }},
-        {"meetingcodeqrcodedialog", [](QWidget *main, bool) {
+        {"meetingcodedialog", "MeetingCodeDialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, false)); }},
+        {"meetingcodedialog_expanded", "MeetingCodeDialog", [](QWidget *main, bool) { return static_cast<QWidget *>(shareDialog(main, true)); }},
+        {"meetingcodeqrcodedialog", "MeetingCodeQRCodeDialog", [](QWidget *main, bool) {
              MeetingCodeDialog *share = shareDialog(main, false);
              QTest::mousePress(share->findChild<QLabel *>("label_QRCode"), Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
              return static_cast<QWidget *>(share->qrCodeDialog());
          }},
-        {"meetingcodedialog_copied", [](QWidget *main, bool) {
+        {"meetingcodedialog_copied", "MeetingCodeDialog", [](QWidget *main, bool) {
              MeetingCodeDialog *share = shareDialog(main, true);
              share->copyInviteAction()->trigger();
              return static_cast<QWidget *>(share->findChild<QLabel *>("copySuccessLabel"));
          }},
-        {"userinfodialog", [](QWidget *main, bool) { return accountCard(main, 3725 + 86400 * 3, "2.0.0", QString()); }},
-        {"userinfodialog_overdrawn", [](QWidget *main, bool) { return accountCard(main, -120, QString(), QString()); }},
-        {"userinfodialog_inclass", [](QWidget *main, bool) { return accountCard(main, 3725, "2.0.0", "g1001"); }},
-        {"meetingsettingdialog", [](QWidget *main, bool en) { return static_cast<QWidget *>(librarySettings(main, en)); }},
-        {"meetingsettingitemchoise_terms", [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Term); }},
-        {"meetingsettingitemchoise_hotwords",
+        {"userinfodialog", "UserInfoDialog", [](QWidget *main, bool) { return accountCard(main, 3725 + 86400 * 3, "2.0.0", QString()); }},
+        {"userinfodialog_overdrawn", "UserInfoDialog", [](QWidget *main, bool) { return accountCard(main, -120, QString(), QString()); }},
+        {"userinfodialog_inclass", "UserInfoDialog", [](QWidget *main, bool) { return accountCard(main, 3725, "2.0.0", "g1001"); }},
+        {"meetingsettingdialog", "MeetingSettingDialog", [](QWidget *main, bool en) { return static_cast<QWidget *>(librarySettings(main, en)); }},
+        {"meetingsettingitemchoise_terms", "MeetingSettingItemChoise", [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Term); }},
+        {"meetingsettingitemchoise_hotwords", "MeetingSettingItemChoise",
          [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::HotWords); }},
-        {"meetingsettingitemchoise_optimize",
+        {"meetingsettingitemchoise_optimize", "MeetingSettingItemChoise",
          [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Optimize); }},
-        {"meetingsettingitemchoise_sensitive",
+        {"meetingsettingitemchoise_sensitive", "MeetingSettingItemChoise",
          [](QWidget *main, bool en) { return libraryPicker(main, en, MeetingSettingDialog::Sensitive); }},
-        {"meetingsettingitemchoise_toast", [](QWidget *main, bool en) { return libraryPickerWithToast(main, en); }},
-        {"accuratetransinfodialog", [](QWidget *main, bool) {
+        {"meetingsettingitemchoise_toast", "MeetingSettingItemChoise", [](QWidget *main, bool en) { return libraryPickerWithToast(main, en); }},
+        {"accuratetransinfodialog", "AccurateTransInfoDialog", [](QWidget *main, bool) {
              auto *dialog = new AccurateTransInfoDialog(main);
              dialog->show();
              return static_cast<QWidget *>(dialog);
          }},
     };
     return list;
+}
+
+// Widget classes of the window folders that only live inside a window, never shown on their own, so the
+// gallery has no entry for them. A new class here needs a reason.
+const char *const kInsideWindows[] = {
+    // Main window: its page view and busy indicator, a button of its form, its mouse-tracking areas.
+    "WebBrowser", "Loading", "LangButton", "MouseWidget",
+    // Pickers and dialogs: rows, chips, chip areas and buttons.
+    "AudioInputItem", "DetectLangItem", "DetectLangListWidget", "GradientBorderButton", "GradientLabel",
+    "MeetingSettingBtnItem", "MeetingSettingBtnListWidget", "MeetingSettingItem", "MultiTextCheckBox",
+    // The example panel laid over the refined-translation explanation's card (in its picture).
+    "AccurateTransExampleDialog",
+    // Subtitle windows: panes, their four layouts and the containers they are built of, the text widgets.
+    "DeskShow2Item", "DeskShow2LayoutBase", "DeskShow2HorizontalLayout", "DeskShow2VerticalLayout",
+    "DeskShow2LeftRightLayout", "DeskShow2LeftRightShareLayout", "MyWidget", "DynamicTextEdit", "DynamicTextEdit3",
+    // The settings dialog's seven pages, all shown in each of its pictures, and the shown-language list's rows.
+    "DeskShow2LayoutSetting", "DeskShow2LangSetting", "DeskShow2TransShowSetting", "DeskShow2SubtitleToggleSetting",
+    "DeskShow2BgSetting", "DeskShow2LogoSetting", "DeskShow2OtherSetting", "TransLangList", "TransLangItem",
+};
+
+// The toolkit's widget classes the window folders derive from.
+const char *const kToolkitWidgets[] = {"QWidget",     "QDialog",     "QMainWindow", "QFrame",        "QLabel",
+                                       "QPushButton", "QToolButton", "QCheckBox",   "QRadioButton",  "QAbstractButton",
+                                       "QTextEdit",   "QListWidget", "QListView",   "QScrollArea",   "QLineEdit",
+                                       "QComboBox",   "QWebEngineView", "QStackedWidget", "QPlainTextEdit"};
+
+struct SourceClass
+{
+    QString header;
+    QStringList bases;
+};
+
+// Every class with bases declared in the headers under the given folders of the source tree.
+QHash<QString, SourceClass> scanClasses(const QStringList &folders)
+{
+    QHash<QString, SourceClass> classes;
+    static const QRegularExpression comments(R"(//[^\n]*|/\*.*?\*/)", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression declaration(R"(\bclass\s+(\w+)\s*(?:final\s*)?:([^{;]*)\{)");
+    static const QRegularExpression access(R"(\b(public|protected|private|virtual)\b)");
+    for (const QString &folder : folders) {
+        QDirIterator it(QString(VARNOLT_SOURCE_DIR) + "/" + folder, {"*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll()).remove(comments);
+            auto match = declaration.globalMatch(text);
+            while (match.hasNext()) {
+                const QRegularExpressionMatch m = match.next();
+                if (text.left(m.capturedStart()).trimmed().endsWith("enum"))
+                    continue;
+                SourceClass c;
+                c.header = QDir(VARNOLT_SOURCE_DIR).relativeFilePath(path);
+                for (QString base : m.captured(2).split(',')) {
+                    base = base.remove(access).trimmed();
+                    base = base.mid(base.lastIndexOf("::") + (base.contains("::") ? 2 : 0));
+                    if (!base.isEmpty())
+                        c.bases << base;
+                }
+                classes.insert(m.captured(1), c);
+            }
+        }
+    }
+    return classes;
+}
+
+// The widget classes among them: deriving from a toolkit widget, directly or through another.
+QSet<QString> widgetClasses(const QHash<QString, SourceClass> &classes)
+{
+    QSet<QString> widgets;
+    for (const char *name : kToolkitWidgets)
+        widgets.insert(name);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
+            if (widgets.contains(it.key()))
+                continue;
+            for (const QString &base : it.value().bases) {
+                if (widgets.contains(base)) {
+                    widgets.insert(it.key());
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const char *name : kToolkitWidgets)
+        widgets.remove(name);
+    return widgets;
 }
 
 } // namespace
@@ -727,10 +890,26 @@ class TstGallery : public QObject
     Q_OBJECT
 
     XCompositor m_compositor;
+    QTemporaryDir m_tmp;
 
 private slots:
     void initTestCase()
     {
+        // The main window's per-user store and data folder are the test's own, and so is its config.ini: the
+        // one beside the program with a service that refuses at once and no page loaded ahead.
+        QVERIFY(m_tmp.isValid());
+        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_tmp.filePath("config").toLocal8Bit());
+        const QString ini = m_tmp.filePath("config.ini");
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/config.ini", ini));
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            settings.setValue("api/host", "http://127.0.0.1:1");
+            settings.setValue("debug/weburlpreload", false);
+            settings.setValue("debug/log", false);
+        }
+        Config::setPathOverride(ini);
         varnoltInitResources();
         // The fonts the program itself maps the interface font onto.
         QVERIFY(!platform::installFontSubstitutions().isEmpty());
@@ -738,6 +917,50 @@ private slots:
     }
 
     void cleanupTestCase() { m_compositor.stop(); }
+
+    // The gallery is the list of the program's windows: every widget class of the window folders is either
+    // shown by an entry (itself or a class derived from it) or named above as living inside a window.
+    void everyWindowHasAnEntry()
+    {
+        const QHash<QString, SourceClass> classes = scanClasses({"dialogs", "overlay", "mainwindow", "uikit", "transcript"});
+        QVERIFY2(classes.contains("MainWindow") && classes.contains("DeskShow2"), VARNOLT_SOURCE_DIR);
+        const QSet<QString> widgets = widgetClasses(classes);
+
+        // Shown: the entries' classes and the classes they derive from.
+        QSet<QString> shown;
+        QStringList pending;
+        for (const Entry &entry : entries())
+            pending << entry.windowClass;
+        while (!pending.isEmpty()) {
+            const QString name = pending.takeLast();
+            if (!shown.contains(name)) {
+                shown.insert(name);
+                pending << classes.value(name).bases;
+            }
+        }
+        QSet<QString> inside;
+        for (const char *name : kInsideWindows)
+            inside.insert(name);
+
+        QStringList missing;
+        for (const QString &name : widgets) {
+            const QString folder = classes.value(name).header.section('/', 0, 0);
+            const bool windowFolder = folder == "dialogs" || folder == "overlay" || folder == "mainwindow";
+            if (windowFolder && !shown.contains(name) && !inside.contains(name))
+                missing << QString("%1 (%2)").arg(name, classes.value(name).header);
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable("window classes without an entry in the gallery: " + missing.join(", ")));
+
+        QStringList stale;
+        for (const QString &name : qAsConst(inside)) {
+            if (!widgets.contains(name) || shown.contains(name))
+                stale << name;
+        }
+        stale.sort();
+        QVERIFY2(stale.isEmpty(),
+                 qPrintable("listed as living inside a window but gone, no widget, or shown by an entry: " + stale.join(", ")));
+    }
 
     // Every window without a compositing manager first, then every window with one.
     void windows_data()
@@ -778,8 +1001,15 @@ private slots:
         main.setGeometry(100, 60, 1200, 750);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QPointer<QWidget> window = entries()[size_t(index)].open(&main, english);
+        const Entry &entry = entries()[size_t(index)];
+        QPointer<QWidget> window = entry.open(&main, english);
         QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        // The class the entry stands for is on screen (the picture may show a widget of it, or two windows; the
+        // account card is a panel inside the main window).
+        bool classShown = false;
+        for (QWidget *widget : QApplication::allWidgets())
+            classShown = classShown || (widget->isVisible() && widget->inherits(entry.windowClass));
+        QVERIFY2(classShown, entry.windowClass);
         QTest::qWait(150); // past the pop-ups' 100 ms placement animation
 
         const QImage shot = window->grab().toImage();

@@ -16,11 +16,10 @@
 #include <QJsonObject>
 #include <QStringList>
 
-// What the window would do, one line per call; the merges also reach the class's merge rules.
+// What the window would do, one line per call, and the merges the router asks of the merge rules.
 class RecordingActions : public GroupMessageActions
 {
 public:
-    TranscriptMerger *merger = nullptr;
     QString groupId = "g1";
     QString host = "u1";
     bool fullDeskshow = false;
@@ -41,20 +40,16 @@ public:
     bool isFullDeskshow() const override { return fullDeskshow; }
     bool hasDeskShow(bool full) const override { return full ? fullExists : compactExists; }
     bool isDeskShowShown(bool full) const override { return full ? fullExists && fullShown : compactExists && compactShown; }
-    void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds, bool bDelete) override
+    // The merges the router calls on the merge rules (recorded by the class's merger).
+    void merged(SendGroupMessageType type, qulonglong offset, qulonglong duration, const QVector<int> &updateIds,
+                bool bDelete)
     {
         merges.append({int(type), offset, duration, updateIds, bDelete});
         calls << QString("merge %1").arg(int(type));
-        if (merger)
-            merger->updateTransSentenceRefView(type, offset, duration, updateIds, bDelete);
     }
-    void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
-                                             qulonglong duration) override
+    void mergedFromOther(SendGroupMessageType type, const QString &userId)
     {
         calls << QString("mergeFromOther %1 %2").arg(int(type)).arg(userId);
-        if (merger)
-            merger->updateTransSentenceRefViewFromOther(type, userId, offset, duration);
     }
     void applyMeetingSwitch(int value) override { calls << QString("meetingSwitch %1").arg(value); }
     void emitDeskPauseInput(bool full, int pause) override
@@ -117,17 +112,26 @@ struct GroupClass : ClassFixture<FakeRows, FakeLiveText, FakeFeed>
     QVector<VoiceprintCompareRecord> compares;
     QMap<QString, SpeakerVoiceprintMatch> mappings;
     QMap<QString, QString> renames;
-    GroupMessageRouter router{store, actions};
+    GroupMessageRouter router{store, merger, actions};
     SpeakerAttribution attribution{store, requests,
                                    SpeakerAttributionState{groupId, offsetLast, compares, mappings, renames},
                                    [this](SendGroupMessageType type, quint64 o, quint64 d) {
+                                       ++merger.quiet;
                                        merger.updateTransSentenceRefView(type, o, d);
+                                       --merger.quiet;
                                    }};
 
     GroupClass()
     {
-        actions.merger = &merger;
         actions.attribution = &attribution;
+        // The router's merges are recorded; the class's own (hostSentence, attribution, time-outs) are quiet.
+        merger.onMerge = [this](SendGroupMessageType type, qulonglong o, qulonglong d, const QVector<int> &ids,
+                                bool bDelete) {
+            actions.merged(type, o, d, ids, bDelete);
+        };
+        merger.onMergeFromOther = [this](SendGroupMessageType type, const QString &userId, qulonglong, qulonglong) {
+            actions.mergedFromOther(type, userId);
+        };
         router.setClock([this] { return now; });
         attribution.setClock([this] { return now; });
     }
@@ -140,8 +144,10 @@ struct GroupClass : ClassFixture<FakeRows, FakeLiveText, FakeFeed>
         r.offset = QString::number(offset);
         r.duration = QString::number(duration);
         store.insertOffsetAndDuration(offset, duration, text, r);
+        ++merger.quiet;
         merger.updateTransSentenceRefView(final ? SendGroupMessageRecognized : SendGroupMessageRecognizing, offset,
                                           duration);
+        --merger.quiet;
     }
 
     const GroupSendGroupMessageRecognizing *record(quint64 offset, quint64 duration) const
@@ -150,7 +156,10 @@ struct GroupClass : ClassFixture<FakeRows, FakeLiveText, FakeFeed>
     }
     _TransSentenceItemInfo row(const QString &userId, quint64 offset, quint64 duration) const
     {
-        return rows.getItemInfo(store.findTransSentenceItem(userId, offset, duration));
+        _TransSentenceItemInfo info;
+        if (store.hasTransSentenceItem(userId, offset, duration))
+            rows.rowInfo({offset, duration, userId}, info);
+        return info;
     }
 };
 

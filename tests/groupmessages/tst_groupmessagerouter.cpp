@@ -535,7 +535,7 @@ private slots:
         if (!logLine.isEmpty()) {
             QVERIFY2(!m_log->matching(logLine).isEmpty(), qPrintable(m_log->lines().join('\n').left(3000)));
             QVERIFY(c.store.fromOtherStore().isEmpty());
-            QVERIFY(!c.store.findTransSentenceItem("u2", kOff, kDur));
+            QVERIFY(!c.store.hasTransSentenceItem("u2", kOff, kDur));
         }
     }
 
@@ -573,11 +573,11 @@ private slots:
     {
         GroupClass c;
         c.hostSentence(kOff, kDur, "今天", true, {{"en", "Today"}, {"xx", "?"}});
-        QVERIFY(c.store.findTransSentenceItem("u1", kOff, kDur));
+        QVERIFY(c.store.hasTransSentenceItem("u1", kOff, kDur));
         const QJsonObject del{{"offset", double(kOff)}, {"duration", double(kDur)}};
         c.router.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "DELETE_SRT", del));
         QVERIFY(c.rows.rows.empty());
-        QVERIFY(!c.store.findTransSentenceItem("u1", kOff, kDur));
+        QVERIFY(!c.store.hasTransSentenceItem("u1", kOff, kDur));
         const RecordingActions::Merge &m = c.actions.merges.last();
         QVERIFY(m.bDelete);
         QCOMPARE(m.ids, QVector<int>({2, 1})); // the translation code the table lacks names no language

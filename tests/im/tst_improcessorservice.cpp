@@ -200,6 +200,66 @@ private slots:
         owner.pool.waitForDone();
     }
 
+    // Each kind of sentence update goes over the wire as an integer "type": the kind posted comes back from
+    // the group as that kind, and a final brings the machine (3) and refined (4) translations after it.
+    void sentenceKindsOnTheWire_data()
+    {
+        QTest::addColumn<int>("posted");
+        QTest::addColumn<QList<int>>("delivered");
+        QTest::newRow("partial") << int(SendGroupMessageRecognizing) << QList<int>{1};
+        QTest::newRow("final") << int(SendGroupMessageRecognized) << QList<int>{2, 3, 4};
+        QTest::newRow("post-edited") << int(SendGroupMessagePostEdited) << QList<int>{6};
+    }
+    void sentenceKindsOnTheWire()
+    {
+        QFETCH(int, posted);
+        QFETCH(QList<int>, delivered);
+        QCOMPARE(int(SendGroupMessageMTText), 3);
+        QCOMPARE(int(SendGroupMessageMTTextCompletion), 4);
+        Owner owner;
+        owner.baseUrl = m_double->httpBase();
+        owner.accessToken = m_meeting->signIn("demo");
+        owner.userId = "u1001";
+        const QString groupId = m_meeting->startClass("demo", QString("kinds-%1").arg(posted), "1");
+        IMProcessor *im = nullptr;
+        owner.fetchUserSig([&](QByteArray body) {
+            im = IMProcessorFactory::createFromUserSigReply(body, &owner, "1400000001", owner.userId, groupId,
+                                                            m_data.path());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(im && im->isJoinedGroup(), 5000);
+
+        owner.post(groupId, static_cast<SendGroupMessageType>(posted), "good morning");
+        QTRY_VERIFY_WITH_TIMEOUT(owner.texts.size() >= delivered.size(), 5000);
+        int sent = 0;
+        for (const cd::MeetingRequest &r : m_meeting->journal("/v1/group/sendMsg")) {
+            if (r.json.value("group_id").toString() != groupId)
+                continue;
+            ++sent;
+            QVERIFY2(r.json.value("type").isDouble(), r.body.constData());
+            QCOMPARE(r.json.value("type").toInt(), posted);
+        }
+        QCOMPARE(sent, 1);
+        QList<int> types;
+        for (const QString &t : owner.texts) {
+            const QJsonValue type = QJsonDocument::fromJson(t.toUtf8()).object().value("type");
+            QVERIFY2(type.isDouble(), qPrintable(t));
+            types << type.toInt();
+            // And the client reads each one back as that kind.
+            GroupSendGroupMessageRequest read;
+            QVERIFY(ServiceD::GroupSendGroupMessageRequestUnmarshal(t.toUtf8(), read));
+            QCOMPARE(read.type, QString::number(type.toInt()));
+        }
+        QCOMPARE(types.mid(0, delivered.size()), delivered);
+        int translations = 0;
+        for (const QJsonObject &t : m_group->translationsSent())
+            translations += t.value("groupId").toString() == groupId ? 1 : 0;
+        QCOMPARE(translations, delivered.size() - 1);
+
+        im->uninit();
+        delete im;
+        owner.pool.waitForDone();
+    }
+
     // A class holds one wrapper: a second signature reply goes to the wrapper there is (which joins the
     // class's group when it serves another), and the owner hears the wrapper's kick and its request for a
     // signature through the factory's connections.

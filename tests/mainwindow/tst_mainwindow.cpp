@@ -100,6 +100,13 @@ private:
     QTemporaryDir m_tmp;
     MainWindow *m_tableWindow = nullptr;
 
+    // Lets the calls the window started on its pool finish: QTest's list of expected messages is not safe
+    // against a message written on another thread while the test thread takes an entry off it.
+    static void quietPool(MainWindow &w)
+    {
+        QVERIFY(MainWindowTestAccess::threadPool(w)->waitForDone(20000));
+    }
+
     void writeDefaultLanguage(const QString &value)
     {
         QFile::remove(m_tmp.filePath("config.ini"));
@@ -493,6 +500,7 @@ private slots:
     void translatorRemovalFails()
     {
         MainWindow w;
+        quietPool(w);
         QTranslator *current = Translation::installed();
         QVERIFY(QCoreApplication::removeTranslator(current)); // someone else took it out
         QTest::ignoreMessage(QtCriticalMsg, "removeTranslator  error....");
@@ -1092,6 +1100,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Without the chooser nothing happens, and nothing breaks.
+        quietPool(w);
         QTest::ignoreMessage(QtWarningMsg, "showQuitGroupChoiseDialog, the chooser does not exist yet");
         w.showQuitGroupChoiseDialog();
 
@@ -1133,6 +1142,7 @@ private slots:
         MainWindowTestAccess::setTransparentOverlay(w, layer);
 
         // On the log-in page it never shows, even for the QR code.
+        quietPool(w);
         QTest::ignoreMessage(QtInfoMsg, "showTransparentOverlay, current tab is tab1, do not show overlay.");
         w.showTransparentOverlay(false);
         QVERIFY(!layer->isVisible());

@@ -5,6 +5,7 @@
 // title bar's maximise and close buttons.
 #include "../common/logcatcher.h"
 #include "../common/windowmouse.h"
+#include "../common/xcompositor.h"
 #include "logoutflag.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
@@ -349,6 +350,23 @@ private slots:
             QVERIFY(!A::userInfo(w).isLogin);
         }
         w.setRequestSink(nullptr);
+    }
+
+    // This X server runs no compositing manager: the transparent corners of the log-in card would show
+    // black, so the card is square there, its corners as light as the rest of it.
+    void logInCardWithoutCompositingManager()
+    {
+        QVERIFY(!platform::CompositingManager::instance().isRunning(nullptr));
+        QVERIFY(show("tab1"));
+        const QImage shot = screenCapture(m_w.get());
+        QVERIFY(!shot.isNull());
+        const int w = shot.width();
+        const int h = shot.height();
+        for (const QPoint &corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+            const QRgb p = shot.pixel(corner);
+            QVERIFY2(qRed(p) + qGreen(p) + qBlue(p) > 3 * 180,
+                     qPrintable(QString("corner (%1,%2) is dark: %3").arg(corner.x()).arg(corner.y()).arg(QColor(p).name())));
+        }
     }
 };
 

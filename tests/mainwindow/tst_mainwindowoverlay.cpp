@@ -8,6 +8,7 @@
 #include "deskshow2item.h"
 #include "dynamictextedit3.h"
 #include "mainwindow.h"
+#include "subtitlefeed.h"
 #include "mainwindowtestaccess.h"
 #include "recordingrequestsink.h"
 #include "groupmessagerecords.h"
@@ -348,9 +349,9 @@ private slots:
         auto texts = [&] { return isFull ? textsOf(full(), 3) : textsOf(compact(), 3); };
         auto feed = [&](qint64 offset, const QString &text) {
             if (isFull)
-                emit m_w->s_setDeskMultiTarTextFull(sentence(offset, text));
+                emit m_w->subtitleFeed().s_setDeskMultiTarTextFull(sentence(offset, text));
             else
-                emit m_w->s_setDeskMultiTarText(sentence(offset, text));
+                emit m_w->subtitleFeed().s_setDeskMultiTarText(sentence(offset, text));
         };
         (isFull ? static_cast<QWidget *>(full()) : compact())->show();
         feed(5000000, "first class");

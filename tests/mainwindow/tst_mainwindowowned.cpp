@@ -1,9 +1,12 @@
 // The windows the main window builds once (subtitle windows and their companions, the dimming layer), the
 // hiding of its pop-ups, and the subtitle windows' language defaults at class start.
 #include "config.h"
+#include "deskshow2full.h"
 #include "deskshow2settinginfo.h"
+#include "deskshow2.h"
 #include "initresources.h"
 #include "mainwindow.h"
+#include "subtitlefeed.h"
 #include "mainwindowtestaccess.h"
 #include "meetingsetting_dialog.h"
 #include "meetingsettingitemchoise.h"
@@ -88,12 +91,26 @@ private slots:
         QCOMPARE(m_w->findChildren<QuitGroupChoise *>().size(), 1);
     }
 
-    // The main window feeds each subtitle window through its own signals: one receiver per window.
+    // The subtitle feed and the main window feed each subtitle window through their own signals: one
+    // receiver per window.
     void subtitleWindowsAreFed()
     {
         m_w->createNonModelDialog();
-        QCOMPARE(A::receivers(*m_w, "s_setDeskMultiTarText(QVariant)"), 1);
-        QCOMPARE(A::receivers(*m_w, "s_setDeskMultiTarTextFull(QVariant)"), 1);
+        // Each window takes its own signal of the feed (a disconnect says whether the connection was there;
+        // it is made again at once).
+        SubtitleFeed *feed = &m_w->subtitleFeed();
+        SubtitleWindow *compact = A::deskShow2(*m_w);
+        SubtitleWindow *full = A::deskShow2Full(*m_w);
+        QVERIFY(!QObject::disconnect(feed, &SubtitleFeed::s_setDeskMultiTarText, full, &SubtitleWindow::slot_multiTarText));
+        QVERIFY(!QObject::disconnect(feed, &SubtitleFeed::s_setDeskMultiTarTextFull, compact,
+                                     &SubtitleWindow::slot_multiTarText));
+        QVERIFY(QObject::disconnect(feed, &SubtitleFeed::s_setDeskMultiTarText, compact, &SubtitleWindow::slot_multiTarText));
+        QVERIFY(QObject::disconnect(feed, &SubtitleFeed::s_setDeskMultiTarTextFull, full,
+                                    &SubtitleWindow::slot_multiTarText));
+        QObject::connect(feed, &SubtitleFeed::s_setDeskMultiTarText, compact, &SubtitleWindow::slot_multiTarText,
+                         Qt::QueuedConnection);
+        QObject::connect(feed, &SubtitleFeed::s_setDeskMultiTarTextFull, full, &SubtitleWindow::slot_multiTarText,
+                         Qt::QueuedConnection);
         QCOMPARE(A::receivers(*m_w, "s_setDeskCleanContent(int)"), 1);
         QCOMPARE(A::receivers(*m_w, "s_setDeskCleanContentFull(int)"), 1);
         QCOMPARE(A::receivers(*m_w, "s_setDeskPauseInput(int)"), 1);

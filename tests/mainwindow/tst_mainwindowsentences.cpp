@@ -8,6 +8,8 @@
 #include "initresources.h"
 #include "loadingwidget.h"
 #include "mainwindow.h"
+#include "subtitlefeed.h"
+#include "transcriptmerger.h"
 #include "mainwindowtestaccess.h"
 #include "recordingrequestsink.h"
 #include "sentencestore.h"
@@ -82,9 +84,12 @@ private:
     static std::set<TransSentenceItem *> storedRows(MainWindow &w)
     {
         std::set<TransSentenceItem *> rows;
+        // The store names the sentences; the list shows their rows.
         const auto &store = w.sentenceStore().rowStore();
-        for (int i = 0; i < store.size(); ++i)
-            rows.insert(store.at(i));
+        for (int i = 0; i < store.size(); ++i) {
+            const UserSentenceKey &key = store.keyAt(i);
+            rows.insert(w.findTransSentenceItem(key.userId, key.offset, key.duration));
+        }
         return rows;
     }
 
@@ -151,7 +156,7 @@ private slots:
         auto *overlay = new DeskShow2();
         MainWindowTestAccess::setDeskShow2(w, overlay);
         overlay->show();
-        QSignalSpy feed(&w, &MainWindow::s_setDeskMultiTarText);
+        QSignalSpy feed(&w.subtitleFeed(), &SubtitleFeed::s_setDeskMultiTarText);
 
         QString words;
         while (words.size() < 100000)
@@ -185,8 +190,8 @@ private slots:
     {
         MainWindow w;
         startClass(w, false);
-        QSignalSpy compact(&w, &MainWindow::s_setDeskMultiTarText);
-        QSignalSpy full(&w, &MainWindow::s_setDeskMultiTarTextFull);
+        QSignalSpy compact(&w.subtitleFeed(), &SubtitleFeed::s_setDeskMultiTarText);
+        QSignalSpy full(&w.subtitleFeed(), &SubtitleFeed::s_setDeskMultiTarTextFull);
         recognise(w, 0, "你好", false, false);
         QCOMPARE(compact.count(), 0);
 
@@ -293,7 +298,7 @@ private slots:
             w.updateTransSentenceRefView(SendGroupMessageRecognized, offsetOf(n), kDur);
         }
         QVERIFY(list->rowAt(0)->column(3)->toPlainText().isEmpty());
-        w.refillThirdColumnFromStore(3);
+        w.transcriptMerger().refillThirdColumnFromStore(3);
         QCOMPARE(list->rowAt(0)->column(3)->toPlainText(), QString("JA0"));
         QCOMPARE(list->rowAt(1)->getItemInfo().text3, QString("JA1"));
         QCOMPARE(list->rowAt(1)->column(1)->toPlainText(), QString("第1句。"));

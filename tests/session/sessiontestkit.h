@@ -9,6 +9,7 @@
 #include "../common/logcatcher.h"
 #include "../meeting/faketimesource.h"
 #include "../speech/speechtestkit.h"
+#include "../transcript/transcriptfakes.h"
 #include "langids.h"
 #include "mediabase.h"
 #include "meetingrequests.h"
@@ -17,11 +18,14 @@
 #include "recordingrequestsink.h"
 #include "sentencestore.h"
 #include "speechdriver.h"
+#include "speechdriverobject.h"
 #include "speechfactories.h"
 #include "speechsession.h"
 #include "speechsessionhost.h"
 #include "speechruncmd.h"
 #include "speechsessionstate.h"
+#include "speakerattribution.h"
+#include "speakerrequests.h"
 #include "transcriptcontext.h"
 
 #include <QMap>
@@ -50,7 +54,7 @@ inline QString listText(const QVector<QString> &list)
 }
 
 // The speech driver: records its configuration and the commands and PCM that reach it.
-class FakeDriver : public QObject, public SpeechDriver
+class FakeDriver : public SpeechDriverObject, public SpeechDriver
 {
     Q_OBJECT
 public:
@@ -59,7 +63,7 @@ public:
     {
     }
 
-    QObject *driverObject() override { return this; }
+    SpeechDriverObject *driverObject() override { return this; }
     void setGroupId(QString groupId) override { note("setGroupId " + groupId); }
     void setSrcLang(QString srcId, QString src, QString srcText, QString tarId, QString tar, QString tarText) override
     {
@@ -87,6 +91,8 @@ public:
         note("setFromLanguages " + mapText(f));
     }
     void setSpeechToken(QString token) override { note("setSpeechToken " + token); }
+    // Something receives the signal.
+    bool connected(const QMetaMethod &signal) const { return isSignalConnected(signal); }
 
     QStringList srcLang;
     QString wavPath;
@@ -97,21 +103,15 @@ public:
     int pushedChunks = 0;
     bool started = false;
 
-signals:
-    void s_cancel(int reason, int errorCode);
-    void s_recognizing(QString groupId, QVariant payload);
-    void s_diarization(QString groupId, QVariant payload);
-    void s_updatedFromLanguages();
-
 public slots:
-    void slot_setRunCmd(int cmd)
+    void slot_setRunCmd(int cmd) override
     {
         commands << cmd;
         // Like the real driver, which deletes itself after its run: nothing reaches it after the exit.
         if (cmd == SpeechRunCmd_Exit && sender())
             disconnect(sender(), nullptr, this, nullptr);
     }
-    void slot_pushStream(QByteArray) { ++pushedChunks; }
+    void slot_pushStream(QByteArray) override { ++pushedChunks; }
 
 private:
     void note(const QString &e)
@@ -374,8 +374,12 @@ public:
         ++promptCloses;
         note("prompt closed");
     }
-    void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
-                                    QVector<int> updateIds, bool) override
+    void connectSpeechRunCmd(SpeechDriverObject *driver) override
+    {
+        connect(this, &FakeHost::s_speechRunCmd, driver, &SpeechDriverObject::slot_setRunCmd, Qt::QueuedConnection);
+    }
+    // The merges the road asks of the merge rules.
+    void merged(SendGroupMessageType type, qulonglong offset, qulonglong duration, const QVector<int> &updateIds)
     {
         merges << Merge{int(type), offset, duration, updateIds};
         note(QString("merge %1").arg(int(type)));
@@ -405,18 +409,21 @@ public:
 signals:
     void s_speechRunCmd(int cmd);
 
-public slots:
-    void slot_speechTsCancel(int reason, int errorcode) { session->speechTsCancel(reason, errorcode); }
-    void slot_recognizing(QString groupId, QVariant payload) { road->recognizing(groupId, payload); }
-    void slot_speechDiarization(QString, QVariant) { ++diarizations; }
-    void slot_updatedFromLanguages() { session->updatedFromLanguages(); }
-
 private:
     void note(const QString &e) { *m_events << e; }
     QStringList *m_events;
 };
 
-// Everything wired as the window wires it, on a manual clock.
+// Speaker attribution's two calls, dropped.
+class NoSpeakerRequests : public SpeakerRequests
+{
+public:
+    void do_groupCompareSpeakerVoiceprint(quint64, quint64, QString, QString, QString, QString, QByteArray) override {}
+    void do_groupUpdateSpeaker(quint64, quint64, QString, QString, QString) override {}
+};
+
+// Everything wired as the window wires it, on a manual clock: the driver's recognitions reach the road and
+// the speaker attribution, and the road's merges reach the merge rules over recording sinks.
 struct Rig
 {
     Rig()
@@ -424,15 +431,29 @@ struct Rig
         , captures(&events)
         , host(&events)
         , store(host)
+        , merger(store, host, rows, live, feed)
         , requests(&host, &sink)
         , session(host, drivers, captures, &clock)
-        , road(session.state(), host, store, requests)
+        , road(session.state(), host, store, merger, requests)
+        , speakers(store, speakerRequests,
+                   SpeakerAttributionState{host.groupId, session.state().m_offsetLast, compares, mappings, renames},
+                   [this](SendGroupMessageType type, quint64 o, quint64 d) {
+                       ++merger.quiet;
+                       merger.updateTransSentenceRefView(type, o, d);
+                       --merger.quiet;
+                   })
         , state(session.state())
     {
         GroupSendGroupMessageRecognizing::registerMetaType();
         host.session = &session;
         host.road = &road;
+        session.setRecognitionReceivers(&road, &speakers);
         store.setClock([this] { return clock.nowMs + 1800000000000LL; });
+        rows.store = &store;
+        feed.fullVisible = true;
+        merger.onMerge = [this](SendGroupMessageType type, qulonglong o, qulonglong d, const QVector<int> &ids, bool) {
+            host.merged(type, o, d, ids);
+        };
     }
 
     ~Rig() { delete state.m_media; } // a back end still running at the end of a case
@@ -470,10 +491,19 @@ struct Rig
     FakeCaptureFactory captures;
     FakeHost host;
     SentenceStore store;
+    FakeRows rows;
+    FakeLiveText live;
+    FakeFeed feed;
+    RecordingMerger merger;
     RecordingRequestSink sink;
     MeetingRequests requests;
     SpeechSession session;
     RecognitionRoad road;
+    NoSpeakerRequests speakerRequests;
+    QVector<VoiceprintCompareRecord> compares;
+    QMap<QString, SpeakerVoiceprintMatch> mappings;
+    QMap<QString, QString> renames;
+    SpeakerAttribution speakers;
     SpeechRunState &state; // the session's own
 };
 

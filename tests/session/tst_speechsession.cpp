@@ -193,8 +193,8 @@ void TstSpeechSession::buildOrderInStreamMode()
     QCOMPARE(rig.driver()->targets.size(), rig.host.table.getLangCodeList().size());
     QCOMPARE(log.matching("slot_speechProcess create new SpeechTrans, obj=").size(), 1);
 
-    // The queued connections of the build: the driver's signals reach the window's slots, the window's
-    // commands and the captured PCM reach the driver.
+    // The queued connections of the build: the driver's signals reach the session, the road and the speaker
+    // attribution, the window's commands and the captured PCM reach the driver.
     rig.capture()->capture(QByteArray(640, '\0'));
     rig.host.emitSpeechRunCmd(SpeechRunCmd_UpdatePhrases);
     emit rig.driver()->s_updatedFromLanguages();
@@ -202,7 +202,8 @@ void TstSpeechSession::buildOrderInStreamMode()
     rig.settle();
     QCOMPARE(rig.driver()->pushedChunks, 1);
     QCOMPARE(rig.driver()->commands, QList<int>{SpeechRunCmd_UpdatePhrases});
-    QCOMPARE(rig.host.diarizations, 1);
+    // The speaker-attributed result reached the speaker attribution (an empty record: dropped there).
+    QCOMPARE(log.matching("slot_speechDiarization error, mstruct.srcContent.isEmpty()").size(), 1);
     QCOMPARE(log.matching("slot_updatedFromLanguages").size(), 1);
     QVERIFY(rig.driver()->started);
 }

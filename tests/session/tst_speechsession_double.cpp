@@ -208,7 +208,16 @@ private slots:
         host.requests = &requests;
         SpeechSession session(host, drivers, captures);
         SpeechRunState &state = session.state();
-        RecognitionRoad road(state, host, store, requests);
+        FakeRows rows;
+        rows.store = &store;
+        FakeLiveText live;
+        FakeFeed feed;
+        RecordingMerger merger(store, host, rows, live, feed);
+        merger.onMerge = [&host](SendGroupMessageType type, qulonglong o, qulonglong d, const QVector<int> &ids, bool) {
+            host.merged(type, o, d, ids);
+        };
+        RecognitionRoad road(state, host, store, merger, requests);
+        session.setRecognitionReceivers(&road, nullptr);
         host.session = &session;
         host.road = &road;
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -172,6 +173,42 @@ private slots:
         emit window.screen()->logicalDotsPerInchChanged(96);
         QTRY_COMPARE_WITH_TIMEOUT(m_dpiReads, 3, 2000);
         QCOMPARE(window.size(), QSize(1100, 700));
+    }
+
+    // Every rescale gives the log-in fields the icons of the new ceiling, whichever way it went.
+    void rescaleRedoesLoginIcons_data()
+    {
+        QTest::addColumn<double>("fromCeil");
+        QTest::addColumn<double>("toCeil");
+        QTest::addColumn<int>("iconPx");
+        QTest::newRow("up to double resolution") << 1.0 << 2.0 << 36;
+        QTest::newRow("down to plain") << 2.0 << 1.0 << 18;
+    }
+    void rescaleRedoesLoginIcons()
+    {
+        QFETCH(double, fromCeil);
+        QFETCH(double, toCeil);
+        QFETCH(int, iconPx);
+        MainWindow window;
+        DpiWatcher watcher(&window);
+        Common::setCurScaleFactor(fromCeil);
+        Common::setCurCeilScaleFactor(fromCeil);
+        window.addLoginLineEditIcons();
+        auto *user = window.findChild<QLineEdit *>("lineEditT1User");
+        auto *passwd = window.findChild<QLineEdit *>("lineEditT1Passwd");
+        QVERIFY(user && passwd);
+        const QString size = QString("qproperty-iconSize: %1px %1px;").arg(iconPx);
+        QVERIFY(!user->styleSheet().contains(size));
+
+        Common::setCurScaleFactor(toCeil);
+        Common::setCurCeilScaleFactor(toCeil);
+        watcher.refreshAllWindows();
+        QVERIFY2(user->styleSheet().contains(size), qPrintable(user->styleSheet()));
+        QVERIFY2(passwd->styleSheet().contains(size), qPrintable(passwd->styleSheet()));
+        QCOMPARE(user->actions().size(), 1);
+        QCOMPARE(passwd->actions().size(), 2);
+        Common::setCurScaleFactor(1.0);
+        Common::setCurCeilScaleFactor(1.0);
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <map>
 
 // The class: host, languages and switches; the language table is a plain code -> id map.
@@ -71,53 +72,67 @@ public:
     }
 };
 
-// The transcript list: rows are numbered handles, never dereferenced. A deletion announces the row to the
-// store before it forgets it, as the real list does.
+// The transcript list: rows by their sentence's key, in the order they were added. A deletion names the
+// sentence to the store, as the real list does.
 class FakeRows : public TranscriptRowSink
 {
 public:
     SentenceStore *store = nullptr;
-    std::map<TransSentenceItem *, _TransSentenceItemInfo> rows;
+    QVector<UserSentenceKey> order;
+    QHash<UserSentenceKey, _TransSentenceItemInfo> rows;
     QStringList calls;
-    quintptr next = 1;
 
-    TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info) override
+    static UserSentenceKey keyOf(const _TransSentenceItemInfo &info) { return {info.offset, info.duration, info.key}; }
+
+    void addRow(const _TransSentenceItemInfo &info) override
     {
-        auto *row = reinterpret_cast<TransSentenceItem *>(next++ * 16);
-        rows[row] = info;
+        order.append(keyOf(info));
+        rows.insert(keyOf(info), info);
         calls << QString("add %1").arg(info.sentenceStat);
-        return row;
     }
-    void updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info) override
+    void updateRow(const UserSentenceKey &key, const _TransSentenceItemInfo &info) override
     {
-        rows[item] = info;
+        if (!rows.contains(key))
+            return;
+        rows[key] = info;
         calls << QString("update %1").arg(info.sentenceStat);
     }
-    void deleteItem(TransSentenceItem *item) override
+    void removeRow(const UserSentenceKey &key) override
     {
         if (store)
-            store->slot_sentenceItemsRemoved({item});
-        rows.erase(item);
+            store->slot_sentenceItemsRemoved({key});
+        rows.remove(key);
+        order.removeAll(key);
         calls << "delete";
     }
-    _TransSentenceItemInfo getItemInfo(TransSentenceItem *item) const override
+    bool rowInfo(const UserSentenceKey &key, _TransSentenceItemInfo &info) const override
     {
-        auto it = rows.find(item);
-        return it == rows.end() ? _TransSentenceItemInfo() : it->second;
+        const auto it = rows.constFind(key);
+        if (it == rows.constEnd())
+            return false;
+        info = it.value();
+        return true;
+    }
+    QVector<UserSentenceKey> rowKeys() const override { return order; }
+
+    // The row of a sentence, or a default record when there is none.
+    _TransSentenceItemInfo row(const QString &userId, quint64 offset, quint64 duration) const
+    {
+        return rows.value(UserSentenceKey{offset, duration, userId});
     }
 
     // Puts a row in place as if the merge had made it, for starting a case at a given status.
-    TransSentenceItem *seed(SentenceStore &s, const QString &userId, quint64 offset, quint64 duration, int stat)
+    UserSentenceKey seed(SentenceStore &s, const QString &userId, quint64 offset, quint64 duration, int stat)
     {
         _TransSentenceItemInfo info;
         info.key = userId;
         info.offset = offset;
         info.duration = duration;
         info.sentenceStat = stat;
-        auto *row = reinterpret_cast<TransSentenceItem *>(next++ * 16);
-        rows[row] = info;
-        s.insertTransSentenceItem(userId, offset, duration, row);
-        return row;
+        order.append(keyOf(info));
+        rows.insert(keyOf(info), info);
+        s.insertTransSentenceItem(userId, offset, duration);
+        return keyOf(info);
     }
 };
 
@@ -194,6 +209,33 @@ inline GroupSendGroupMessageRequest memberMessage(const QString &userId, int typ
     return m;
 }
 
+// The merge rules, telling the test of every merge before it runs.
+class RecordingMerger : public TranscriptMerger
+{
+public:
+    using TranscriptMerger::TranscriptMerger;
+
+    std::function<void(SendGroupMessageType, qulonglong, qulonglong, const QVector<int> &, bool)> onMerge;
+    std::function<void(SendGroupMessageType, const QString &, qulonglong, qulonglong)> onMergeFromOther;
+    // While above 0 merges are not told: the class's own merges (time-outs, set-up) are not the tested road's.
+    int quiet = 0;
+
+    void updateTransSentenceRefView(SendGroupMessageType type, qulonglong offset, qulonglong duration,
+                                    QVector<int> updateIds = QVector<int>(), bool bDelete = false) override
+    {
+        if (onMerge && quiet == 0)
+            onMerge(type, offset, duration, updateIds, bDelete);
+        TranscriptMerger::updateTransSentenceRefView(type, offset, duration, updateIds, bDelete);
+    }
+    void updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId, qulonglong offset,
+                                             qulonglong duration) override
+    {
+        if (onMergeFromOther && quiet == 0)
+            onMergeFromOther(type, userId, offset, duration);
+        TranscriptMerger::updateTransSentenceRefViewFromOther(type, userId, offset, duration);
+    }
+};
+
 // One class: the store and the merge over the given sinks, wired as the main window wires them, on a clock
 // the test moves. The row sink tells the store of removed rows through its `store` member.
 template <typename Rows, typename LiveText, typename Feed>
@@ -204,7 +246,7 @@ struct ClassFixture
     Rows rows;
     LiveText live;
     Feed feed;
-    TranscriptMerger merger{store, ctx, rows, live, feed};
+    RecordingMerger merger{store, ctx, rows, live, feed};
     qint64 now = 1700000000000;
 
     ClassFixture()
@@ -212,7 +254,9 @@ struct ClassFixture
         rows.store = &store;
         store.setClock([this] { return now; });
         store.setViewUpdate([this](SendGroupMessageType type, quint64 o, quint64 d) {
+            ++merger.quiet;
             merger.updateTransSentenceRefView(type, o, d);
+            --merger.quiet;
         });
     }
     ClassFixture(const ClassFixture &) = delete;

@@ -754,15 +754,16 @@ private slots:
         LogCatcher log;
         SentenceStore s(m_ctx);
         FakeRows rows;
-        TransSentenceItem *a = rows.seed(s, "u1", 1, 1, 1);
-        TransSentenceItem *b = rows.seed(s, "u2", 2, 1, 1);
-        TransSentenceItem *c = rows.seed(s, "u1", 3, 1, 1);
-        auto *stranger = reinterpret_cast<TransSentenceItem *>(quintptr(0x7000));
+        const UserSentenceKey a = rows.seed(s, "u1", 1, 1, 1);
+        const UserSentenceKey b = rows.seed(s, "u2", 2, 1, 1);
+        const UserSentenceKey c = rows.seed(s, "u1", 3, 1, 1);
+        const UserSentenceKey stranger{7, 1, "u1"};
         s.slot_sentenceItemsRemoved({c, stranger, a});
         QCOMPARE(s.rowStore().size(), 1);
-        QCOMPARE(s.findTransSentenceItem("u2", 2, 1), b);
-        QVERIFY(!s.findTransSentenceItem("u1", 1, 1));
-        QVERIFY(!s.findTransSentenceItem("u2", 1, 1));
+        QCOMPARE(s.rowStore().keyAt(0), b);
+        QVERIFY(s.hasTransSentenceItem("u2", 2, 1));
+        QVERIFY(!s.hasTransSentenceItem("u1", 1, 1));
+        QVERIFY(!s.hasTransSentenceItem("u2", 1, 1));
         QCOMPARE(log.matching("Removed 2 sentence items from map, remaining size:1, items size: 3").size(), 1);
     }
 

@@ -98,13 +98,17 @@ struct Class : ClassFixture<FakeRows, FakeLiveText, FakeFeed>
 
     _TransSentenceItemInfo row(const QString &userId, quint64 o, quint64 d) const
     {
-        TransSentenceItem *item = store.findTransSentenceItem(userId, o, d);
-        return item ? rows.getItemInfo(item) : _TransSentenceItemInfo();
+        _TransSentenceItemInfo info;
+        if (store.hasTransSentenceItem(userId, o, d))
+            rows.rowInfo({o, d, userId}, info);
+        return info;
     }
     int stat(const QString &userId = "u1", quint64 o = kOff, quint64 d = kDur) const
     {
-        TransSentenceItem *item = store.findTransSentenceItem(userId, o, d);
-        return item ? rows.getItemInfo(item).sentenceStat : kNoRow;
+        _TransSentenceItemInfo info;
+        if (!store.hasTransSentenceItem(userId, o, d) || !rows.rowInfo({o, d, userId}, info))
+            return kNoRow;
+        return info.sentenceStat;
     }
 };
 
@@ -588,7 +592,7 @@ private slots:
         QCOMPARE(c.rows.calls.last(), QString("delete"));
         QVERIFY(c.rows.rows.empty());
         QCOMPARE(c.store.rowStore().size(), 0);
-        QVERIFY(!c.store.findTransSentenceItem("u1", kOff, kDur));
+        QVERIFY(!c.store.hasTransSentenceItem("u1", kOff, kDur));
         QCOMPARE(m_log->matching("Removed 1 sentence items from map, remaining size:0").size(), 1);
         QCOMPARE(c.feed.compact.size(), 7);
         checkSentence(c.feed.compact[6], "u1", 6, {2, 1}, Texts{{"1", " "}, {"2", " "}});

@@ -20,6 +20,11 @@ _TransSentenceItemInfo sentence(int n, int stat = TransSentenceItemStatusRecogni
     return sampleRow(n, stat);
 }
 
+UserSentenceKey keyOf(const _TransSentenceItemInfo &info)
+{
+    return {info.offset, info.duration, info.key};
+}
+
 // Every row sits exactly where the view lays its entry out; the first row that does not, or none.
 QString misplacedRow(TransSentenceList &list)
 {
@@ -46,15 +51,27 @@ class RemovalReader : public QObject
 {
     Q_OBJECT
 public:
+    explicit RemovalReader(const TransSentenceList *list)
+        : m_list(list)
+    {
+    }
     QList<QList<TransSentenceItem *>> batches;
     QStringList texts;
 public slots:
-    void onRemoved(QList<TransSentenceItem *> items)
+    // The rows of the named sentences, as the list still shows them when it names them.
+    void onRemoved(QList<UserSentenceKey> keys)
     {
-        batches.append(items);
-        for (TransSentenceItem *row : items)
-            texts << row->getItemInfo().text2;
+        QList<TransSentenceItem *> rows;
+        for (const UserSentenceKey &key : keys) {
+            TransSentenceItem *row = m_list->rowFor(key);
+            rows << row;
+            texts << (row ? row->getItemInfo().text2 : QString());
+        }
+        batches.append(rows);
     }
+
+private:
+    const TransSentenceList *m_list;
 };
 
 class TstTransSentenceList : public QObject
@@ -142,7 +159,8 @@ private slots:
         if (taken) {
             QVERIFY(!row);
             QCOMPARE(removed.count(), 1);
-            QCOMPARE(removed.at(0).at(0).value<QList<TransSentenceItem *>>(), QList<TransSentenceItem *>{original});
+            QCOMPARE(removed.at(0).at(0).value<QList<UserSentenceKey>>(), QList<UserSentenceKey>{keyOf(sentence(1))});
+            QVERIFY(!list.rowFor(keyOf(sentence(1))));
             QCOMPARE(log.matching("deleteItem completed. Remaining items:").size(), 1);
         } else {
             QCOMPARE(row, original);
@@ -176,7 +194,7 @@ private slots:
     void trimAt140AnnouncesTheOldest70()
     {
         TransSentenceList list;
-        RemovalReader reader;
+        RemovalReader reader(&list);
         connect(&list, &TransSentenceList::s_sentenceItemsRemoved, &reader, &RemovalReader::onRemoved);
         QList<TransSentenceItem *> rows;
         for (int i = 0; i < 139; ++i)
@@ -365,6 +383,47 @@ private slots:
         QVERIFY(std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.isNull(); }));
     }
 
+    // As the sentence model's row sink the list finds rows by their sentence's key: the same key reaches the
+    // same row until the row leaves, whoever else speaks at the same offset.
+    void rowsByKey()
+    {
+        TransSentenceList list;
+        TranscriptRowSink &sink = list;
+        QSignalSpy removed(&list, &TransSentenceList::s_sentenceItemsRemoved);
+        _TransSentenceItemInfo mine = sentence(1);
+        _TransSentenceItemInfo theirs = sentence(1);
+        theirs.key = "u2";
+        theirs.text2 = "Their sentence.";
+        sink.addRow(mine);
+        sink.addRow(theirs);
+        sink.addRow(sentence(2));
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(sink.rowKeys(), (QVector<UserSentenceKey>{keyOf(mine), keyOf(theirs), keyOf(sentence(2))}));
+        QCOMPARE(list.rowFor(keyOf(mine)), list.rowAt(0));
+        QCOMPARE(list.rowFor(keyOf(theirs)), list.rowAt(1));
+
+        _TransSentenceItemInfo read;
+        QVERIFY(sink.rowInfo(keyOf(theirs), read));
+        QCOMPARE(read.text2, QString("Their sentence."));
+        read.sentenceStat = TransSentenceItemStatusMTTextCompleted;
+        sink.updateRow(keyOf(theirs), read);
+        QCOMPARE(list.rowAt(1)->sentenceStat(), int(TransSentenceItemStatusMTTextCompleted));
+        QCOMPARE(list.rowAt(0)->sentenceStat(), int(TransSentenceItemStatusRecognized));
+
+        sink.removeRow(keyOf(mine));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(0).value<QList<UserSentenceKey>>(), QList<UserSentenceKey>{keyOf(mine)});
+        QVERIFY(!sink.rowInfo(keyOf(mine), read));
+        QCOMPARE(sink.rowKeys(), (QVector<UserSentenceKey>{keyOf(theirs), keyOf(sentence(2))}));
+        // A key the list does not show: nothing happens, and nothing is announced.
+        LogCatcher log;
+        sink.removeRow(keyOf(mine));
+        sink.updateRow(keyOf(sentence(7)), sentence(7));
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(log.matching("removeRow: no row for userId:").size(), 1);
+    }
+
     void clearAllLeavesOneFillRow()
     {
         TransSentenceList list;
@@ -374,10 +433,15 @@ private slots:
             rows << list.addNewItem(sentence(i));
         list.clearAll();
         QCOMPARE(removed.count(), 1);
-        QList<TransSentenceItem *> announced = removed.at(0).at(0).value<QList<TransSentenceItem *>>();
-        std::sort(announced.begin(), announced.end());
-        std::sort(rows.begin(), rows.end());
-        QCOMPARE(announced, rows);
+        QList<UserSentenceKey> announced = removed.at(0).at(0).value<QList<UserSentenceKey>>();
+        std::sort(announced.begin(), announced.end(),
+                  [](const UserSentenceKey &a, const UserSentenceKey &b) { return a.offset < b.offset; });
+        QList<UserSentenceKey> expected;
+        for (int i = 0; i < 5; ++i)
+            expected << keyOf(sentence(i));
+        QCOMPARE(announced, expected);
+        for (const UserSentenceKey &key : expected)
+            QVERIFY(!list.rowFor(key));
         QCOMPARE(list.count(), 1);
         QVERIFY(list.fillSentenceItem());
         QCOMPARE(list.rowAt(0), list.fillSentenceItem());

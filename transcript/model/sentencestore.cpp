@@ -222,11 +222,9 @@ const GroupSpeechDiarizationData *SentenceStore::findDiarizationDataByOffsetAndD
     return best < 0 ? nullptr : &m_diarizations.at(best);
 }
 
-TransSentenceItem *SentenceStore::findTransSentenceItem(const QString &userId, quint64 offset,
-                                                        quint64 duration) const
+bool SentenceStore::hasTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const
 {
-    const int i = m_rows.indexOf({offset, duration, userId});
-    return i < 0 ? nullptr : m_rows.at(i);
+    return m_rows.indexOf({offset, duration, userId}) >= 0;
 }
 
 const MTTextData *SentenceStore::findMTTextDataByOffsetAndDuration(quint64 offset, quint64 duration) const
@@ -313,10 +311,9 @@ void SentenceStore::insertGroupSendGroupMessageFromOther(GroupSendGroupMessageRe
               << ", duration=" << msg.duration;
 }
 
-void SentenceStore::insertTransSentenceItem(const QString &userId, quint64 offset, quint64 duration,
-                                            TransSentenceItem *item)
+void SentenceStore::insertTransSentenceItem(const QString &userId, quint64 offset, quint64 duration)
 {
-    m_rows.append({offset, duration, userId}, item);
+    m_rows.append({offset, duration, userId}, true);
     logDebug() << "insertTransSentenceItem, size:" << m_rows.size() << ", userId:" << userId << ", offset:" << offset
                << ", duration:" << duration;
 }
@@ -725,11 +722,11 @@ void SentenceStore::checkSentenceProcessingTimeout()
     }
 }
 
-void SentenceStore::slot_sentenceItemsRemoved(const QList<TransSentenceItem *> &items)
+void SentenceStore::slot_sentenceItemsRemoved(const QList<UserSentenceKey> &items)
 {
     int removed = 0;
-    for (TransSentenceItem *item : items) {
-        const int i = m_rows.indexWhere([item](const UserSentenceKey &, TransSentenceItem *row) { return row == item; });
+    for (const UserSentenceKey &key : items) {
+        const int i = m_rows.indexOf(key);
         if (i >= 0) {
             m_rows.removeAt(i);
             ++removed;

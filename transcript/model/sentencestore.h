@@ -7,6 +7,7 @@
 #include "mttextcompletiondata.h"
 #include "mttextdata.h"
 #include "sendgroupmessagetype.h"
+#include "sentencekey.h"
 #include "sentenceinfo.h"
 
 #include <QList>
@@ -16,32 +17,11 @@
 #include <functional>
 
 class TranscriptContext;
-class TransSentenceItem;
-
-// A sentence's place on the speech timeline: offset and duration in 100-ns ticks.
-struct SentenceKey
-{
-    quint64 offset = 0;
-    quint64 duration = 0;
-    bool operator==(const SentenceKey &o) const { return offset == o.offset && duration == o.duration; }
-};
-
-// Another member's sentence, or a row: the speaking user and the sentence's key.
-struct UserSentenceKey
-{
-    quint64 offset = 0;
-    quint64 duration = 0;
-    QString userId;
-    bool operator==(const UserSentenceKey &o) const
-    {
-        return offset == o.offset && duration == o.duration && userId == o.userId;
-    }
-};
 
 // Everything the class knows about its sentences, per kind of information, each store keyed by the
 // sentence and bounded to its newest 1000 entries: the host's recognitions, the service's machine and
 // refined translations of them, post-edits, speaker-attributed results, the other members' sentences and
-// the transcript rows that show them. It answers which text wins for a language, whether a sentence is
+// which of them the transcript shows as rows. It answers which text wins for a language, whether a sentence is
 // complete, builds the record the subtitle windows receive, and times out sentences whose translation
 // never came. GUI thread only.
 //
@@ -60,7 +40,8 @@ public:
     using PostEditedStore = BoundedStore<SentenceKey, GroupPostEditedData, kMaxEntries>;
     using DiarizationStore = BoundedStore<SentenceKey, GroupSpeechDiarizationData, kMaxEntries>;
     using FromOtherStore = BoundedStore<UserSentenceKey, GroupSendGroupMessageRequest, kMaxEntries>;
-    using RowStore = BoundedStore<UserSentenceKey, TransSentenceItem *, kMaxEntries>;
+    // The sentences the transcript shows a row for; the rows themselves are the transcript's.
+    using RowStore = BoundedStore<UserSentenceKey, bool, kMaxEntries>;
 
     using Clock = std::function<qint64()>; // ms since 1970
     // The host's merge (updateTransSentenceRefView), run by the time-out check.
@@ -81,7 +62,8 @@ public:
                                                                                      quint64 duration) const;
     // The speaker-attributed result ending nearest before (or up to 0.5 s after) the sentence's end.
     const GroupSpeechDiarizationData *findDiarizationDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
-    TransSentenceItem *findTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const;
+    // The transcript shows a row for the sentence.
+    bool hasTransSentenceItem(const QString &userId, quint64 offset, quint64 duration) const;
     const MTTextData *findMTTextDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
     const MTTextCompletionData *findMTTextCompletionDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
     const GroupPostEditedData *findGroupPostEditedDataByOffsetAndDuration(quint64 offset, quint64 duration) const;
@@ -98,7 +80,7 @@ public:
     bool insertGroupSpeechDiarizationData(quint64 offset, quint64 duration, const QString &text,
                                           const GroupSpeechDiarizationData &data);
     void insertGroupSendGroupMessageFromOther(GroupSendGroupMessageRequest msg);
-    void insertTransSentenceItem(const QString &userId, quint64 offset, quint64 duration, TransSentenceItem *item);
+    void insertTransSentenceItem(const QString &userId, quint64 offset, quint64 duration);
 
     // Updates. updateOffsetAndDuration changes nothing when the key is unknown and returns false.
     bool updateOffsetAndDuration(quint64 offset, quint64 duration, const GroupSendGroupMessageRecognizing &data);
@@ -123,8 +105,8 @@ public:
 
     // Marks finals whose translation has not come within 30 s and tells the view; run by the heartbeat.
     void checkSentenceProcessingTimeout();
-    // The transcript list is about to delete these rows.
-    void slot_sentenceItemsRemoved(const QList<TransSentenceItem *> &items);
+    // The transcript dropped the rows of these sentences.
+    void slot_sentenceItemsRemoved(const QList<UserSentenceKey> &keys);
 
     // Class end and a fresh window: every store, the post-edits too (keys restart at 0 with the next class,
     // so an old deletion would blank a new sentence).

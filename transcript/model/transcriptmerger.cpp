@@ -74,12 +74,42 @@ void TranscriptMerger::feed(const QVariant &sentence)
         m_feed.setDeskMultiTarTextFull(sentence);
 }
 
-void TranscriptMerger::writeRow(TransSentenceItem *row, const _TransSentenceItemInfo &info, bool bDelete)
+bool TranscriptMerger::findRow(const QString &userId, qulonglong offset, qulonglong duration,
+                               _TransSentenceItemInfo &info) const
 {
+    return m_store.hasTransSentenceItem(userId, offset, duration)
+           && m_rows.rowInfo(UserSentenceKey{offset, duration, userId}, info);
+}
+
+void TranscriptMerger::addRow(const _TransSentenceItemInfo &info)
+{
+    m_rows.addRow(info);
+    if (!m_store.hasTransSentenceItem(info.key, info.offset, info.duration))
+        m_store.insertTransSentenceItem(info.key, info.offset, info.duration);
+}
+
+void TranscriptMerger::writeRow(const _TransSentenceItemInfo &info, bool bDelete)
+{
+    const UserSentenceKey key{info.offset, info.duration, info.key};
     if (bDelete)
-        m_rows.deleteItem(row);
+        m_rows.removeRow(key);
     else
-        m_rows.updateItem(row, info);
+        m_rows.updateRow(key, info);
+}
+
+void TranscriptMerger::refillThirdColumnFromStore(int langId)
+{
+    const QVector<UserSentenceKey> keys = m_rows.rowKeys();
+    for (const UserSentenceKey &key : keys) {
+        _TransSentenceItemInfo info;
+        if (!m_rows.rowInfo(key, info))
+            continue;
+        if (m_store.getLangContentByOffsetAndDuration(langId, info.offset, info.duration, info.text3)) {
+            qDebug() << "slot_langch2result getLangContentByOffsetAndDuration success, ids:" << langId
+                     << ", offset:" << info.offset << ", duration :" << info.duration;
+            m_rows.updateRow(key, info);
+        }
+    }
 }
 
 void TranscriptMerger::updateLiveText(SendGroupMessageType type, qulonglong offset, qulonglong duration,
@@ -140,8 +170,9 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
     const QString host = m_context.hostUserId();
     if (type == SendGroupMessageRecognizing) {
         // A partial never touches a sentence that already has its final.
-        if (TransSentenceItem *row = m_store.findTransSentenceItem(host, offset, duration)) {
-            const int stat = m_rows.getItemInfo(row).sentenceStat;
+        _TransSentenceItemInfo shown;
+        if (findRow(host, offset, duration, shown)) {
+            const int stat = shown.sentenceStat;
             if (stat >= TransSentenceItemStatusRecognized) {
                 logInfo() << "updateTransSentenceRefView failed, sentenceStat >= TransSentenceItemStatusRecognized, type:"
                           << type << ", sentenceStat=" << stat;
@@ -166,9 +197,8 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
 
     const bool accurate = rec.accurateTransModeSelected;
     if (type == SendGroupMessageRecognized) {
-        TransSentenceItem *row = m_store.findTransSentenceItem(host, offset, duration);
-        if (row) {
-            _TransSentenceItemInfo info = m_rows.getItemInfo(row);
+        _TransSentenceItemInfo info;
+        if (findRow(host, offset, duration, info)) {
             if (info.sentenceStat != TransSentenceItemStatusAccurateTransing
                 && info.sentenceStat > TransSentenceItemStatusRecognized) {
                 logInfo() << "updateTransSentenceRefView failed, sentenceStat > TransSentenceItemStatusRecognized, offset:"
@@ -178,16 +208,15 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
             info.sentenceStat = accurate ? TransSentenceItemStatusAccurateTransing : TransSentenceItemStatusRecognized;
             setColumns(info, m_context.secondTarLangId(), texts);
             setSpeaker(info, rec);
-            writeRow(row, info, bDelete);
+            writeRow(info, bDelete);
             return;
         }
-        _TransSentenceItemInfo info = newRowInfo(
+        info = newRowInfo(
             host, offset, duration,
             accurate ? TransSentenceItemStatusAccurateTransing : TransSentenceItemStatusRecognized, m_context, texts);
         info.speaker_id = rec.speaker_id; // the kind stays 0 on a new row
         info.speaker_name = rec.speaker_name;
-        row = m_rows.addNewItem(info);
-        m_store.insertTransSentenceItem(host, offset, duration, row);
+        addRow(info);
         return;
     }
 
@@ -201,10 +230,9 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
     default:
         return; // 100 and 101 change no row
     }
-    TransSentenceItem *row = m_store.findTransSentenceItem(host, offset, duration);
-    if (!row)
+    _TransSentenceItemInfo info;
+    if (!findRow(host, offset, duration, info))
         return;
-    _TransSentenceItemInfo info = m_rows.getItemInfo(row);
     switch (type) {
     case SendGroupMessageMTText:
         if (info.sentenceStat < TransSentenceItemStatusMTTextCompleted
@@ -240,7 +268,7 @@ void TranscriptMerger::updateTransSentenceRefView(SendGroupMessageType type, qul
     setColumns(info, m_context.secondTarLangId(), texts);
     if (type == SendGroupMessageSpeakerChanged)
         setSpeaker(info, rec);
-    writeRow(row, info, bDelete);
+    writeRow(info, bDelete);
 }
 
 void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType type, const QString &userId,
@@ -286,8 +314,9 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
         return;
     }
     if (type == SendGroupMessageRecognizing) {
-        if (TransSentenceItem *row = m_store.findTransSentenceItem(userId, offset, duration)) {
-            const int stat = m_rows.getItemInfo(row).sentenceStat;
+        _TransSentenceItemInfo shown;
+        if (findRow(userId, offset, duration, shown)) {
+            const int stat = shown.sentenceStat;
             if (stat >= TransSentenceItemStatusRecognized) {
                 logWarning() << "updateTransSentenceRefViewFromOther failed, sentenceStat >= "
                                 "TransSentenceItemStatusRecognized, userId:"
@@ -310,19 +339,18 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
         return;
 
     auto newInfo = [&](int stat) { return newRowInfo(userId, offset, duration, stat, m_context, texts); };
-    TransSentenceItem *row = m_store.findTransSentenceItem(userId, offset, duration);
+    _TransSentenceItemInfo info;
+    const bool hasRow = findRow(userId, offset, duration, info);
     if (type == SendGroupMessageRecognized) {
-        if (!row) {
-            row = m_rows.addNewItem(newInfo(TransSentenceItemStatusRecognized));
-            m_store.insertTransSentenceItem(userId, offset, duration, row);
+        if (!hasRow) {
+            addRow(newInfo(TransSentenceItemStatusRecognized));
             return;
         }
-        _TransSentenceItemInfo info = m_rows.getItemInfo(row);
         if (info.sentenceStat == TransSentenceItemStatusAccurateTransing
             || info.sentenceStat < TransSentenceItemStatusMTTexted) {
             info.sentenceStat = TransSentenceItemStatusRecognized;
             setColumns(info, secondTarLangId, texts);
-            m_rows.updateItem(row, info);
+            writeRow(info, false);
         } else {
             logInfo() << "updateTransSentenceRefViewFromOther failed, sentenceStat > TransSentenceItemStatusRecognized, "
                          "userId:"
@@ -333,17 +361,15 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
     if (type != SendGroupMessageMTText && type != SendGroupMessageMTTextCompletion
         && type != SendGroupMessageSpeakerChanged && type != SendGroupMessagePostEdited)
         return;
-    if (!row) {
+    if (!hasRow) {
         if (type == SendGroupMessageSpeakerChanged)
             return; // another member's rows never carry a speaker
-        row = m_rows.addNewItem(newInfo(type == SendGroupMessageMTText ? TransSentenceItemStatusMTTexted
-                                                                        : TransSentenceItemStatusMTTextCompleted));
-        m_store.insertTransSentenceItem(userId, offset, duration, row);
+        addRow(newInfo(type == SendGroupMessageMTText ? TransSentenceItemStatusMTTexted
+                                                       : TransSentenceItemStatusMTTextCompleted));
         logInfo() << "updateTransSentenceRefViewFromOther failed, sentenceItem not found, userId:" << userId
                   << ", type:" << type << ", offset:" << offset << ", duration:" << duration;
         return;
     }
-    _TransSentenceItemInfo info = m_rows.getItemInfo(row);
     switch (type) {
     case SendGroupMessageMTText:
         if (info.sentenceStat > TransSentenceItemStatusMTTexted) {
@@ -368,5 +394,5 @@ void TranscriptMerger::updateTransSentenceRefViewFromOther(SendGroupMessageType 
         break;
     }
     setColumns(info, secondTarLangId, texts);
-    m_rows.updateItem(row, info);
+    writeRow(info, false);
 }

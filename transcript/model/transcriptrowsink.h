@@ -1,20 +1,23 @@
 #pragma once
 
+#include "sentencekey.h"
 #include "transsentenceiteminfo.h"
 
-// A row of the transcript list. The model never looks inside: it keeps the pointer the list handed out
-// and gives it back, until the list announces the row removed.
-class TransSentenceItem;
+#include <QVector>
 
-// The transcript list as the merge rules drive it.
+// The transcript as the merge rules drive it, one row per sentence, named by the sentence's key (the
+// speaking user, offset and duration). Whoever shows the rows keeps them; the model never holds one.
 class TranscriptRowSink
 {
 public:
     virtual ~TranscriptRowSink() = default;
 
-    virtual TransSentenceItem *addNewItem(const _TransSentenceItemInfo &info) = 0;
-    virtual void updateItem(TransSentenceItem *item, const _TransSentenceItemInfo &info) = 0;
-    // The list announces the row removed (SentenceStore::slot_sentenceItemsRemoved) before it deletes it.
-    virtual void deleteItem(TransSentenceItem *item) = 0;
-    virtual _TransSentenceItemInfo getItemInfo(TransSentenceItem *item) const = 0;
+    // A new row for the sentence info.key, info.offset, info.duration.
+    virtual void addRow(const _TransSentenceItemInfo &info) = 0;
+    virtual void updateRow(const UserSentenceKey &key, const _TransSentenceItemInfo &info) = 0;
+    virtual void removeRow(const UserSentenceKey &key) = 0;
+    // What the row of the sentence shows; false when there is none.
+    virtual bool rowInfo(const UserSentenceKey &key, _TransSentenceItemInfo &info) const = 0;
+    // The sentences shown, top row first.
+    virtual QVector<UserSentenceKey> rowKeys() const = 0;
 };

@@ -51,6 +51,8 @@ _TransSentenceItemInfo fillInfo()
 TransSentenceList::TransSentenceList(QWidget *parent)
     : QListWidget(parent)
 {
+    qRegisterMetaType<UserSentenceKey>();
+    qRegisterMetaType<QList<UserSentenceKey>>();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Rows are tall and of different heights: scroll by pixels, not by whole rows.
@@ -204,6 +206,7 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
         refreshSizeHint(row);
         viewport()->update();
         followNewest();
+        m_rowsByKey.insert(UserSentenceKey{info.offset, info.duration, info.key}, row);
         qInfo() << "addNewItem use fillSentenceItem, size=" << count();
         return row;
     }
@@ -213,6 +216,7 @@ TransSentenceItem *TransSentenceList::addNewItem(const _TransSentenceItemInfo &i
         // The closing layout places every row once.
         QScopedValueRollback<bool> batch(m_placingRowsLater, true);
         row = appendRow(info);
+        m_rowsByKey.insert(UserSentenceKey{info.offset, info.duration, info.key}, row);
         trimOldItemsIfNeeded();
     }
     showNewest();
@@ -324,7 +328,7 @@ void TransSentenceList::deleteItem(TransSentenceItem *&item)
         return;
     }
 
-    emit s_sentenceItemsRemoved({item});
+    announceRemoved({item});
     {
         QScopedValueRollback<bool> batch(m_placingRowsLater, true);
         removeRow(item);
@@ -349,8 +353,7 @@ void TransSentenceList::trimOldItemsIfNeeded()
         if (TransSentenceItem *row = rowAt(i))
             rows.append(row);
     }
-    if (!rows.isEmpty())
-        emit s_sentenceItemsRemoved(rows);
+    announceRemoved(rows);
     // One removal of the whole block: the view lays its rows out once, not seventy times.
     takeRowsOffView(rows);
     markUnplacedFrom(0);
@@ -374,8 +377,7 @@ void TransSentenceList::clearAll()
         if (TransSentenceItem *row = rowAt(i))
             rows.append(row);
     }
-    if (!rows.isEmpty())
-        emit s_sentenceItemsRemoved(rows);
+    announceRemoved(rows);
     {
         QScopedValueRollback<bool> batch(m_placingRowsLater, true);
         takeRowsOffView(rows);
@@ -387,6 +389,77 @@ void TransSentenceList::clearAll()
     }
     showNewest();
     viewport()->update();
+}
+
+void TransSentenceList::announceRemoved(const QList<TransSentenceItem *> &rows)
+{
+    QHash<const TransSentenceItem *, UserSentenceKey> keyOf;
+    for (auto it = m_rowsByKey.cbegin(); it != m_rowsByKey.cend(); ++it)
+        keyOf.insert(it.value(), it.key());
+    // In the order of the rows given.
+    QList<UserSentenceKey> keys;
+    for (const TransSentenceItem *row : rows) {
+        const auto found = keyOf.constFind(row);
+        if (found == keyOf.constEnd())
+            continue;
+        keys.append(found.value());
+    }
+    if (keys.isEmpty())
+        return;
+    // Named while the list still shows them.
+    emit s_sentenceItemsRemoved(keys);
+    for (const UserSentenceKey &key : qAsConst(keys))
+        m_rowsByKey.remove(key);
+}
+
+TransSentenceItem *TransSentenceList::rowFor(const UserSentenceKey &key) const
+{
+    return m_rowsByKey.value(key, nullptr);
+}
+
+void TransSentenceList::addRow(const _TransSentenceItemInfo &info)
+{
+    addNewItem(info);
+}
+
+void TransSentenceList::updateRow(const UserSentenceKey &key, const _TransSentenceItemInfo &info)
+{
+    TransSentenceItem *row = rowFor(key);
+    updateItem(row, info);
+}
+
+void TransSentenceList::removeRow(const UserSentenceKey &key)
+{
+    TransSentenceItem *row = rowFor(key);
+    if (!row) {
+        qWarning() << "removeRow: no row for userId:" << key.userId << ", offset:" << key.offset
+                   << ", duration:" << key.duration;
+        return;
+    }
+    deleteItem(row);
+}
+
+bool TransSentenceList::rowInfo(const UserSentenceKey &key, _TransSentenceItemInfo &info) const
+{
+    const TransSentenceItem *row = rowFor(key);
+    if (!row)
+        return false;
+    info = row->getItemInfo();
+    return true;
+}
+
+QVector<UserSentenceKey> TransSentenceList::rowKeys() const
+{
+    QHash<const TransSentenceItem *, UserSentenceKey> keyOf;
+    for (auto it = m_rowsByKey.cbegin(); it != m_rowsByKey.cend(); ++it)
+        keyOf.insert(it.value(), it.key());
+    QVector<UserSentenceKey> keys;
+    for (int i = 0; i < count(); ++i) {
+        const auto found = keyOf.constFind(rowAt(i));
+        if (found != keyOf.constEnd())
+            keys.append(found.value());
+    }
+    return keys;
 }
 
 void TransSentenceList::applyColumnSwitches()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "sentencekey.h"
+#include "transcriptrowsink.h"
 #include "transsentenceitem.h"
 #include "transsentenceiteminfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QListWidget>
 #include <QPointer>
@@ -11,14 +14,15 @@
 class QScrollBar;
 
 // The class's transcript in the main window: one row per sentence, newest at the bottom. It keeps an
-// empty fill row while it has nothing to show, drops its oldest 70 rows whenever it reaches 140 (saying so
-// first, so that whoever keeps row pointers can drop them), stripes its rows and draws a thin scroll bar
-// of its own over its right edge. GUI thread only.
+// empty fill row while it has nothing to show, drops its oldest 70 rows whenever it reaches 140 (naming
+// their sentences, so that the sentence model forgets them), stripes its rows and draws a thin scroll bar
+// of its own over its right edge. It is the sentence model's row sink: rows are found by their sentence's
+// key (speaking user, offset, duration). GUI thread only.
 //
 // Building a row (some thirty styled widgets) costs more than anything else a sentence does on the GUI
 // thread, so rows that leave the list are kept out of sight as spares (up to kSpareRows) and dressed for
 // the next sentences instead of building new ones; the rest are deleted a few at a time.
-class TransSentenceList : public QListWidget
+class TransSentenceList : public QListWidget, public TranscriptRowSink
 {
     Q_OBJECT
 public:
@@ -42,6 +46,15 @@ public:
     void trimOldItemsIfNeeded();
     void clearAll();
 
+    // TranscriptRowSink
+    void addRow(const _TransSentenceItemInfo &info) override;
+    void updateRow(const UserSentenceKey &key, const _TransSentenceItemInfo &info) override;
+    void removeRow(const UserSentenceKey &key) override;
+    bool rowInfo(const UserSentenceKey &key, _TransSentenceItemInfo &info) const override;
+    QVector<UserSentenceKey> rowKeys() const override;
+    // The row showing the sentence, or null.
+    TransSentenceItem *rowFor(const UserSentenceKey &key) const;
+
     void clearLangCh2();
     void showLangCh2(bool show);
     void showSpeaker(bool show);
@@ -59,8 +72,8 @@ public:
     QScrollBar *overlayScrollBar() const { return m_overlayScrollBar; }
 
 signals:
-    // Sent before the listed rows are deleted: receivers drop every pointer to them.
-    void s_sentenceItemsRemoved(QList<TransSentenceItem *> items);
+    // The rows of these sentences left the list (deleted, trimmed or cleared).
+    void s_sentenceItemsRemoved(QList<UserSentenceKey> keys);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +89,8 @@ private:
     void markUnplacedFrom(int row);
     TransSentenceItem *takeSpareRow(const _TransSentenceItemInfo &info, bool tinted);
     void removeRow(TransSentenceItem *row);
+    // Names the rows' sentences to the sentence model, then forgets their keys.
+    void announceRemoved(const QList<TransSentenceItem *> &rows);
     void takeRowsOffView(const QList<TransSentenceItem *> &rows);
     void retireRows(const QList<TransSentenceItem *> &rows);
     void settleRetiredRows();
@@ -92,6 +107,7 @@ private:
     bool m_showSpeaker = false;
     int m_textSize = 16;
     TransSentenceItem *m_fillSentenceItem = nullptr;
+    QHash<UserSentenceKey, TransSentenceItem *> m_rowsByKey; // every row made for a sentence
     QList<QPointer<TransSentenceItem>> m_spareRows;
     QList<QPointer<TransSentenceItem>> m_retiredRows;
     QTimer m_retireTimer;
