@@ -77,6 +77,8 @@ MainWindow::MainWindow(QWidget *parent)
     // 7-9
     m_threadPool = new QThreadPool(this);
     m_threadPool->setMaxThreadCount(10);
+    // The speech session holds the speech state the layout reads from here on.
+    initSpeechSession();
     m_langCode = new MyLangCode();
     Common::getLocalMacAndIp(m_localMac, m_localIP);
     qInfo() << "MainWindow::MainWindow, localMac=" << m_localMac << " localIP=" << m_localIP;
@@ -161,8 +163,8 @@ MainWindow::MainWindow(QWidget *parent)
     do_getLogConfig();
     // The sentence store and the merge rules; the list's removal notice reaches the store.
     initSentenceModel();
-    // The speech session and the road of its recognitions, over the store and the requests.
-    initSpeechSession();
+    // The road of the session's recognitions, over the store and the requests.
+    initRecognitionRoad();
 
     // 30-31
     initMainWindow();
@@ -175,10 +177,10 @@ MainWindow::~MainWindow()
     m_heartbeatTimer->stop();
     // A running speech driver holds a worker of the pool, which waits for it when it is deleted: the exit
     // goes to the driver at once, since no event loop will deliver a queued command any more.
-    if (m_speechTrans) {
-        QMetaObject::invokeMethod(m_speechTrans->driverObject(), "slot_setRunCmd", Qt::DirectConnection,
+    if (speechState().m_speechTrans) {
+        QMetaObject::invokeMethod(speechState().m_speechTrans->driverObject(), "slot_setRunCmd", Qt::DirectConnection,
                                   Q_ARG(int, SpeechRunCmd_Exit));
-        m_speechTrans = nullptr;
+        speechState().m_speechTrans = nullptr;
     }
     delete m_langCode;
     m_langCode = nullptr;
@@ -200,8 +202,8 @@ MainWindow::~MainWindow()
     m_quitGroupChoise.destroy();
 
     shutDownMessaging();
-    delete m_media;
-    m_media = nullptr;
+    delete speechState().m_media;
+    speechState().m_media = nullptr;
     m_transparentOverlay.destroy();
 
     // Nothing of the window's may run on its pool once it is gone: the meeting-service calls in flight are
@@ -221,10 +223,10 @@ MainWindow::~MainWindow()
 void MainWindow::initMainWindow()
 {
     qInfo() << "MainWindow::initMainWindow starting...";
-    m_bClassStarted = false;
+    m_class.bClassStarted = false;
     m_bUpgradeChecked = false;
-    m_offsetCurrent = 0;
-    m_offsetLast = 0;
+    speechState().m_offsetCurrent = 0;
+    speechState().m_offsetLast = 0;
     clearSentenceStores();
 
     setSecondTargetColumnShown(false);

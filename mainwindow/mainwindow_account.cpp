@@ -7,14 +7,13 @@
 #include "common.h"
 #include "confirmdialog.h"
 #include "logmask.h"
+#include "logoutflag.h"
 #include "quotapromptdialog.h"
 #include "speechruncmd.h"
 #include "speechtrans.h"
 #include "timesource.h"
 
 #include <QDebug>
-
-bool logoutFlag = false;
 
 bool MainWindow::acceptAccountReply(const char *slot) const
 {
@@ -68,7 +67,7 @@ void MainWindow::processUserInfo()
     }
     const bool onClassTab = ui->tabWidget->currentIndex() == 2;
     const int remaining = m_userInfo.remainingTimeInSeconds;
-    switch (AccountRules::quotaAction(remaining, onClassTab, m_bQuotaPromptShown, m_quotaPromptDialog->isVisible())) {
+    switch (AccountRules::quotaAction(remaining, onClassTab, m_class.bQuotaPromptShown, m_quotaPromptDialog->isVisible())) {
     case AccountRules::QuotaAction::None:
         return;
     case AccountRules::QuotaAction::ShowPrompt:
@@ -105,8 +104,8 @@ void MainWindow::slot_userSpeechToken_finish(QByteArray body)
     if (!AccountRules::applySpeechTokenReply(body, m_userInfo))
         return;
     const QString masked = LogMask::maskSecret(m_userInfo.speechToken);
-    if (m_speechTrans) {
-        m_speechTrans->setSpeechToken(m_userInfo.speechToken);
+    if (speechState().m_speechTrans) {
+        speechState().m_speechTrans->setSpeechToken(m_userInfo.speechToken);
         emit s_speechRunCmd(SpeechRunCmd_UpdateSpeechToken);
         qInfo().noquote() << "slot_userSpeechToken_finish, update speech token in m_speechTrans, token:" + masked;
     }
@@ -124,8 +123,8 @@ void MainWindow::slot_imInfo_finish(QByteArray body)
 void MainWindow::slot_logout(int x, int y, int w, int h)
 {
     qInfo().noquote() << QString("slot_logout, x:%1, y:%2, w:%3, h:%4").arg(x).arg(y).arg(w).arg(h);
-    logoutFlag = true;
-    if (!m_groupID.isEmpty()) {
+    LogoutFlag::set(true);
+    if (!m_class.groupID.isEmpty()) {
         // The chosen end or leave finishes the log-out when its reply arrives.
         showQuitGroupChoiseDialog(2, x, y, w, h);
         return;
@@ -134,7 +133,7 @@ void MainWindow::slot_logout(int x, int y, int w, int h)
     tabChange(ui->tab1, true);
     appClose();
     qInfo() << "slot_logout, set logoutFlag to false";
-    logoutFlag = false;
+    LogoutFlag::set(false);
     if (QWidget *dialog = m_userInfoDialog.widget(); dialog && dialog->isVisible())
         dialog->hide();
 }
@@ -146,7 +145,7 @@ void MainWindow::appClose()
     for (QTimer *timer : {m_heartbeatTimer, m_5minQueryTimer, m_5sQueryTimer, m_10sQueryTimer, m_1sQueryTimer})
         time->stop(timer);
     emit s_speechRunCmd(SpeechRunCmd_Exit);
-    m_speechTrans = nullptr;
+    speechState().m_speechTrans = nullptr;
     if (m_userInfo.isLogin)
         requests().logout(requestContext());
     else

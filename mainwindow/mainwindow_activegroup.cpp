@@ -30,17 +30,17 @@ void MainWindow::slot_group_findActiveGroup_finish(QByteArray body, quint64 isFi
                                      + ", code=" + QString::number(reply.code);
     } else {
         active = ClassStartRules::fromReply(reply);
-        m_groupStartTime = Common::stringToSeconds(active.startTime.toStdString());
+        m_class.groupStartTime = Common::stringToSeconds(active.startTime.toStdString());
         if (isReloadLastOffset == 1)
-            m_lastOffsetWhenLeave = active.lastOffset;
-        const ClassStartParams &p = active.params;
+            m_class.lastOffsetWhenLeave = active.lastOffset;
+        const ClassStartRecord &p = active.params;
         qInfo().noquote() << who + ", existActiveGroup=" + QString::number(active.exists)
                                  + ", isReloadLastOffset=" + QString::number(isReloadLastOffset)
-                                 + ", groupStartTime=" + QString::number(m_groupStartTime) + ", groupId=" + p.groupId
+                                 + ", groupStartTime=" + QString::number(m_class.groupStartTime) + ", groupId=" + p.groupId
                                  + ", srcLang=" + p.srcLang + ", srcLang2=" + p.tarLang + ", detectLangs="
                                  + p.detectLangs + ", audioSourceType=" + p.audioSourceType
                                  + ", audioSourceMicName=" + p.audioSourceMicName + ", industryId=" + p.industryId
-                                 + ", lastOffsetWhenLeave=" + QString::number(m_lastOffsetWhenLeave)
+                                 + ", lastOffsetWhenLeave=" + QString::number(m_class.lastOffsetWhenLeave)
                                  + ", data=" + LogMask::mask(body);
     }
 
@@ -58,9 +58,7 @@ void MainWindow::slot_group_findActiveGroup_finish(QByteArray body, quint64 isFi
             createNonModelDialog();
             if (active.exists) {
                 loadAudioInputDevices(true);
-                const ClassStartParams &p = active.params;
-                slot_webClassStart(p.groupId, p.srcLang, p.tarLang, p.industryId, p.detectLangs, p.audioSourceType,
-                                   p.audioSourceMicName, p.optimizerSwitch, p.meetingSwitch);
+                slot_webClassStart(active.params);
                 slot_webClassStartContinue();
             } else {
                 do_loadWeb(false, false);
@@ -71,15 +69,15 @@ void MainWindow::slot_group_findActiveGroup_finish(QByteArray body, quint64 isFi
 
     // A failed query never ends a class: only a good answer without one does, and only for the class that
     // was held when the query was asked.
-    switch (ClassStartRules::endingFor(active, groupIdAtRequest, m_groupID)) {
+    switch (ClassStartRules::endingFor(active, groupIdAtRequest, m_class.groupID)) {
     case ClassStartRules::Ending::Keep:
         return;
     case ClassStartRules::Ending::StaleReply:
         qWarning().noquote() << who + ", no active class in a reply asked for groupId=" + groupIdAtRequest
-                                    + ", the class held now is kept, m_groupID=" + m_groupID;
+                                    + ", the class held now is kept, m_groupID=" + m_class.groupID;
         return;
     case ClassStartRules::Ending::EndClass:
-        qCritical().noquote() << "classFinishPre because existActiveGroup=false but m_groupID=" + m_groupID;
+        qCritical().noquote() << "classFinishPre because existActiveGroup=false but m_groupID=" + m_class.groupID;
         classFinishPre(1, 0, 0, 0, QString(), 0);
         return;
     }

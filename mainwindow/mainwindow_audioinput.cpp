@@ -42,8 +42,8 @@ void MainWindow::applySpeakerSwitchAfterClassEnd(AudioInputChoise *popup)
 
 void MainWindow::on_toolButtonT3B2C1_clicked()
 {
-    qInfo().noquote() << "on_toolButtonT3B2C1_clicked, inputDeviceId=" + m_inputDeviceId
-                             + ", outputDeviceId=" + m_outputDeviceId;
+    qInfo().noquote() << "on_toolButtonT3B2C1_clicked, inputDeviceId=" + m_class.inputDeviceId
+                             + ", outputDeviceId=" + m_class.outputDeviceId;
     AudioInputChoise *popup = ensureAudioInputChoise();
     if (!popup)
         return;
@@ -52,7 +52,7 @@ void MainWindow::on_toolButtonT3B2C1_clicked()
     const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
     popup->setAnchorRect(QRect(topLeft.x(), topLeft.y() - popup->height() - button->height() + 1, button->width(),
                                button->height()));
-    popup->setSelectedDevices(m_inputDeviceId, m_outputDeviceId);
+    popup->setSelectedDevices(m_class.inputDeviceId, m_class.outputDeviceId);
     // Opened from a subtitle window it was kept above everything; from here it is an ordinary pop-up again.
     // Changing the flags hides it: one that was on screen comes back without taking the focus.
     if (popup->windowFlags() & Qt::WindowStaysOnTopHint) {
@@ -81,7 +81,7 @@ void MainWindow::slot_deskshow2_showAudioInputChoise(bool isFullScreen, int x, i
     if (!(popup->windowFlags() & Qt::WindowStaysOnTopHint))
         popup->setWindowFlags(popup->windowFlags() | Qt::WindowStaysOnTopHint);
     popup->setAnchorRect(QRect(x, y, width, height));
-    popup->setSelectedDevices(m_inputDeviceId, m_outputDeviceId);
+    popup->setSelectedDevices(m_class.inputDeviceId, m_class.outputDeviceId);
     if (popup->isHidden())
         popup->showRun();
     popup->raise();
@@ -103,7 +103,7 @@ void MainWindow::slot_audio_showSpeaker(bool show)
     showSpeaker(show);
     if (show)
         updateMeetingSpeakerSwitchRuntimeStatus(true);
-    saveSpeakerStatusFlag(m_groupID, show, true);
+    saveSpeakerStatusFlag(m_class.groupID, show, true);
 }
 
 void MainWindow::passDevicesToAudioInputChoise()

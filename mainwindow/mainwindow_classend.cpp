@@ -12,6 +12,7 @@
 #include "deskshow2.h"
 #include "deskshow2full.h"
 #include "logmask.h"
+#include "logoutflag.h"
 #include "mediabase.h"
 #include "meetingcodedialog.h"
 #include "meetingpageaddress.h"
@@ -48,24 +49,24 @@ bool runEndDialog(MainWindow *window, Dialog *dialog, Signal reported)
 
 void MainWindow::on_pushButtonT3B8_clicked()
 {
-    qInfo().noquote() << "on_pushButtonT3B8_clicked, groupStartTime:" + QString::number(m_groupStartTime)
-                             + ", m_groupID:" + m_groupID;
+    qInfo().noquote() << "on_pushButtonT3B8_clicked, groupStartTime:" + QString::number(m_class.groupStartTime)
+                             + ", m_groupID:" + m_class.groupID;
     showQuitGroupChoiseDialog(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_groupID.isEmpty()) {
+    if (!m_class.groupID.isEmpty()) {
         const qint64 now = TimeSource::instance()->currentSeconds();
         qInfo().noquote() << "closeEvent, isReservation=" + QString::number(isReservationUrl()) + ", curTime["
-                                 + QString::number(now - m_groupStartTime) + "]: " + QString::number(now)
-                                 + ", m_groupID:" + m_groupID;
+                                 + QString::number(now - m_class.groupStartTime) + "]: " + QString::number(now)
+                                 + ", m_groupID:" + m_class.groupID;
         showQuitGroupChoiseDialog(1, 0, 0, 0, 0);
         event->ignore();
         return;
     }
     qInfo() << "closeEvent, not class is started, set logoutFlag to false";
-    logoutFlag = false;
+    LogoutFlag::set(false);
     appClose();
     event->accept();
 }
@@ -81,13 +82,12 @@ void MainWindow::slot_showQuitGroupChoise(int index, QString name)
         classLeaveGroup();
         return;
     case 2:
-        qInfo() << "slot_showQuitGroupChoise cancel, logoutFlag=" << logoutFlag;
-        if (logoutFlag) {
+        qInfo() << "slot_showQuitGroupChoise cancel, logoutFlag=" << LogoutFlag::isSet();
+        // A leave already on its way no longer signs out either: the flag is the one it would read.
+        if (LogoutFlag::isSet()) {
             qInfo() << "slot_showQuitGroupChoise cancel, set logoutFlag to false";
-            logoutFlag = false;
+            LogoutFlag::set(false);
         }
-        // A leave already on its way no longer signs out either.
-        m_classEnd.setLogout(false);
         return;
     default:
         return;
@@ -96,13 +96,15 @@ void MainWindow::slot_showQuitGroupChoise(int index, QString name)
 
 void MainWindow::slot_hideQuitGroupChoise()
 {
-    qInfo() << "slot_hideQuitGroupChoise, logoutFlag:" << logoutFlag;
-    if (!logoutFlag)
+    qInfo() << "slot_hideQuitGroupChoise, logoutFlag:" << LogoutFlag::isSet();
+    if (!LogoutFlag::isSet())
         return;
-    // A log-out waiting for an end or leave travels with that request: only the flag expires here.
-    TimeSource::instance()->singleShot(kLogoutExpiryMs, this, [] {
-        qInfo() << "slot_hideQuitGroupChoise 2s later, set logoutFlag to false";
-        logoutFlag = false;
+    // A log-out waiting for an end or leave request that is out travels with that request to its reply.
+    TimeSource::instance()->singleShot(kLogoutExpiryMs, this, [this] {
+        if (m_classEnd.expireLogout())
+            qInfo() << "slot_hideQuitGroupChoise 2s later, set logoutFlag to false";
+        else
+            qInfo() << "slot_hideQuitGroupChoise 2s later, an end or leave request is out, logoutFlag kept for its reply";
     });
     if (QWidget *dialog = m_userInfoDialog.widget(); dialog && dialog->isVisible())
         dialog->hide();
@@ -112,16 +114,16 @@ void MainWindow::slot_hideQuitGroupChoise()
 
 void MainWindow::showClassFinishDialog()
 {
-    if (m_groupID.isEmpty()) {
+    if (m_class.groupID.isEmpty()) {
         qWarning() << "showClassFinishDialog, no class";
         return;
     }
-    if (!m_classEnd.beginChoosing(logoutFlag)) {
+    if (!m_classEnd.beginChoosing(LogoutFlag::isSet())) {
         qWarning() << "showClassFinishDialog, an end or leave of the class is under way";
         return;
     }
-    auto *dialog = new ClassFinishDialog(this, logoutFlag);
-    dialog->setMedia(m_media);
+    auto *dialog = new ClassFinishDialog(this, LogoutFlag::isSet());
+    dialog->setMedia(speechState().m_media);
     connect(dialog, &ClassFinishDialog::s_success, this, &MainWindow::slot_class_finish_result, Qt::QueuedConnection);
     if (!runEndDialog(this, dialog, &ClassFinishDialog::s_success))
         classEndAbandoned("the end confirmation closed, the class goes on");
@@ -135,15 +137,15 @@ void MainWindow::slot_class_finish_result(int ret, bool logoutFlagOfDialog)
         qWarning() << "slot_class_finish_result, the end dialogs are not open";
         return;
     }
-    if (ret != 2 || m_groupID.isEmpty()) {
+    if (ret != 2 || m_class.groupID.isEmpty()) {
         classEndAbandoned("slot_class_finish_result, no class to end");
         return;
     }
     auto *dialog = new ClassFinishSaveDialog(this, m_userInfo.speakerDiarizationEnabled == 1, logoutFlagOfDialog);
-    dialog->m_bShowSpeaker = m_meetingSpeakerSwitch;
-    dialog->setShowSpeakerBtnStyle(m_meetingSpeakerSwitch);
-    dialog->setRecordFilePath(MediaBase::wavPathFor(m_groupID));
-    dialog->setMedia(m_media);
+    dialog->m_bShowSpeaker = m_class.meetingSpeakerSwitch;
+    dialog->setShowSpeakerBtnStyle(m_class.meetingSpeakerSwitch);
+    dialog->setRecordFilePath(MediaBase::wavPathFor(m_class.groupID));
+    dialog->setMedia(speechState().m_media);
     connect(dialog, &ClassFinishSaveDialog::s_success, this, &MainWindow::slot_classsave_finish_result);
     if (!runEndDialog(this, dialog, &ClassFinishSaveDialog::s_success))
         classEndAbandoned("the save dialog closed without an answer, the class goes on");
@@ -154,8 +156,7 @@ void MainWindow::slot_classsave_finish_result(int ret, int confirmWord, int type
 {
     if (logoutFlagOfDialog) {
         qInfo() << "slot_classsave_finish_result, logoutFlag=true, ret=" << ret;
-        logoutFlag = true;
-        m_classEnd.setLogout(true);
+        LogoutFlag::set(true);
     }
     classFinishPre(ClassEndSave, confirmWord, type, meetingRecord, email, export_speaker);
 }
@@ -163,7 +164,7 @@ void MainWindow::slot_classsave_finish_result(int ret, int confirmWord, int type
 void MainWindow::classEndAbandoned(const char *why)
 {
     qInfo() << why;
-    if (m_classEnd.finish() && !m_groupID.isEmpty()) {
+    if (m_classEnd.finish() && !m_class.groupID.isEmpty()) {
         qWarning() << "an automatic end of the class waited, it runs now";
         classFinishPre(ClassEndNotSave, 0, 0, 0, QString(), 0);
     }
@@ -177,18 +178,18 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
     qInfo().noquote() << QString("classFinishPre, type: %1, confirmWord: %2, fileType: %3, meetingRecord: %4, "
                                  "export_speaker: %5, m_groupID: %6")
                              .arg(type).arg(confirmWord).arg(fileType).arg(meetingRecord).arg(exportSpeaker)
-                             .arg(m_groupID);
+                             .arg(m_class.groupID);
     // The save dialog's answer continues the host's end; anything else is an automatic end, which waits
     // while another end or leave is under way.
     const bool fromDialogs = type == ClassEndSave && m_classEnd.stage() == ClassEndGuard::Stage::Choosing;
-    if (m_groupID.isEmpty()) {
+    if (m_class.groupID.isEmpty()) {
         qWarning() << "classFinishPre, no class";
         if (fromDialogs)
             m_classEnd.finish();
         return;
     }
     const auto origin = fromDialogs ? ClassEndGuard::Origin::Host : ClassEndGuard::Origin::Automatic;
-    if (!m_classEnd.beginRequest(ClassEndGuard::Kind::End, origin, logoutFlag)) {
+    if (!m_classEnd.beginRequest(ClassEndGuard::Kind::End, origin, LogoutFlag::isSet())) {
         qWarning() << "classFinishPre, an end or leave of the class is under way, this end waits";
         return;
     }
@@ -201,7 +202,7 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
     ClassEndIds ids;
     ids.accessToken = m_userInfo.accessToken;
     ids.userId = m_userInfo.id;
-    ids.groupId = m_groupID;
+    ids.groupId = m_class.groupID;
     ids.langIds = getAllLangIds(0);
     const auto req = ClassEndRules::endGroupRequest(type, choices, ids);
     if (!req) {
@@ -216,15 +217,15 @@ void MainWindow::classFinishPre(int type, int confirmWord, int fileType, int mee
 
 void MainWindow::classLeaveGroup()
 {
-    if (m_groupID.isEmpty()) {
+    if (m_class.groupID.isEmpty()) {
         qWarning() << "classLeaveGroup, no class";
         return;
     }
-    if (!m_classEnd.beginRequest(ClassEndGuard::Kind::Leave, ClassEndGuard::Origin::Host, logoutFlag)) {
+    if (!m_classEnd.beginRequest(ClassEndGuard::Kind::Leave, ClassEndGuard::Origin::Host, LogoutFlag::isSet())) {
         qWarning() << "classLeaveGroup, an end or leave of the class is under way";
         return;
     }
-    qInfo().noquote() << "classLeaveGroup, m_groupID:" + m_groupID + ", logoutFlag:" + QString::number(logoutFlag);
+    qInfo().noquote() << "classLeaveGroup, m_groupID:" + m_class.groupID + ", logoutFlag:" + QString::number(LogoutFlag::isSet());
     // The audience sees the host's speech off before the host goes offline: the leave waits for the
     // status reports before it (they go one at a time).
     m_statusBeforeLeave = m_runtimeStatus;
@@ -245,13 +246,13 @@ void MainWindow::reportMeetingSwitch(int value)
 
 void MainWindow::slot_group_endGroup_finish(QByteArray body)
 {
-    qInfo().noquote() << "slot_group_endGroup_finish, groupId=" + m_groupID + ", data: " + LogMask::mask(body);
+    qInfo().noquote() << "slot_group_endGroup_finish, groupId=" + m_class.groupID + ", data: " + LogMask::mask(body);
     handleClassEndReply(body, true);
 }
 
 void MainWindow::slot_group_leaveGroup_finish(QByteArray body)
 {
-    qInfo().noquote() << "slot_group_leaveGroup_finish, groupId=" + m_groupID + ", data: " + LogMask::mask(body);
+    qInfo().noquote() << "slot_group_leaveGroup_finish, groupId=" + m_class.groupID + ", data: " + LogMask::mask(body);
     handleClassEndReply(body, false);
 }
 
@@ -278,28 +279,26 @@ void MainWindow::handleClassEndReply(const QByteArray &body, bool isEndGroup)
     const auto outcome = ClassEndRules::outcome(parsed, reply);
     if (!parsed) {
         qCritical().noquote() << QString(isEndGroup ? "CommonReplyUnmarshal" : "GroupLeaveGroupReplyUnmarshal")
-                                     + " error, groupId=" + m_groupID + ", data: " + masked;
+                                     + " error, groupId=" + m_class.groupID + ", data: " + masked;
     } else if (outcome == ClassEndRules::ReplyOutcome::Done) {
         if (!isEndGroup)
-            qInfo().noquote() << "slot_group_leaveGroup_finish success, groupId=" + m_groupID + ", msg=" + reply.msg
+            qInfo().noquote() << "slot_group_leaveGroup_finish success, groupId=" + m_class.groupID + ", msg=" + reply.msg
                                      + ", data=" + masked;
     } else if (outcome == ClassEndRules::ReplyOutcome::AlreadyOver) {
         qInfo().noquote() << QString::fromLatin1(slot) + " already ended, code=" + QString::number(reply.code)
-                                 + ", groupId=" + m_groupID + ", msg=" + reply.msg + ", data=" + masked;
+                                 + ", groupId=" + m_class.groupID + ", msg=" + reply.msg + ", data=" + masked;
     } else {
-        qCritical().noquote() << QString::fromLatin1(slot) + " result=false, groupId=" + m_groupID + ", msg="
+        qCritical().noquote() << QString::fromLatin1(slot) + " result=false, groupId=" + m_class.groupID + ", msg="
                                      + reply.msg + ", data=" + masked;
     }
 
-    // The log-out asked for before this request, however long ago: it completes now whatever the outcome.
-    const bool logout = logoutFlag || m_classEnd.logout();
+    // The log-out asked for before this request, however long ago (the flag stays while the request is
+    // out): it completes now whatever the outcome.
+    const bool logout = LogoutFlag::isSet();
     if (outcome != ClassEndRules::ReplyOutcome::Failed) {
-        if (logout)
-            logoutFlag = true;
         classFinish(isEndGroup);
     } else if (logout) {
         // Signing out leaves no class behind: torn down here as a forced quit, before the log-out.
-        logoutFlag = true;
         qWarning().noquote() << QString::fromLatin1(slot) + ", failed during a log-out, forced quit";
         slot_forcedQuit(true);
     } else {
@@ -313,7 +312,7 @@ void MainWindow::handleClassEndReply(const QByteArray &body, bool isEndGroup)
     appClose();
     if (!isEndGroup)
         qInfo() << "slot_group_leaveGroup_finish, set logoutFlag to false";
-    logoutFlag = false;
+    LogoutFlag::set(false);
     if (QWidget *dialog = m_userInfoDialog.widget(); dialog && dialog->isVisible())
         dialog->hide();
 }
@@ -353,11 +352,11 @@ void MainWindow::slot_forcedQuit(bool)
 void MainWindow::classFinish(bool isEndGroup)
 {
     // 1
-    const QString groupId = m_groupID;
+    const QString groupId = m_class.groupID;
     const bool classHeld = !groupId.isEmpty();
-    m_bT3Y1Started = false;
+    speechState().m_bT3Y1Started = false;
     qInfo().noquote() << "classFinish, m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
-                             + ", m_bT3Y1Started=" + QString::number(m_bT3Y1Started);
+                             + ", m_bT3Y1Started=" + QString::number(speechState().m_bT3Y1Started);
     // Whatever was under way for this class is over with it, and an automatic end that waited is moot.
     m_classEnd.reset();
 
@@ -365,7 +364,7 @@ void MainWindow::classFinish(bool isEndGroup)
     // ends.
     speechClassEnded();
     emit s_speechRunCmd(SpeechRunCmd_Exit);
-    m_speechTrans = nullptr;
+    speechState().m_speechTrans = nullptr;
 
     // 3
     shutDownMessaging();
@@ -392,65 +391,45 @@ void MainWindow::classFinish(bool isEndGroup)
     // 10. The picker's meters stop with the class; its speaker option goes off.
     stopAudioInputChoiseMeters();
 
-    // 11. The account card hears of the class's end; the enlarged QR code of the ended class goes.
-    m_groupID.clear();
+    // 11-16 (the class's part). The class is over: every field of it back to "no class" at once. The account
+    // card hears of the end; the enlarged QR code of the ended class goes.
+    m_class = ClassState();
     passUserInfoToUserInfoDialog();
     if (MeetingCodeDialog *share = m_meetingCodeDialog)
         share->hideQRCodeDialog();
 
-    // 12
-    m_groupStartTime = 0;
-    m_spokesmanPwd.clear();
-    m_groupMemberId.clear();
-    m_inputSoundSource = 0;
-    m_inputDeviceId.clear();
-    m_outputDeviceId.clear();
-    m_industryId = "18";
-
     // 13
     clearSentenceStores();
-    m_speechTrans = nullptr;
-    m_speechRunStat = 0;
-    m_bQuotaPromptShown = false;
-    m_currentFromLanguages.clear();
+    speechState().m_speechTrans = nullptr;
+    speechState().m_speechRunStat = 0;
 
     // 14
     setToolButtonsStyle(1, false);
     hideAndClearOverlays();
-    m_deskshowLangIDs.clear();
     setSecondTargetColumnShown(false);
     showSpeaker(false);
     adjustLayoutBySpeechRunStat();
 
     // 15. The audio-input picker takes the switch recorded at the last class start when next opened.
-    m_lastOffsetWhenLeave = 0;
-    m_meetingSpeakerSwitch = false;
     m_bSpeakerSwitchClassEnded = true;
     m_bFullDeskshow = false;
     hideNonModelDialogs();
     setMute(false);
 
-    // 16
-    m_srcLangId = 0;
-    m_tarLangId = 0;
-    m_secondTarLangId = 0;
-    m_bClassStarted = false;
-    m_srcLangName.clear();
-    m_srcLangSpeechCode.clear();
-    m_tarLangSpeechCode.clear();
-    m_phrases.clear();
-    m_speechTarLangs.clear();
+    // 16 (the speech part)
+    speechState().m_phrases.clear();
+    speechState().m_speechTarLangs.clear();
 
     // 17. Capture ends with the class (it ran on until now so that a failed end kept a working class); the
     // raw recordings carried between back ends are this class's.
-    m_rawFiles.clear();
-    if (m_media) {
-        m_media->stop();
+    speechState().m_rawFiles.clear();
+    if (speechState().m_media) {
+        speechState().m_media->stop();
         // A class left (not ended) may be resumed: what it recorded last is kept on disk for it.
         if (!isEndGroup)
-            m_media->saveLastWavFile();
-        delete m_media;
-        m_media = nullptr;
+            speechState().m_media->saveLastWavFile();
+        delete speechState().m_media;
+        speechState().m_media = nullptr;
     }
     adjustLayoutBySpeechRunStat();
 
@@ -461,7 +440,7 @@ void MainWindow::classFinish(bool isEndGroup)
     const bool isReservation = url.contains("reservation");
     qInfo().noquote() << "classFinish,  m_groupID:" + groupId + ", isEndGroup=" + QString::number(isEndGroup)
                              + ", curUrl:" + MeetingPageAddress::forLog(url) + ", isReservation=" + QString::number(isReservation);
-    if (logoutFlag || !m_userInfo.isLogin) {
+    if (LogoutFlag::isSet() || !m_userInfo.isLogin) {
         qInfo() << "classFinish, signing out, the page is not loaded";
     } else if (!m_bWebLoaded) {
         do_loadWeb(false, false);
@@ -474,11 +453,11 @@ void MainWindow::classFinish(bool isEndGroup)
     // 19. Never the page while signing out or signed out. The switch comes in the next turn of the event
     // loop: showing the page's web view takes the GUI thread for several ms of its own, which the teardown
     // need not hold; by then a log-out or a new class may have come, and the page waits for neither.
-    if (!logoutFlag && m_userInfo.isLogin) {
+    if (!LogoutFlag::isSet() && m_userInfo.isLogin) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!logoutFlag && m_userInfo.isLogin && m_groupID.isEmpty())
+                if (!LogoutFlag::isSet() && m_userInfo.isLogin && m_class.groupID.isEmpty())
                     tabChange(ui->tab2, false);
             },
             Qt::QueuedConnection);

@@ -36,8 +36,8 @@ void MainWindow::closeSecondTargetColumn()
 {
     setSecondTargetColumnShown(false);
     // The audience's targets change only when there was a second one.
-    const int secondTarget = m_secondTarLangId;
-    m_secondTarLangId = 0;
+    const int secondTarget = m_class.secondTarLangId;
+    m_class.secondTarLangId = 0;
     if (secondTarget > 0)
         do_setStudentTranToLang(getAllLangIds(0));
     ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));

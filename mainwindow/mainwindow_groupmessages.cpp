@@ -15,7 +15,7 @@
 void MainWindow::initGroupMessages()
 {
     m_groupMessageRouter = std::make_unique<GroupMessageRouter>(*m_sentenceStore, *m_transcriptMerger, *this);
-    const SpeakerAttributionState state{m_groupID, m_offsetLast, m_voiceprintCompares, m_speakerVoiceprintMap,
+    const SpeakerAttributionState state{m_class.groupID, speechState().m_offsetLast, m_voiceprintCompares, m_speakerVoiceprintMap,
                                         m_speakerRenameMap};
     TranscriptMerger *merger = m_transcriptMerger.get();
     m_speakerAttribution = std::make_unique<SpeakerAttribution>(

@@ -14,7 +14,7 @@ void MainWindow::slot_Group_GetUserSig_finish(QByteArray data)
 {
     if (!acceptAccountReply("slot_Group_GetUserSig_finish"))
         return;
-    if (m_groupID.isEmpty() && !m_imProcessor) {
+    if (m_class.groupID.isEmpty() && !m_imProcessor) {
         // The class ended before its signature came: nothing to join.
         IMProcessorFactory::userSigFromReply(data);
         qWarning() << "slot_Group_GetUserSig_finish, no class held, no IMProcessor made";
@@ -26,7 +26,7 @@ void MainWindow::slot_Group_GetUserSig_finish(QByteArray data)
         return;
     }
     m_imProcessor = IMProcessorFactory::applyUserSigReply(data, m_imProcessor, this, m_userInfo.imAppId, m_userInfo.id,
-                                                          m_groupID, Common::getAppDataPath());
+                                                          m_class.groupID, Common::getAppDataPath());
 }
 
 void MainWindow::shutDownMessaging()

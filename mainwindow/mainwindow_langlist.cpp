@@ -70,25 +70,25 @@ void MainWindow::applyClassLanguageList()
     bool changed = reloadLangInOwnedWindows();
     if (!ids.isEmpty()) {
         const LanguageListRules::ReloadPlan plan =
-            LanguageListRules::planReload({m_currentFromLanguages, m_deskshowLangIDs, m_secondTarLangId}, ids);
+            LanguageListRules::planReload({m_class.currentFromLanguages, m_class.deskshowLangIDs, m_class.secondTarLangId}, ids);
         if (plan.fromLanguagesChanged) {
             qInfo().noquote() << "slot_language_getlist_finish, remove unavailable recognition langs, old:"
-                                     + joined(m_currentFromLanguages) + ", new:" + joined(plan.fromLanguages);
-            m_currentFromLanguages = plan.fromLanguages;
+                                     + joined(m_class.currentFromLanguages) + ", new:" + joined(plan.fromLanguages);
+            m_class.currentFromLanguages = plan.fromLanguages;
             applyFromLanguagesToSpeech();
-            if (!m_groupID.isEmpty()) {
-                updateFromLanguagesRuntimeStatus(m_currentFromLanguages);
-                updateMeetingDetectLang(joined(m_currentFromLanguages));
+            if (!m_class.groupID.isEmpty()) {
+                updateFromLanguagesRuntimeStatus(m_class.currentFromLanguages);
+                updateMeetingDetectLang(joined(m_class.currentFromLanguages));
             }
         }
         if (plan.deskshowChanged) {
-            m_deskshowLangIDs = plan.deskshowLangIds;
+            m_class.deskshowLangIDs = plan.deskshowLangIds;
             changed = true;
         }
         if (plan.clearSecondTarget) {
             qInfo().noquote() << "slot_language_getlist_finish, clear unavailable extra target lang:"
-                                     + QString::number(m_secondTarLangId);
-            m_secondTarLangId = 0;
+                                     + QString::number(m_class.secondTarLangId);
+            m_class.secondTarLangId = 0;
             ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
             ui->listWidget->clearLangCh2();
             ui->textEdit_3->clear();
@@ -97,7 +97,7 @@ void MainWindow::applyClassLanguageList()
         }
     }
     reloadLangInPickers();
-    if (changed && !m_groupMemberId.isEmpty()) {
+    if (changed && !m_class.groupMemberId.isEmpty()) {
         do_setStudentTranToLang(getAllLangIds(0));
         queryGroupFindStudentTranLang(0, 0);
     }
@@ -108,21 +108,21 @@ QMap<QString, int> MainWindow::detectLanguageMap() const
 {
     if (!m_langCode)
         return QMap<QString, int>();
-    return LanguageListRules::detectLanguageMap(m_currentFromLanguages, *m_langCode, &Common::isUnSupportDetectLang);
+    return LanguageListRules::detectLanguageMap(m_class.currentFromLanguages, *m_langCode, &Common::isUnSupportDetectLang);
 }
 
 void MainWindow::applyFromLanguagesToSpeech()
 {
-    if (!m_speechTrans)
+    if (!speechState().m_speechTrans)
         return;
-    m_speechTrans->setFromLanguages(detectLanguageMap());
+    speechState().m_speechTrans->setFromLanguages(detectLanguageMap());
     emit s_speechRunCmd(SpeechRunCmd_UpdateFromLanguages);
 }
 
 void MainWindow::slot_langch2result(int langid, QString text)
 {
     qInfo().noquote() << "slot_langch2result langid:" + QString::number(langid) + ", text:" + text;
-    if (langid == m_srcLangId || langid == m_tarLangId || langid == m_secondTarLangId) {
+    if (langid == m_class.srcLangId || langid == m_class.tarLangId || langid == m_class.secondTarLangId) {
         showConfirmDialog(nullptr, QObject::tr("您已添加了该语种的字幕，请勿重复选择"), QObject::tr("我知道了"), QString(),
                           nullptr);
         return;
@@ -130,7 +130,7 @@ void MainWindow::slot_langch2result(int langid, QString text)
     ui->pushButtonT3Y3->setLangText(langid, text);
     addRecentlyUsedLang(langid);
     saveRecentlyUsedLangs();
-    m_secondTarLangId = langid;
+    m_class.secondTarLangId = langid;
     if (langid > 0) {
         ui->listWidget->clearLangCh2();
         ui->textEdit_3->clear();
@@ -147,20 +147,20 @@ void MainWindow::slot_langch2result(int langid, QString text)
 void MainWindow::slot_langch3result(QString langids)
 {
     qInfo().noquote() << "slot_langch3result langids:" + langids + ", currentFromLanguages:"
-                             + joined(m_currentFromLanguages);
-    const QVector<int> old = m_currentFromLanguages;
+                             + joined(m_class.currentFromLanguages);
+    const QVector<int> old = m_class.currentFromLanguages;
     if (m_langCode)
-        m_currentFromLanguages = LanguageListRules::detectLanguageSet(langids, m_srcLangId, m_tarLangId, *m_langCode);
+        m_class.currentFromLanguages = LanguageListRules::detectLanguageSet(langids, m_class.srcLangId, m_class.tarLangId, *m_langCode);
     else
-        m_currentFromLanguages.clear();
+        m_class.currentFromLanguages.clear();
     const QString oldText = "[" + QString::number(old.size()) + "]:" + joined(old);
-    const QString newText = "[" + QString::number(m_currentFromLanguages.size()) + "]:" + joined(m_currentFromLanguages);
+    const QString newText = "[" + QString::number(m_class.currentFromLanguages.size()) + "]:" + joined(m_class.currentFromLanguages);
     qInfo().noquote() << "slot_langch3result, oldFromLangs=" + oldText + ", currentFromLanguages=" + newText;
-    if (Common::isSameIntList(m_currentFromLanguages, old))
+    if (Common::isSameIntList(m_class.currentFromLanguages, old))
         return;
     applyFromLanguagesToSpeech();
-    updateFromLanguagesRuntimeStatus(m_currentFromLanguages);
-    updateMeetingDetectLang(joined(m_currentFromLanguages));
+    updateFromLanguagesRuntimeStatus(m_class.currentFromLanguages);
+    updateMeetingDetectLang(joined(m_class.currentFromLanguages));
     qInfo().noquote() << "slot_langch3result, update speech from languages, old langs=" + oldText
                              + ", new langs=" + newText + ", data:" + LanguageListRules::mapCodesText(detectLanguageMap());
 }

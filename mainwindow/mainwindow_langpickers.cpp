@@ -53,15 +53,15 @@ void MainWindow::on_pushButtonT3Y3_clicked()
 void MainWindow::on_toolButtonT3B0_clicked()
 {
     qInfo().noquote() << "on_toolButtonT3B0_clicked, m_currentFromLanguages:"
-                             + Common::joinIntVector(m_currentFromLanguages, ",");
+                             + Common::joinIntVector(m_class.currentFromLanguages, ",");
     // The dialog is deleted when something closes it (it is a dialog deleted on close): it comes back
     // here as the first active-class reply made it.
     if (!m_detectLangsDialog.exists())
         createDetectLangsDialog();
     QVector<int> fixed;
     QVector<int> extra;
-    for (int id : m_currentFromLanguages)
-        (id == m_srcLangId || id == m_tarLangId ? fixed : extra).append(id);
+    for (int id : m_class.currentFromLanguages)
+        (id == m_class.srcLangId || id == m_class.tarLangId ? fixed : extra).append(id);
     DetectLangsDialog *dialog = m_detectLangsDialog;
     dialog->setFixedLangs(fixed);
     dialog->setExtraLangs(extra);

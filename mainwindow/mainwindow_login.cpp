@@ -113,7 +113,7 @@ void MainWindow::slot_userInfo_login_finish(QByteArray body)
         return;
     }
     m_userInfo = info;
-    m_bQuotaPromptShown = false;
+    m_class.bQuotaPromptShown = false;
 
     ui->widgetT2Loadding->start();
     ui->labelT2Load->setText(QObject::tr("   加载中..."));

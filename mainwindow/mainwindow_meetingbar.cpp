@@ -21,12 +21,12 @@ void MainWindow::on_pushButton_4_clicked()
 
 void MainWindow::on_toolButtonT3B2_clicked()
 {
-    const bool wasMuted = m_bMuted;
+    const bool wasMuted = speechState().m_bMuted;
     setMute(!wasMuted);
     if (ToastInfoDialog *toast = m_toastInfoDialog) {
         toast->setText(wasMuted ? QObject::tr("麦克风已开启") : QObject::tr("麦克风已关闭"));
         if (!toast->isVisible())
             toast->show();
     }
-    qInfo() << "on_toolButtonT3B2_clicked, muted=" << m_bMuted;
+    qInfo() << "on_toolButtonT3B2_clicked, muted=" << speechState().m_bMuted;
 }

@@ -93,26 +93,26 @@ void MainWindow::slot_desk_text_result(bool isFullDeskshow)
         setting = bringUp(compact);
     }
     const QVector<int> ids = shownLangIds(setting);
-    if (!Common::isSameIntList(ids, m_deskshowLangIDs)) {
-        m_deskshowLangIDs = ids;
+    if (!Common::isSameIntList(ids, m_class.deskshowLangIDs)) {
+        m_class.deskshowLangIDs = ids;
         sendStudentTranLangsAnew();
     }
 }
 
 void MainWindow::slot_deskshow2_close()
 {
-    qInfo().noquote() << "slot_deskshow2_close, m_deskshowLangIDs:" + Common::joinIntVector(m_deskshowLangIDs, ",");
+    qInfo().noquote() << "slot_deskshow2_close, m_deskshowLangIDs:" + Common::joinIntVector(m_class.deskshowLangIDs, ",");
     if (DeskShow2 *compact = m_deskshow2)
         compact->cleanContent();
     if (DeskShow2Full *full = m_deskshow2Full)
         full->cleanContent();
-    m_deskshowLangIDs.clear();
+    m_class.deskshowLangIDs.clear();
     sendStudentTranLangsAnew();
 }
 
 void MainWindow::slot_deskshow2_setting_changed(bool isFullDeskshow)
 {
-    m_deskshowLangIDs.clear();
+    m_class.deskshowLangIDs.clear();
     qInfo() << "slot_deskshow2_setting_changed, isFullDeskshow:" << isFullDeskshow
             << ", old bSyncPauseInput:" << m_bSyncPauseInput;
     DeskShow2SettingInfo setting;
@@ -126,7 +126,7 @@ void MainWindow::slot_deskshow2_setting_changed(bool isFullDeskshow)
     // the same ones as before.
     const QVector<int> ids = shownLangIds(setting);
     if (!ids.isEmpty()) {
-        m_deskshowLangIDs = ids;
+        m_class.deskshowLangIDs = ids;
         sendStudentTranLangsAnew();
     }
     if (setting.subtitleToggleSetting.bSyncPauseInput != m_bSyncPauseInput)
@@ -134,14 +134,14 @@ void MainWindow::slot_deskshow2_setting_changed(bool isFullDeskshow)
     qInfo().noquote() << QString("slot_deskshow2_setting_changed, isFullDeskshow:%1, new bSyncPauseInput:%2, "
                                  "m_deskshowLangIDs:%3")
                              .arg(isFullDeskshow ? "true" : "false", m_bSyncPauseInput ? "true" : "false",
-                                  Common::joinIntVector(m_deskshowLangIDs, ","));
+                                  Common::joinIntVector(m_class.deskshowLangIDs, ","));
 }
 
 void MainWindow::slot_deskshow2_pauseInputChanged(bool pauseInput)
 {
-    if (!m_bT3Y1Started) {
-        m_bT3Y1Started = true;
-        qInfo() << "slot_deskshow2_pauseInputChanged, m_bT3Y1Started=" << m_bT3Y1Started;
+    if (!speechState().m_bT3Y1Started) {
+        speechState().m_bT3Y1Started = true;
+        qInfo() << "slot_deskshow2_pauseInputChanged, m_bT3Y1Started=" << speechState().m_bT3Y1Started;
     }
     qInfo() << "slot_deskshow2_pauseInputChanged, pauseInput:" << pauseInput << ", srtSwitch:" << !pauseInput
             << ", bSyncPauseInput:" << m_bSyncPauseInput;
@@ -182,7 +182,7 @@ void MainWindow::slot_deskshow2_syncPauseInput()
 {
     if (!m_bSyncPauseInput)
         return;
-    const bool paused = m_speechRunStat != 1;
+    const bool paused = speechState().m_speechRunStat != 1;
     // Without a signal: the change must not come back to the pause-button slot.
     if (DeskShow2Full *full = m_deskshow2Full)
         full->updatePauseInputStatus(paused, false);

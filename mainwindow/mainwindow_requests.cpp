@@ -32,13 +32,13 @@ RequestContext MainWindow::requestContext() const
     RequestContext c;
     c.accessToken = m_userInfo.accessToken;
     c.userId = m_userInfo.id;
-    c.groupId = m_groupID;
-    c.groupMemberId = m_groupMemberId;
+    c.groupId = m_class.groupID;
+    c.groupMemberId = m_class.groupMemberId;
     c.localMac = m_localMac;
     c.localIp = m_localIP;
-    c.srcLangId = m_srcLangId;
-    c.tarLangId = m_tarLangId;
-    c.lastOffsetWhenLeave = m_lastOffsetWhenLeave;
+    c.srcLangId = m_class.srcLangId;
+    c.tarLangId = m_class.tarLangId;
+    c.lastOffsetWhenLeave = m_class.lastOffsetWhenLeave;
     return c;
 }
 

@@ -77,7 +77,7 @@ void MainWindow::updateMeetingAudioTypeAndChannel(const QString &audioType, cons
 
 void MainWindow::updateMeetingSpeakerSwitchRuntimeStatus(bool meetingSpeakerSwitch)
 {
-    if (RuntimeStatus::takeSpeakerSwitch(meetingSpeakerSwitch, m_meetingSpeakerSwitch))
+    if (RuntimeStatus::takeSpeakerSwitch(meetingSpeakerSwitch, m_class.meetingSpeakerSwitch))
         do_groupUpdateMeetingSpeakerSwitch(true);
 }
 

@@ -78,8 +78,8 @@ void MainWindow::clearSentenceStores()
     m_sentenceStore->clear();
     // The speaker maps belong to the class's sentences: a label of the next class starts again at 1.
     clearSpeakerStores();
-    m_offsetLast = 0;
-    m_offsetCurrent = 0;
+    speechState().m_offsetLast = 0;
+    speechState().m_offsetCurrent = 0;
 }
 
 void MainWindow::clearTranscriptViews()
@@ -107,17 +107,17 @@ QString MainWindow::hostUserId() const
 
 int MainWindow::srcLangId() const
 {
-    return m_srcLangId;
+    return m_class.srcLangId;
 }
 
 int MainWindow::tarLangId() const
 {
-    return m_tarLangId;
+    return m_class.tarLangId;
 }
 
 int MainWindow::secondTarLangId() const
 {
-    return m_secondTarLangId;
+    return m_class.secondTarLangId;
 }
 
 bool MainWindow::isAccurateTransMode() const
@@ -127,12 +127,12 @@ bool MainWindow::isAccurateTransMode() const
 
 int MainWindow::speechRunStat() const
 {
-    return m_speechRunStat;
+    return speechState().m_speechRunStat;
 }
 
 bool MainWindow::isSpeechStarted() const
 {
-    return m_bT3Y1Started;
+    return speechState().m_bT3Y1Started;
 }
 
 int MainWindow::getLangIdByTextCode(const QString &textCode) const

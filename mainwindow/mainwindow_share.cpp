@@ -16,11 +16,11 @@ MeetingLinks MainWindow::meetingLinks() const
     MeetingLinks::Params params;
     params.base = Config::GetStuWebCodeURL();
     params.userId = m_userInfo.id;
-    params.groupId = m_groupID;
-    params.srcLangId = m_srcLangId;
-    params.tarLangId = m_tarLangId;
-    params.spokesmanPwd = m_spokesmanPwd;
-    params.industryId = m_industryId;
+    params.groupId = m_class.groupID;
+    params.srcLangId = m_class.srcLangId;
+    params.tarLangId = m_class.tarLangId;
+    params.spokesmanPwd = m_class.spokesmanPwd;
+    params.industryId = m_class.industryId;
     params.accessToken = m_userInfo.accessToken;
     params.userName = m_userInfo.username;
     return MeetingLinks::build(params);
@@ -38,9 +38,9 @@ void MainWindow::on_toolButtonT3B5_clicked()
     // The links carry the host's token (the audience and spokesman pages sign their calls with it): the
     // log shows them masked.
     const MeetingLinks links = meetingLinks();
-    qInfo().noquote() << "on_toolButtonT3B5_clicked, groupId:" + m_groupID + ", audienceUrl:"
+    qInfo().noquote() << "on_toolButtonT3B5_clicked, groupId:" + m_class.groupID + ", audienceUrl:"
                              + LogMask::mask(links.audienceUrl) + ", spokesmanUrl:" + LogMask::mask(links.spokesmanUrl);
-    dialog->setMeetingCodeInfo(m_groupID, links.audienceUrl, links.spokesmanUrl, links.inviteText, m_spokesmanPwd);
+    dialog->setMeetingCodeInfo(m_class.groupID, links.audienceUrl, links.spokesmanUrl, links.inviteText, m_class.spokesmanPwd);
     uikit::moveToParentCenter(dialog, this);
     dialog->show();
 }

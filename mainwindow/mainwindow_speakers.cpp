@@ -55,7 +55,7 @@ void MainWindow::do_groupUpdateSpeaker(quint64 offset, quint64 duration, QString
 
 bool MainWindow::saveGroupCompareSpeakerVoiceprintWav(quint64 offset, quint64 duration, const QByteArray &pcmAudio)
 {
-    return VoiceprintWav::save(Config::GetTestEnable(), Common::getAppDataPath(), m_groupID, offset, duration,
+    return VoiceprintWav::save(Config::GetTestEnable(), Common::getAppDataPath(), m_class.groupID, offset, duration,
                                pcmAudio);
 }
 

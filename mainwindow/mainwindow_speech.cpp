@@ -22,13 +22,16 @@ void MainWindow::initSpeechSession()
 {
     m_ownSpeechDrivers = std::make_unique<SpeechTransFactory>(m_threadPool);
     m_ownCaptures = std::make_unique<MediaCaptureFactory>();
-    setSpeechFactories(nullptr, nullptr);
-    const SpeechSessionState state{m_speechRunStat,  m_speechTrans,    m_media,          m_bMuted,
-                                   m_bT3Y1Started,   m_speechReconeectNum, m_offsetCurrent, m_offsetLast,
-                                   m_currentFromLanguages, m_speechTarLangs, m_phrases,  m_rawFiles,
-                                   m_inputDeviceId,  m_outputDeviceId, m_inputSoundSource};
-    m_recognitionRoad =
-        std::make_unique<RecognitionRoad>(state, *this, *m_sentenceStore, *m_transcriptMerger, requests());
+    m_speechDrivers = m_ownSpeechDrivers.get();
+    m_captures = m_ownCaptures.get();
+    m_speechSession = std::make_unique<SpeechSession>(*this, *m_speechDrivers, *m_captures);
+}
+
+void MainWindow::initRecognitionRoad()
+{
+    m_recognitionRoad = std::make_unique<RecognitionRoad>(m_speechSession->state(), *this, *m_sentenceStore,
+                                                          *m_transcriptMerger, requests());
+    // The driver's recognitions and speaker-attributed results go straight to the road and the speakers.
     m_speechSession->setRecognitionReceivers(m_recognitionRoad.get(), m_speakerAttribution.get());
 }
 
@@ -36,13 +39,7 @@ void MainWindow::setSpeechFactories(SpeechDriverFactory *drivers, CaptureFactory
 {
     m_speechDrivers = drivers ? drivers : m_ownSpeechDrivers.get();
     m_captures = captures ? captures : m_ownCaptures.get();
-    const SpeechSessionState state{m_speechRunStat,  m_speechTrans,    m_media,          m_bMuted,
-                                   m_bT3Y1Started,   m_speechReconeectNum, m_offsetCurrent, m_offsetLast,
-                                   m_currentFromLanguages, m_speechTarLangs, m_phrases,  m_rawFiles,
-                                   m_inputDeviceId,  m_outputDeviceId, m_inputSoundSource};
-    m_speechSession = std::make_unique<SpeechSession>(state, *this, *m_speechDrivers, *m_captures);
-    // The driver's recognitions and speaker-attributed results go straight to the road and the speakers.
-    m_speechSession->setRecognitionReceivers(m_recognitionRoad.get(), m_speakerAttribution.get());
+    m_speechSession->setFactories(*m_speechDrivers, *m_captures);
 }
 
 // ---- the buttons ----
@@ -196,11 +193,21 @@ void MainWindow::closeSpeechReconnectPrompt()
 void MainWindow::onAudioInputStateChanged(bool hasInput)
 {
     qDebug() << "Audio input state changed:" << hasInput;
-    if (m_bMuted)
+    if (speechState().m_bMuted)
         return;
     const QString image = hasInput ? "t3microphone_speaking" : "t3microphone_normal";
     ui->toolButtonT3B2->setHoverStyleAndIcon(MainWindowStyles::kCaptionActive,
                                              QString(":/resources/images/%1_hover@2x.png").arg(image));
     ui->toolButtonT3B2->setNormalStyleAndIcon(MainWindowStyles::kCaptionNormal,
                                               QString(":/resources/images/%1@2x.png").arg(image));
+}
+
+SpeechRunState &MainWindow::speechState()
+{
+    return m_speechSession->state();
+}
+
+const SpeechRunState &MainWindow::speechState() const
+{
+    return m_speechSession->state();
 }

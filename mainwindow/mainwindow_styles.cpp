@@ -28,7 +28,7 @@ void restyle(QWidget *widget, const QString &styleSheet)
 
 void MainWindow::adjustLayoutBySpeechRunStat()
 {
-    if (m_speechRunStat == 0) {
+    if (speechState().m_speechRunStat == 0) {
         // Before speech: one white card with the big start button; its corners sit on the outer cells.
         restyle(ui->widget_5, "background: #FFFFFF;border-radius: 8px;");
         auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(ui->widget_5->graphicsEffect());
@@ -66,7 +66,7 @@ void MainWindow::adjustLayoutBySpeechRunStat()
         ui->widget_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         ui->horizontalLayout_6->setContentsMargins(0, 0, 0, 0);
         ui->horizontalLayout_6->setSpacing(1);
-    } else if (m_speechRunStat == 1 || m_speechRunStat == 2) {
+    } else if (speechState().m_speechRunStat == 1 || speechState().m_speechRunStat == 2) {
         // Speech exists: the transcript above a strip of live text on a pale blue ground.
         restyle(ui->widget_9, "background: #F6F8FF; border-bottom-left-radius: 8px;");
         restyle(ui->widget_20, "background: #F6F8FF;");
@@ -89,7 +89,7 @@ void MainWindow::adjustLayoutBySpeechRunStat()
         ui->horizontalLayout_6->setSpacing(1);
     }
     // During a class the live text lets clicks and the wheel through to what lies beneath.
-    setTextEditsMouseTransparent(m_bClassStarted);
+    setTextEditsMouseTransparent(m_class.bClassStarted);
 }
 
 void MainWindow::setTextEditsMouseTransparent(bool transparent)
@@ -126,9 +126,9 @@ void MainWindow::setTopLogo(int lang, bool iszembrinLogoEnabled)
 
 void MainWindow::setMute(bool muted)
 {
-    m_bMuted = muted;
-    if (m_media)
-        m_media->setMute(muted);
+    speechState().m_bMuted = muted;
+    if (speechState().m_media)
+        speechState().m_media->setMute(muted);
     const QString image = muted ? "t3microphone_mute" : "t3microphone_normal";
     ui->toolButtonT3B2->setText(muted ? QObject::tr("解除静音") : QObject::tr("静音"));
     ui->toolButtonT3B2->setHoverStyleAndIcon(MainWindowStyles::kCaptionActive,
@@ -211,9 +211,9 @@ void MainWindow::addLoginLineEditIcons()
 QVector<int> MainWindow::getAllLangIds(int exceptId) const
 {
     ClassLangIds langs;
-    langs.srcLangId = m_srcLangId;
-    langs.tarLangId = m_tarLangId;
-    langs.secondTarLangId = m_secondTarLangId;
-    langs.deskshowLangIDs = m_deskshowLangIDs;
+    langs.srcLangId = m_class.srcLangId;
+    langs.tarLangId = m_class.tarLangId;
+    langs.secondTarLangId = m_class.secondTarLangId;
+    langs.deskshowLangIDs = m_class.deskshowLangIDs;
     return ::getAllLangIds(langs, exceptId, m_langCode);
 }

@@ -79,7 +79,7 @@ void MainWindow::tabChange(QWidget *page, bool isFirst)
         return;
 
     // While a class is open the window keeps its size, place and chrome.
-    if (!m_bClassStarted) {
+    if (!m_class.bClassStarted) {
         ui->labelTopLeftSpa->show();
         ui->pushButtonUserInfo->show();
         ui->pushButtonUpgradeNotice->setEnabled(true);

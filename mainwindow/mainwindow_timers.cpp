@@ -41,7 +41,7 @@ void MainWindow::slot_group_heartbeat_finish(QByteArray body)
         return;
     // The active class may be gone on the service: its reply ends a class the client still holds.
     do_GroupFindActiveGroupQuery(false, false);
-    if (!m_groupID.isEmpty())
+    if (!m_class.groupID.isEmpty())
         do_GroupLibraryOptionsSelect();
 }
 
@@ -57,13 +57,13 @@ void MainWindow::slot_10sQuery()
 
 void MainWindow::slot_1sQuery()
 {
-    if (m_groupStartTime <= 0 || m_groupID.isEmpty())
+    if (m_class.groupStartTime <= 0 || m_class.groupID.isEmpty())
         return;
     const qint64 now = TimeSource::instance()->currentSeconds();
     const QString end = QObject::tr("结 束");
-    if (m_groupStartTime < now && ui->pushButtonT3B8->text() != end) {
+    if (m_class.groupStartTime < now && ui->pushButtonT3B8->text() != end) {
         ui->pushButtonT3B8->setText(end);
-        qInfo().noquote() << "slot_1sQuery group started, groupStartTime=" + QString::number(m_groupStartTime)
+        qInfo().noquote() << "slot_1sQuery group started, groupStartTime=" + QString::number(m_class.groupStartTime)
                                  + ", curTime=" + QString::number(now);
     }
 }

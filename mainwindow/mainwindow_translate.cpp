@@ -30,7 +30,7 @@ void MainWindow::translateUi()
     ui->pushButtonT2Test->setText(QObject::tr("打开网页"));
 
     // A chosen second target keeps its name; without one the picker asks for a choice.
-    if (m_secondTarLangId == 0)
+    if (m_class.secondTarLangId == 0)
         ui->pushButtonT3Y3->setLangText(0, QObject::tr("请选择"));
 
     setWindowTitle(QObject::tr("Quessant会议同传"));

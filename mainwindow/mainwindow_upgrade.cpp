@@ -31,7 +31,7 @@ void MainWindow::slot_APPVersion_finish(QByteArray body)
                    << ", pubdate:" << m_userInfo.pubdate;
         // The page may already be up (the reply can come after the switch from the log-in page): the
         // notice button follows the record there too.
-        if (ui->tabWidget->currentWidget() != ui->tab1 && !m_bClassStarted)
+        if (ui->tabWidget->currentWidget() != ui->tab1 && !m_class.bClassStarted)
             ui->pushButtonUpgradeNotice->setVisible(m_userInfo.isNotice);
     }
     ui->pushButtonUserInfo->setStyleSheet(UpgradeRules::userButtonStyle(m_userInfo.version));

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "logoutflag.h"
 #include "userinfodialog.h"
 
 #include <QDebug>
@@ -17,10 +18,10 @@ void MainWindow::on_pushButtonUserInfo_clicked()
         connect(dialog, &UserInfoDialog::s_showNewVersion, this, &MainWindow::slot_showNewVersion, Qt::QueuedConnection);
         connect(dialog, &UserInfoDialog::s_logout, this, &MainWindow::slot_logout, Qt::QueuedConnection);
         // While a log-out is handled the leave-or-end chooser takes the focus: the card stays meanwhile.
-        dialog->setLogoutPending([] { return logoutFlag; });
+        dialog->setLogoutPending([] { return LogoutFlag::isSet(); });
         dialog->hide();
         dialog->setUserInfo(m_userInfo);
-        dialog->setGroupId(m_groupID);
+        dialog->setGroupId(m_class.groupID);
     }
     const QPoint topLeft = ui->pushButtonUserInfo->mapTo(this, QPoint(0, 0));
     dialog->setAnchorRect(QRect(topLeft.x() + 10, topLeft.y() + 24, ui->pushButtonUserInfo->width(),
@@ -42,7 +43,7 @@ void MainWindow::passUserInfoToUserInfoDialog()
 {
     if (UserInfoDialog *dialog = m_userInfoDialog) {
         dialog->setUserInfo(m_userInfo);
-        dialog->setGroupId(m_groupID);
+        dialog->setGroupId(m_class.groupID);
     }
 }
 

@@ -46,6 +46,7 @@ void MainWindow::initWebPage()
 
     auto *bridge = new JsFunc();
     m_jsFunc = bridge;
+    ClassStartRecord::registerMetaType();
     connect(bridge, &JsFunc::s_msg, this, &MainWindow::slot_webClassStart, Qt::QueuedConnection);
     connect(bridge, &JsFunc::s_start, this, &MainWindow::slot_webClassStartContinue, Qt::QueuedConnection);
 

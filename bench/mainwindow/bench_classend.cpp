@@ -84,9 +84,15 @@ bool startClass(benchmark::State &state, MainWindow &w)
     const QString groupId = QString("bench-end-%1").arg(++s_class);
     // Made on the service first, as the page makes it.
     s_double->module<cd::MeetingApi>()->startClass("demo", groupId, "1");
-    QMetaObject::invokeMethod(&w, "slot_webClassStart", Q_ARG(QString, groupId), Q_ARG(QString, "1"),
-                              Q_ARG(QString, "2"), Q_ARG(QString, "18"), Q_ARG(QString, "3"), Q_ARG(QString, "mic"),
-                              Q_ARG(QString, "VirtualMic"), Q_ARG(QString, "-1"), Q_ARG(QString, "0"));
+    ClassStartRecord record;
+    record.groupId = groupId;
+    record.srcLang = "1";
+    record.tarLang = "2";
+    record.industryId = "18";
+    record.detectLangs = "3";
+    record.audioSourceType = "mic";
+    record.audioSourceMicName = "VirtualMic";
+    QMetaObject::invokeMethod(&w, "slot_webClassStart", Q_ARG(ClassStartRecord, record));
     QMetaObject::invokeMethod(&w, "slot_webClassStartContinue");
     auto *group = s_double->module<cd::GroupService>();
     if (!waitFor([&] { return group->members(groupId).contains("u1001"); }, 20000) || currentTab(w) != "tab3") {
@@ -180,7 +186,7 @@ void BM_ConfirmToPage(benchmark::State &state)
             break;
         state.ResumeTiming();
         w->showClassFinishDialog();
-        if (!waitFor([&] { return currentTab(*w) == "tab2" && A::groupId(*w).isEmpty(); }, 20000)) {
+        if (!waitFor([&] { return currentTab(*w) == "tab2" && w->classState().groupID.isEmpty(); }, 20000)) {
             state.SkipWithError("the page tab did not come back");
             break;
         }

@@ -129,7 +129,7 @@ void BM_ClassRoad(benchmark::State &state)
             state.SkipWithError("the class view did not open");
             break;
         }
-        const QString groupId = A::groupId(*w);
+        const QString groupId = w->classState().groupID;
         if (!waitFor([&] { return group->members(groupId).contains("u1001"); }, 30000)) {
             state.SkipWithError("the host did not join the group");
             break;

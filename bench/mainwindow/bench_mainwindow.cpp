@@ -94,7 +94,7 @@ void BM_AdjustLayoutBySpeechRunStat(benchmark::State &state)
 {
     MainWindow &w = window();
     timeEach(state, [&](int i) {
-        MainWindowTestAccess::speechRunStat(w) = (i % 2) ? 1 : 0;
+        w.speechSession().state().m_speechRunStat = (i % 2) ? 1 : 0;
         w.adjustLayoutBySpeechRunStat();
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     });

@@ -60,8 +60,8 @@ std::unique_ptr<TimedWindow> classPage()
 {
     auto w = std::make_unique<TimedWindow>();
     w->tabChange(w->findChild<QWidget *>("tab3"), true);
-    MainWindowTestAccess::classStarted(*w) = true;
-    MainWindowTestAccess::speechRunStat(*w) = 1;
+    w->classState().bClassStarted = true;
+    w->speechSession().state().m_speechRunStat = 1;
     w->adjustLayoutBySpeechRunStat();
     for (int i = 0; i < 20; ++i) {
         _TransSentenceItemInfo info;

@@ -140,13 +140,13 @@ void BM_Query10s(benchmark::State &state)
 void BM_Query3s(benchmark::State &state)
 {
     if (fixture().ok) {
-        A::groupId(*fixture().window) = "bench-class";
-        A::groupStartTime(*fixture().window) = 1;
+        (*fixture().window).classState().groupID = "bench-class";
+        (*fixture().window).classState().groupStartTime = 1;
     }
     timeCalls(state, [](MainWindow &w) { invoke(w, "slot_1sQuery"); }, 1);
     if (fixture().ok) {
-        A::groupId(*fixture().window).clear();
-        A::groupStartTime(*fixture().window) = 0;
+        (*fixture().window).classState().groupID.clear();
+        (*fixture().window).classState().groupStartTime = 0;
     }
 }
 

@@ -66,11 +66,11 @@ struct ClassInWindow : ClassWindowFixture
         A::langCode(w)->loadLangOnline(languageTable(languages));
         A::userInfo(w).id = "u1";
         A::userInfo(w).accessToken = "token";
-        A::groupId(w) = "g1";
-        A::srcLangId(w) = 1;
-        A::tarLangId(w) = 2;
-        A::classStarted(w) = true;
-        SpeechSessionState speech = A::speechState(w);
+        w.classState().groupID = "g1";
+        w.classState().srcLangId = 1;
+        w.classState().tarLangId = 2;
+        w.classState().bClassStarted = true;
+        SpeechRunState &speech = w.speechSession().state();
         speech.m_speechRunStat = 1;
         speech.m_bT3Y1Started = true;
         w.tabChange(w.findChild<QWidget *>("tab3"), false);

@@ -1,5 +1,7 @@
 #include "classendguard.h"
 
+#include "logoutflag.h"
+
 bool ClassEndGuard::beginChoosing(bool logout)
 {
     if (m_stage != Stage::Idle)
@@ -7,7 +9,8 @@ bool ClassEndGuard::beginChoosing(bool logout)
     m_stage = Stage::Choosing;
     m_kind = Kind::End;
     m_origin = Origin::Host;
-    m_logout = logout;
+    if (logout)
+        LogoutFlag::set(true);
     return true;
 }
 
@@ -24,10 +27,10 @@ bool ClassEndGuard::beginRequest(Kind kind, Origin origin, bool logout)
     if (!continuesChoice) {
         m_kind = kind;
         m_origin = origin;
-        m_logout = false;
     }
     m_stage = Stage::Requesting;
-    m_logout = m_logout || logout;
+    if (logout)
+        LogoutFlag::set(true);
     return true;
 }
 
@@ -43,7 +46,6 @@ bool ClassEndGuard::finish()
     m_stage = Stage::Idle;
     m_kind = Kind::None;
     m_origin = Origin::Host;
-    m_logout = false;
     m_automaticWaiting = false;
     return waiting;
 }
@@ -56,5 +58,18 @@ void ClassEndGuard::reset()
 void ClassEndGuard::setLogout(bool on)
 {
     if (m_stage != Stage::Idle)
-        m_logout = on;
+        LogoutFlag::set(on);
+}
+
+bool ClassEndGuard::logout() const
+{
+    return m_stage != Stage::Idle && LogoutFlag::isSet();
+}
+
+bool ClassEndGuard::expireLogout()
+{
+    if (m_stage == Stage::Requesting)
+        return false;
+    LogoutFlag::set(false);
+    return true;
 }

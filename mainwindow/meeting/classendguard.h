@@ -5,8 +5,9 @@
 // the class end it on their own (automatic ends), from polls that repeat every few seconds. While one end
 // or leave is under way (dialogs open, request out, or its failure notice up) no other starts: the host's
 // choice is refused, and an automatic end waits and is handed back when the first is over with the class
-// still held. The log-out intent travels with the operation, so that its reply completes a log-out however
-// late it comes. Widget-free; GUI thread.
+// still held. A log-out that waits for the operation is the one process-wide fact (LogoutFlag), read and
+// written here too: while a request is out, the chooser's time-out does not take it back, so that the
+// request's reply completes the log-out however late it comes. Widget-free; GUI thread.
 class ClassEndGuard
 {
 public:
@@ -19,10 +20,11 @@ public:
         FailureShown, // its reply failed and the notice is up
     };
 
-    // The host opened the end dialogs. Refused unless idle.
+    // The host opened the end dialogs (logout: a log-out waits for them). Refused unless idle.
     bool beginChoosing(bool logout);
-    // The end or leave request goes out. The host's end after its dialogs continues the operation begun by
-    // beginChoosing; anything else starts one when idle. Refused otherwise; a refused automatic end waits.
+    // The end or leave request goes out (logout: a log-out waits for it). The host's end after its dialogs
+    // continues the operation begun by beginChoosing; anything else starts one when idle. Refused otherwise;
+    // a refused automatic end waits.
     bool beginRequest(Kind kind, Origin origin, bool logout);
     // The reply failed; its notice is up. The operation is still under way.
     void failureShown();
@@ -33,9 +35,12 @@ public:
     void reset();
 
     // A log-out waits for this operation (set at its start, by the save dialog, cleared by the chooser's
-    // cancel).
+    // cancel); nothing under way, nothing to wait for.
     void setLogout(bool on);
-    bool logout() const { return m_logout; }
+    bool logout() const;
+    // The chooser's time-out: the waiting log-out lapses, unless an end or leave request is out, which
+    // carries it to its reply. True when it lapsed.
+    bool expireLogout();
 
     bool isBusy() const { return m_stage != Stage::Idle; }
     Stage stage() const { return m_stage; }
@@ -47,6 +52,5 @@ private:
     Stage m_stage = Stage::Idle;
     Kind m_kind = Kind::None;
     Origin m_origin = Origin::Host;
-    bool m_logout = false;
     bool m_automaticWaiting = false;
 };

@@ -4,14 +4,7 @@
 
 #include <QDebug>
 
-QString ClassStartParams::logText() const
-{
-    return ", srcLang:" + srcLang + ", tarLang:" + tarLang + ", industryId:" + industryId + ", detectLangs:"
-           + detectLangs + ", audioSourceType:" + audioSourceType + ", audioSourceMicName:" + audioSourceMicName
-           + ", optimizerSwitch:" + optimizerSwitch + ", meetingSwitch:" + meetingSwitch;
-}
-
-ClassStartRules::Decision ClassStartRules::check(const ClassStartParams &params, const QString &heldGroupId)
+ClassStartRules::Decision ClassStartRules::check(const ClassStartRecord &params, const QString &heldGroupId)
 {
     if (params.groupId.isEmpty() || params.srcLang.isEmpty()) {
         qCritical().noquote() << "webClassStart new class error: param is empty, groupId:" + params.groupId

@@ -4,6 +4,7 @@
 // class starts with, the class a resume takes from the active-class reply, and when that reply ends the
 // class the client holds. The main window applies the outcomes to its members and widgets. GUI thread.
 
+#include "classstartrecord.h"
 #include "replyrecords.h"
 
 #include <QByteArray>
@@ -11,24 +12,6 @@
 #include <QVector>
 
 #include <functional>
-
-// The nine texts that describe a class, in the order the start takes them. From the meeting page the
-// last two are always "-1" and "0"; a resume fills them from the active-class reply.
-struct ClassStartParams
-{
-    QString groupId;
-    QString srcLang;
-    QString tarLang;
-    QString industryId;
-    QString detectLangs;        // ids joined by ","
-    QString audioSourceType;    // "computer", "mixed", anything else for the microphone
-    QString audioSourceMicName; // the microphone's name, may be empty
-    QString optimizerSwitch = QStringLiteral("-1");
-    QString meetingSwitch = QStringLiteral("0");
-
-    // ", srcLang:" ... ", meetingSwitch:" after the group id, as the start's log line writes them.
-    QString logText() const;
-};
 
 class ClassStartRules
 {
@@ -39,7 +22,7 @@ public:
         AlreadyHeld,  // a class is held: the second start is dropped without a word
     };
     // heldGroupId is the group of the class the client holds (empty when none).
-    static Decision check(const ClassStartParams &params, const QString &heldGroupId);
+    static Decision check(const ClassStartRecord &params, const QString &heldGroupId);
 
     // A language id from its text; 0 when the text is not a number.
     static int langId(const QString &text);
@@ -64,7 +47,7 @@ public:
     {
         bool usable = false;     // parsed and ok
         bool exists = false;     // the service has an open class for the account
-        ClassStartParams params; // the nine values a resume starts with
+        ClassStartRecord params; // the nine values a resume starts with
         QString startTime;       // as the service writes it
         quint64 lastOffset = 0;
     };

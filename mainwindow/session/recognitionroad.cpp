@@ -33,7 +33,7 @@ QString joined(const QVector<QString> &items)
 
 const char *const RecognitionRoad::kDefaultSpeakerId = "1";
 
-RecognitionRoad::RecognitionRoad(const SpeechSessionState &state, SpeechSessionHost &host, SentenceStore &store,
+RecognitionRoad::RecognitionRoad(SpeechRunState &state, SpeechSessionHost &host, SentenceStore &store,
                                  TranscriptMerger &merger, MeetingRequests &requests)
     : m_state(state)
     , m_host(host)

@@ -22,8 +22,8 @@ class TranscriptMerger;
 class RecognitionRoad
 {
 public:
-    RecognitionRoad(const SpeechSessionState &state, SpeechSessionHost &host, SentenceStore &store,
-                    TranscriptMerger &merger, MeetingRequests &requests);
+    RecognitionRoad(SpeechRunState &state, SpeechSessionHost &host, SentenceStore &store, TranscriptMerger &merger,
+                    MeetingRequests &requests);
 
     // SpeechTrans::s_recognizing.
     void recognizing(const QString &groupId, const QVariant &payload);
@@ -48,7 +48,7 @@ private:
     GroupSendGroupMessageRequest postedRecord(const GroupSendGroupMessageRecognizing &record, int type,
                                               quint64 offset, quint64 duration) const;
 
-    SpeechSessionState m_state;
+    SpeechRunState &m_state;
     SpeechSessionHost &m_host;
     SentenceStore &m_store;
     TranscriptMerger &m_merger;

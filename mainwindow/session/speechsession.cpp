@@ -38,15 +38,20 @@ QString pointerText(const void *p)
 
 } // namespace
 
-SpeechSession::SpeechSession(const SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
-                             CaptureFactory &captures, TimeSource *time)
-    : m_state(state)
-    , m_host(host)
-    , m_drivers(drivers)
-    , m_captures(captures)
+SpeechSession::SpeechSession(SpeechSessionHost &host, SpeechDriverFactory &drivers, CaptureFactory &captures,
+                             TimeSource *time)
+    : m_host(host)
+    , m_drivers(&drivers)
+    , m_captures(&captures)
     , m_time(time)
     , m_driverLinks(std::make_unique<QObject>())
 {
+}
+
+void SpeechSession::setFactories(SpeechDriverFactory &drivers, CaptureFactory &captures)
+{
+    m_drivers = &drivers;
+    m_captures = &captures;
 }
 
 SpeechSession::~SpeechSession() = default;
@@ -172,7 +177,7 @@ void SpeechSession::build()
     const SpeechInputSType type = sourceType(testWav);
     const UserInfo &user = m_host.speechUserInfo();
     SpeechDriver *driver =
-        m_drivers.create(type, user.speechRegion, user.speechToken, user.speakerDiarizationEnabled == 1);
+        m_drivers->create(type, user.speechRegion, user.speechToken, user.speakerDiarizationEnabled == 1);
     if (!driver) {
         logCritical() << "slot_speechProcess, no SpeechTrans could be made, type:" << int(type);
         return;
@@ -190,7 +195,8 @@ void SpeechSession::build()
     driver->setPhrases(m_state.m_phrases);
     if (testWav)
         driver->setWavFilePath(QCoreApplication::applicationDirPath() + "/1.wav");
-    driver->setFromLanguages(table ? LanguageListRules::detectLanguageMap(m_state.m_currentFromLanguages, *table,
+    const QVector<int> &fromLanguages = m_host.classState().currentFromLanguages;
+    driver->setFromLanguages(table ? LanguageListRules::detectLanguageMap(fromLanguages, *table,
                                                                           &Common::isUnSupportDetectLang)
                                    : QMap<QString, int>());
 
@@ -204,7 +210,7 @@ void SpeechSession::build()
     // 10: the capture back end of stream mode.
     int captureResult = 0;
     if (isStreamMode()) {
-        MediaBase *media = m_captures.create(Config::GetSpeechWasMediaEnable(), m_state.m_bMuted);
+        MediaBase *media = m_captures->create(Config::GetSpeechWasMediaEnable(), m_state.m_bMuted);
         m_state.m_media = media;
         if (media) {
             media->setRawFiles(m_state.m_rawFiles);
@@ -235,7 +241,7 @@ void SpeechSession::build()
     connectDriver(driverObject);
 
     // 13-14
-    m_drivers.start(driver);
+    m_drivers->start(driver);
     m_state.m_speechRunStat = 1;
     m_host.adjustLayoutBySpeechRunStat();
     m_host.setToolButtonsStyle(1, true);
@@ -279,7 +285,7 @@ void SpeechSession::resume()
 void SpeechSession::reapplyMute(int ms, const char *logLine)
 {
     // The back end takes the mute choice once it runs; the one of that moment, if it is still there.
-    SpeechSessionState *state = &m_state;
+    SpeechRunState *state = &m_state;
     clock()->singleShot(ms, m_host.speechReceiver(), [state, logLine] {
         if (!state->m_media)
             return;
@@ -290,15 +296,16 @@ void SpeechSession::reapplyMute(int ms, const char *logLine)
 
 int SpeechSession::startCapture()
 {
-    return m_state.m_media->start(static_cast<InputSoundSource>(m_state.m_inputSoundSource),
-                                  m_state.m_inputDeviceId.toStdString(), m_state.m_outputDeviceId.toStdString());
+    const ClassState &cls = m_host.classState();
+    return m_state.m_media->start(static_cast<InputSoundSource>(cls.inputSoundSource), cls.inputDeviceId.toStdString(),
+                                  cls.outputDeviceId.toStdString());
 }
 
 void SpeechSession::captureStartFailed(const char *where, int code)
 {
     logCritical() << where << ", MediaBase::start failed, code:" << code << ", inputSoundSource:"
-                  << m_state.m_inputSoundSource << ", inputDeviceId:" << m_state.m_inputDeviceId
-                  << ", outputDeviceId:" << m_state.m_outputDeviceId << ", handled as a cancellation";
+                  << m_host.classState().inputSoundSource << ", inputDeviceId:" << m_host.classState().inputDeviceId
+                  << ", outputDeviceId:" << m_host.classState().outputDeviceId << ", handled as a cancellation";
     speechTsCancel(kCancelReasonCaptureStart, code);
 }
 
@@ -511,9 +518,9 @@ void SpeechSession::audioInputSelectChanged(const QString &deviceId, bool output
         return; // computer sound wanted, but no default output device to take it from
 
     m_host.setDeskShowAudioInputSelectChanged(inputId, outputDeviceChecked);
-    m_state.m_inputDeviceId = inputId;
-    m_state.m_outputDeviceId = outputId;
-    m_state.m_inputSoundSource = source;
+    m_host.classState().inputDeviceId = inputId;
+    m_host.classState().outputDeviceId = outputId;
+    m_host.classState().inputSoundSource = source;
 
     if (source == InputSoundSourceBoth)
         m_host.updateMeetingAudioTypeAndChannel("mixed", inputName);

@@ -24,8 +24,9 @@ class TimeSource;
 // mode, a capture back end), pauses and resumes it; what happens when the speech service cancels
 // recognition (the session is torn down and rebuilt 1 s later, up to app/speechmaxreconnectnum times in a
 // row, then the user is asked); how the offset shift of the sentence keys moves past the last offset when
-// recognition restarts; and the change of capture source while a class runs. It works on the window's
-// members (SpeechSessionState) and acts on the window through SpeechSessionHost. GUI thread only.
+// recognition restarts; and the change of capture source while a class runs. It holds its run state
+// (SpeechRunState), reads and writes the class through its host and acts on the window through
+// SpeechSessionHost. GUI thread only.
 //
 // Besides the toggle it offers a desired-state entry for the class's "MEETING_SWITCH" report: a remote
 // switch says whether speech should run, not that it should flip, so it must not depend on what was last
@@ -44,10 +45,15 @@ public:
     static constexpr int kCancelReasonCaptureLost = -101;
 
     // time: the single-shot clock, TimeSource::instance() when null.
-    SpeechSession(const SpeechSessionState &state, SpeechSessionHost &host, SpeechDriverFactory &drivers,
-                  CaptureFactory &captures, TimeSource *time = nullptr);
+    SpeechSession(SpeechSessionHost &host, SpeechDriverFactory &drivers, CaptureFactory &captures,
+                  TimeSource *time = nullptr);
     ~SpeechSession();
 
+    // The run state: the session's own; the recognition road and the window read and write it here.
+    SpeechRunState &state() { return m_state; }
+    const SpeechRunState &state() const { return m_state; }
+    // Where the next sessions' drivers and back ends come from; the run state stays.
+    void setFactories(SpeechDriverFactory &drivers, CaptureFactory &captures);
     // Where a driver's recognitions and speaker-attributed results go; every driver built afterwards is
     // connected to them (queued). Either may be null: that kind of result is then dropped.
     void setRecognitionReceivers(RecognitionRoad *road, SpeakerAttribution *speakers);
@@ -100,10 +106,10 @@ private:
     bool classHeld() const;
     TimeSource *clock() const;
 
-    SpeechSessionState m_state;
+    SpeechRunState m_state;
     SpeechSessionHost &m_host;
-    SpeechDriverFactory &m_drivers;
-    CaptureFactory &m_captures;
+    SpeechDriverFactory *m_drivers = nullptr;
+    CaptureFactory *m_captures = nullptr;
     TimeSource *m_time = nullptr;
     RecognitionRoad *m_road = nullptr;
     SpeakerAttribution *m_speakers = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classstate.h"
 #include "device_audios.h"
 #include "meetingrequests.h"
 #include "replyrecords.h"
@@ -32,6 +33,9 @@ public:
     virtual void connectSpeechRunCmd(SpeechDriverObject *driver) = 0;
 
     // --- the class, read at the moment of use
+    // The class as the window holds it: its detect languages and its capture choice, which a change of
+    // capture source writes.
+    virtual ClassState &classState() = 0;
     virtual QString speechGroupId() const = 0;          // m_groupID, empty while no class is held
     virtual const UserInfo &speechUserInfo() const = 0; // m_userInfo
     virtual int srcLangId() const = 0;

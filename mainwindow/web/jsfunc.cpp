@@ -46,7 +46,17 @@ void JsFunc::CreateClass(QString param1, QString param2, QString param3, QString
             << ", param4:" << param4 << ", param5:" << param5 << ", param6:" << param6 << ", param7:" << param7
             << ", param8:" << param8;
     // The fifth value is the page's own; the switches are decided by the client (-1: by the account).
-    emit s_msg(param1, param2, param3, param4, param6, param7, param8, QStringLiteral("-1"), QStringLiteral("0"));
+    ClassStartRecord record;
+    record.groupId = param1;
+    record.srcLang = param2;
+    record.tarLang = param3;
+    record.industryId = param4;
+    record.detectLangs = param6;
+    record.audioSourceType = param7;
+    record.audioSourceMicName = param8;
+    record.optimizerSwitch = QStringLiteral("-1");
+    record.meetingSwitch = QStringLiteral("0");
+    emit s_msg(record);
 }
 
 void JsFunc::StartClass()

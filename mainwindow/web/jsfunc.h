@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classstartrecord.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,10 +24,8 @@ public:
 signals:
     void sigNameChanged(QString name);
     void sigAgeChanged(int age);
-    // groupId, srcLang, tarLang, industryId, detectLangs, audioSourceType, audioSourceMicName,
-    // optimizerSwitch, meetingSwitch.
-    void s_msg(QString groupId, QString srcLang, QString tarLang, QString industryId, QString detectLangs,
-               QString audioSourceType, QString audioSourceMicName, QString optimizerSwitch, QString meetingSwitch);
+    // The class the page created, as the start takes it.
+    void s_msg(ClassStartRecord record);
     void s_start();
 
 public slots:

@@ -132,8 +132,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(A::userInfo(*m_w).isLogin, 20000);
         const QString groupId = startFromPage();
         QVERIFY(!groupId.isEmpty());
-        QCOMPARE(A::inputDeviceId(*m_w), QString("mic"));
-        QVERIFY(A::outputDeviceId(*m_w).isEmpty());
+        QCOMPARE(m_w->classState().inputDeviceId, QString("mic"));
+        QVERIFY(m_w->classState().outputDeviceId.isEmpty());
 
         // From the tool bar: an ordinary pop-up over the window, the class's microphone ticked and metered.
         openFromToolBar();
@@ -157,8 +157,8 @@ private slots:
         const cd::MeetingRequest report = m_api->journal("/v1/group/updateMeetingInfo").back();
         QCOMPARE(report.param("audio_type"), QString("mixed"));
         QCOMPARE(report.param("group_id"), groupId);
-        QCOMPARE(A::outputDeviceId(*m_w), QString("speakers"));
-        QCOMPARE(A::inputSoundSource(*m_w), 100);
+        QCOMPARE(m_w->classState().outputDeviceId, QString("speakers"));
+        QCOMPARE(m_w->classState().inputSoundSource, 100);
         auto *overlayAudio = A::deskShow2(*m_w)->findChild<QPushButton *>("pushButtonChoiceAudioInput");
         QTRY_COMPARE(overlayAudio->text(), QString("混合输入"));
 

@@ -109,12 +109,12 @@ private slots:
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
                                        {"detectLangs", "3"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
-        const QString groupId = A::groupId(*m_w);
+        const QString groupId = m_w->classState().groupID;
         QVERIFY(!groupId.isEmpty());
         QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), QString("结 束"));
         QCOMPARE(child<QLabel>("labelT3Y1Top2")->text(), QString("中文"));
         QCOMPARE(child<QLabel>("labelT3Y2Top2")->text(), QString("英语"));
-        QCOMPARE(A::currentFromLanguages(*m_w), (QVector<int>{1, 2, 3}));
+        QCOMPARE(m_w->classState().currentFromLanguages, (QVector<int>{1, 2, 3}));
         checkClassStartCalls(groupId);
 
         // On the double: the class with the page's choices, the host in the group, [source, target].
@@ -140,7 +140,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hook.seen.size(), 1, 20000);
         QVERIFY(hook.seen.first().labels.contains("账号已在另一台设备登录"));
         QCOMPARE(hook.seen.first().visibleButtons, QStringList{"确定"});
-        QCOMPARE(A::groupId(*m_w), groupId);
+        QCOMPARE(m_w->classState().groupID, groupId);
 
         // The service ends the class; the heartbeat's tick (the timer's own, without waiting its 10 s) asks,
         // and the answer ends the class held.
@@ -189,7 +189,7 @@ private slots:
 
         QCoreApplication::processEvents();
         QCOMPARE(currentTab(), QString("tab2"));
-        QVERIFY(A::groupId(*m_w).isEmpty());
+        QVERIFY(m_w->classState().groupID.isEmpty());
         QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), leaveOrEnd);
         QVERIFY(m_log->matching("slot_webClassStartContinue group started").isEmpty());
         // No class-start request; the account's heartbeats (at their own pace) name no class, and the class
@@ -215,8 +215,8 @@ private slots:
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "1"}, {"tarLang", "2"},
                                        {"audioType", "microphone"}, {"micName", "VirtualMic"}});
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
-        QVERIFY(!A::groupId(*m_w).isEmpty());
-        checkClassStartCalls(A::groupId(*m_w));
+        QVERIFY(!m_w->classState().groupID.isEmpty());
+        checkClassStartCalls(m_w->classState().groupID);
     }
 
     // A class opened on the service before a fresh client signs in is resumed without the page: the class
@@ -236,14 +236,14 @@ private slots:
         QTest::mouseClick(child<QRadioButton>("radioButtonT1EN"), Qt::LeftButton);
         QTRY_VERIFY(child<QRadioButton>("radioButtonT1EN")->isChecked());
         signIn();
-        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), QString("g-resume"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().groupID, QString("g-resume"), 20000);
         QCOMPARE(currentTab(), QString("tab3"));
-        QTRY_COMPARE_WITH_TIMEOUT(A::lastOffsetWhenLeave(*m_w), 123456789012ULL, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().lastOffsetWhenLeave, 123456789012ULL, 20000);
         QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), QString("End"));
         QCOMPARE(child<QLabel>("labelT3Y1Top2")->text(), QString("English"));
         QCOMPARE(child<QLabel>("labelT3Y2Top2")->text(), QString("Chinese"));
-        QCOMPARE(A::industryId(*m_w), QString("7"));
-        QCOMPARE(A::currentFromLanguages(*m_w), (QVector<int>{2, 1, 3}));
+        QCOMPARE(m_w->classState().industryId, QString("7"));
+        QCOMPARE(m_w->classState().currentFromLanguages, (QVector<int>{2, 1, 3}));
         checkClassStartCalls("g-resume");
         // Never through the page: no personalised address was loaded.
         for (const cd::PageLoad &l : m_page->loads())

@@ -120,7 +120,7 @@ private slots:
             "application/json");
         QVERIFY(opened && opened->status == 200);
         typeAndSignIn();
-        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), QString(kGroup), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().groupID, QString(kGroup), 20000);
         QCOMPARE(currentTab(), QString("tab3"));
         QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2"}), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(A::toastInfoDialog(*m_w) && A::quitGroupChoise(*m_w), 10000);
@@ -206,7 +206,7 @@ private slots:
             click(row.startsWith("pushButtonClose") ? "pushButtonClose" : "pushButtonT3B8");
             QTRY_VERIFY(A::quitGroupChoise(*m_w)->isVisible());
             QVERIFY(m_w->isVisible());
-            QCOMPARE(A::groupId(*m_w), QString(kGroup));
+            QCOMPARE(m_w->classState().groupID, QString(kGroup));
             QCOMPARE(m_sink.ops().count(API_UserInfo_Logout), logouts);
         } else if (row == "pushButton_4 reports quick translation" || row == "pushButton_3 reports refined translation") {
             const bool refined = row.startsWith("pushButton_3");
@@ -243,7 +243,7 @@ private slots:
             QVERIFY(!A::showLangCh2(*m_w));
             QVERIFY(!child<QWidget>("widget_13")->isVisible());
             QVERIFY(!child<QWidget>("widget_22")->isVisible());
-            QCOMPARE(A::secondTarLangId(*m_w), 0);
+            QCOMPARE(m_w->classState().secondTarLangId, 0);
             QCOMPARE(child<LangButton>("pushButtonT3Y3")->text().trimmed(), QString("请选择"));
             QVERIFY(liveBox("textEdit_3")->toPlainText().trimmed().isEmpty());
             QCOMPARE(m_sink.ops().count(API_Group_SetStudentTranLang), sent + (second ? 1 : 0));
@@ -251,9 +251,9 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(hostTargetLanguages(kGroup), (QStringList{"1", "2"}), 10000);
         } else if (row == "toolButtonT3B2 mutes" || row == "toolButtonT3B2 unmutes") {
             const bool mute = row.endsWith("mutes") && !row.endsWith("unmutes");
-            QCOMPARE(A::muted(*m_w), !mute);
+            QCOMPARE(m_w->speechSession().state().m_bMuted, !mute);
             click("toolButtonT3B2");
-            QCOMPARE(A::muted(*m_w), mute);
+            QCOMPARE(m_w->speechSession().state().m_bMuted, mute);
             QCOMPARE(child<QToolButton>("toolButtonT3B2")->text(), QString(mute ? "解除静音" : "静音"));
             auto *toast = static_cast<ToastInfoDialog *>(A::toastInfoDialog(*m_w));
             QTRY_VERIFY(toast->isVisible());
@@ -284,13 +284,13 @@ private slots:
             QTRY_VERIFY(ownedWindow("DeskSettingDialog") && ownedWindow("DeskSettingDialog")->isVisible());
         } else if (row == "pushButtonT3Y1Start starts speech") {
             click("pushButtonT3Y1Start");
-            QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
-            QVERIFY(A::t3y1Started(*m_w));
+            QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
+            QVERIFY(m_w->speechSession().state().m_bT3Y1Started);
         } else if (row == "toolButtonT3B1 pauses speech" || row == "toolButtonT3B1 resumes speech") {
             const bool pause = row.contains("pauses");
-            QCOMPARE(A::speechRunStat(*m_w), pause ? 1 : 2);
+            QCOMPARE(m_w->speechSession().state().m_speechRunStat, pause ? 1 : 2);
             click("toolButtonT3B1");
-            QTRY_COMPARE(A::speechRunStat(*m_w), pause ? 2 : 1);
+            QTRY_COMPARE(m_w->speechSession().state().m_speechRunStat, pause ? 2 : 1);
         } else if (row == "pushButtonT2Test opens the typed address") {
             // The hidden test bar of the web page, shown as a tester shows it.
             auto *tabs = child<QTabWidget>("tabWidget");

@@ -14,6 +14,7 @@
 #include "confirmdialog.h"
 #include "groupservice.h"
 #include "initresources.h"
+#include "logoutflag.h"
 #include "meetingapi.h"
 #include "meetingpage.h"
 #include "meetingtestkit.h"
@@ -110,9 +111,9 @@ class TstE2eClassEnd : public QObject, public ClassWindowFixture
         QTRY_COMPARE_WITH_TIMEOUT(m_sink.ops().count(API_UserInfo_Logout), logouts + 1, 20000);
         QCOMPARE(currentTab(), QString("tab1"));
         QVERIFY(!A::userInfo(*m_w).isLogin);
-        QVERIFY(A::groupId(*m_w).isEmpty());
+        QVERIFY(m_w->classState().groupID.isEmpty());
         QVERIFY(!A::imProcessor(*m_w));
-        QVERIFY(!logoutFlag);
+        QVERIFY(!LogoutFlag::isSet());
         for (int i = dialogs; i < m_hook->seen.size(); ++i)
             QVERIFY(m_hook->seen.at(i).className != "ConfirmDialog");
         QTRY_VERIFY_WITH_TIMEOUT(!m_group->members(groupId).contains("u1001"), 20000);
@@ -152,13 +153,13 @@ private slots:
                 qWarning() << "dialog not exposed:" << d->metaObject()->className();
             return m_answer ? m_answer(d) : int(QDialog::Rejected);
         });
-        logoutFlag = false;
+        LogoutFlag::set(false);
     }
     void cleanup()
     {
         m_hook.reset();
         tearDownCase();
-        logoutFlag = false;
+        LogoutFlag::set(false);
     }
 
     // The wave's road and the ends and leaves that follow it, class after class from the page.
@@ -170,7 +171,7 @@ private slots:
         //    the page is back and starts the next class.
         QString groupId = startFromPage();
         QVERIFY(!groupId.isEmpty());
-        QCOMPARE(A::classStarted(*m_w), true);
+        QCOMPARE(m_w->classState().bClassStarted, true);
         m_answer = [this](QDialog *d) {
             if (qobject_cast<ClassFinishDialog *>(d))
                 screenshot(d, "classend_finish_dialog_zh");
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(m_hook->seen.size(), 2);
         QCOMPARE(m_hook->seen.at(0).className, QString("ClassFinishDialog"));
         QCOMPARE(m_hook->seen.at(1).className, QString("ClassFinishSaveDialog"));
-        QVERIFY(A::groupId(*m_w).isEmpty());
+        QVERIFY(m_w->classState().groupID.isEmpty());
         const std::optional<cd::ClassState> ended = m_api->classState(groupId);
         QVERIFY(ended && ended->ended);
         QCOMPARE(ended->status, QString("2"));
@@ -215,7 +216,7 @@ private slots:
         const int dialogs = m_hook->seen.size();
         clickEndButton(0);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
-        QVERIFY(A::groupId(*m_w).isEmpty());
+        QVERIFY(m_w->classState().groupID.isEmpty());
         QCOMPARE(m_hook->seen.size(), dialogs + 2); // no failure notice
         QTRY_VERIFY_WITH_TIMEOUT(!m_group->members(groupId).contains("u1001"), 20000);
         QCOMPARE(m_page->loads().size(), loads);
@@ -266,7 +267,7 @@ private slots:
         QVERIFY(m_hook->seen.last().labels.contains("网络异常，请稍后再试"));
         QCOMPARE(m_hook->seen.last().visibleButtons, (QStringList{"强制退出", "我知道了"}));
         QCOMPARE(currentTab(), QString("tab3"));
-        QCOMPARE(A::groupId(*m_w), groupId);
+        QCOMPARE(m_w->classState().groupID, groupId);
         QVERIFY(A::imProcessor(*m_w));
         QCOMPARE(m_api->classState(groupId)->status, QString("1"));
         QVERIFY(m_group->members(groupId).contains("u1001"));
@@ -275,7 +276,7 @@ private slots:
         clickEndButton(0);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
         QCOMPARE(m_hook->seen.size(), seen + 3);
-        QVERIFY(A::groupId(*m_w).isEmpty());
+        QVERIFY(m_w->classState().groupID.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!m_group->members(groupId).contains("u1001"), 20000);
 
         // 5. Closing the window during a class: the chooser, and the window stays.
@@ -291,7 +292,7 @@ private slots:
         QVERIFY(m_w->screen()->grabWindow(0, m_w->x(), m_w->y(), m_w->width() + 160, m_w->height())
                     .save(QString(VARNOLT_SCREENSHOT_DIR) + "/classend_close_chooser_zh.png"));
         choose(2);
-        QCOMPARE(A::groupId(*m_w), groupId);
+        QCOMPARE(m_w->classState().groupID, groupId);
         QCOMPARE(currentTab(), QString("tab3"));
 
         // 6. No time left (the same class): the polls that follow while the end is on its way (its reply 3 s
@@ -340,7 +341,7 @@ private slots:
         // By end, failing: torn down here all the same; the class stays open on the service.
         signIn();
         // The class left above is still open: the sign-in resumes it.
-        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), groupId, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().groupID, groupId, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000);
         m_api->script("/v1/group/endGroup", serverError());
@@ -349,7 +350,7 @@ private slots:
 
         // By leave, failing: the resumed class again, left on this side.
         signIn();
-        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), groupId, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().groupID, groupId, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000);
         m_api->script("/v1/group/offline", serverError());
         logoutThrough(1, groupId);

@@ -83,10 +83,10 @@ class TstE2eLangPickers : public QObject, public ClassWindowFixture
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "2"}, {"tarLang", "1"},
                                        {"audioType", "mic"}, {"micName", "VirtualMic"}});
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(A::groupId(*m_w)), QStringList{"u1001"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_group->members(m_w->classState().groupID), QStringList{"u1001"}, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_api->journal("/v1/group/studentTranToLang").empty(), 20000);
         QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 20000);
     }
 
@@ -136,7 +136,7 @@ private slots:
     void pickersInAClass()
     {
         startClassAndSpeech();
-        const QString groupId = A::groupId(*m_w);
+        const QString groupId = m_w->classState().groupID;
 
         // --- the font size: the largest, and the rows follow
         QTRY_VERIFY_WITH_TIMEOUT(spokenRow(), 30000);
@@ -216,7 +216,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_api->journal("/v1/group/updateMeetingInfo").size() > meetingInfoBefore, 20000);
         QVERIFY(lastParam("/v1/group/updateMeetingInfo", "detect_lang").split(',').contains("4"));
         QTRY_COMPARE_WITH_TIMEOUT(m_api->classState(groupId)->detectLang.split(',').contains("4"), true, 20000);
-        QCOMPARE(A::currentFromLanguages(*m_w), (QVector<int>{4, 2, 1}));
+        QCOMPARE(m_w->classState().currentFromLanguages, (QVector<int>{4, 2, 1}));
         // The speech driver starts a recognition with the new candidates.
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->journal("config").size() > configsBefore, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(candidatesOfLastConfig(*m_speech).contains("fr-FR"), 20000);

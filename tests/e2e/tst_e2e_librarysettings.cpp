@@ -147,7 +147,7 @@ private slots:
         // The service ends the class; the client finds out at its next heartbeat and hides both.
         QVERIFY(m_api->endClass(groupId));
         QVERIFY(QMetaObject::invokeMethod(A::heartbeatTimer(*m_w), "timeout"));
-        QTRY_VERIFY_WITH_TIMEOUT(A::groupId(*m_w).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w->classState().groupID.isEmpty(), 20000);
         QTRY_VERIFY(!dialog()->isVisible());
         QTRY_VERIFY(!terms->isVisible());
     }

@@ -74,7 +74,7 @@ private slots:
                                    "application/json");
         QVERIFY(opened && opened->status == 200);
         typeAndSignIn();
-        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), QString("g-style"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().groupID, QString("g-style"), 20000);
         QCOMPARE(currentTab(), QString("tab3"));
         DeskShow2 *overlay = A::deskShow2(*m_w);
         QTRY_VERIFY_WITH_TIMEOUT(overlay && overlay->getSetting().langSetting.langs.size() == 2, 20000);

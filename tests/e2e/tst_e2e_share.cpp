@@ -62,7 +62,7 @@ class TstE2eShare : public QObject, public ClassWindowFixture
                                   "application/json");
         QVERIFY(ended && ended->status == 200);
         QVERIFY(QMetaObject::invokeMethod(A::heartbeatTimer(*m_w), "timeout"));
-        QTRY_VERIFY_WITH_TIMEOUT(A::groupId(*m_w).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w->classState().groupID.isEmpty(), 20000);
     }
 
 private slots:
@@ -192,7 +192,7 @@ private slots:
         choose(1);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab1"), 20000);
         QVERIFY(!A::userInfo(*m_w).isLogin);
-        QVERIFY(A::groupId(*m_w).isEmpty());
+        QVERIFY(m_w->classState().groupID.isEmpty());
         QVERIFY(!card()->isVisible());
     }
 };

@@ -241,7 +241,7 @@ class TstE2eSpeaking : public QObject, public ClassWindowFixture
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"srcLang", "2"}, {"tarLang", "1"},
                                        {"audioType", "mic"}, {"micName", "VirtualMic"}});
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
-        m_groupId = A::groupId(*m_w);
+        m_groupId = m_w->classState().groupID;
         QVERIFY(!m_groupId.isEmpty());
         // In the class's group, with the class's languages given to the service.
         QTRY_COMPARE_WITH_TIMEOUT(m_double->module<cd::GroupService>()->members(m_groupId), QStringList{"u1001"},
@@ -304,7 +304,7 @@ private slots:
         controlPost("/_control/im/refined", {{"hold", true}});
 
         QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         // The driver streams the microphone to the service.
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1 && m_speech->audioBytes() > 32000, 20000);
 
@@ -384,14 +384,14 @@ private slots:
         report("MEETING_SWITCH", QJsonObject{{"on", false}});
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_log->matching("slot_im_recvGroupReportMessage refused, value is an object").isEmpty(), 10000);
-        QCOMPARE(A::speechRunStat(*m_w), 1);
+        QCOMPARE(m_w->speechSession().state().m_speechRunStat, 1);
 
         // The class's meeting switch pauses speech and starts it again.
         report("MEETING_SWITCH", "0");
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 2, 10000);
         screenshot("paused");
         report("MEETING_SWITCH", "1");
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         say(2);
         QTRY_VERIFY_WITH_TIMEOUT(rowSaying(2), 20000);
         screenshot("resumed");
@@ -416,7 +416,7 @@ private slots:
     {
         startClassFromThePage();
         QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1 && m_speech->audioBytes() > 32000, 20000);
         say(0);
         QTRY_VERIFY_WITH_TIMEOUT(rowSaying(0), 20000);
@@ -429,7 +429,7 @@ private slots:
         QVERIFY2(QJsonDocument::fromJson(dropped.body).object().value("dropped").toInt() >= 1, dropped.body.constData());
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("slot_speechTsCancel, m_speechRunStat:1").isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->matching("slot_speechReconeect, m_speechRunStat:0").isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->journal("config").size() > configs, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 10000);
         screenshot("reconnected");
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(bodylessPost(quint16(m_double->httpPort()), "/_control/speech/drop").status, 200);
         QTRY_VERIFY_WITH_TIMEOUT(m_log->matching("slot_speechReconeect, m_speechRunStat:0").size() > reconnects,
                                  10000);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 10000);
         QCOMPARE(hook.seen.size(), 0);
         QCOMPARE(bodylessPost(quint16(m_double->httpPort()), "/_control/speech/drop").status, 200);
@@ -461,7 +461,7 @@ private slots:
                  qPrintable(hook.seen.first().labels.join('|')));
         QCOMPARE(hook.seen.first().visibleButtons, QStringList{"重新开始"});
         // Restarted by the host: speech runs again and is heard.
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 10000);
         scriptFrom(2);
         say(2);
@@ -483,7 +483,7 @@ private slots:
         QCOMPARE(overlay->paneSet().countWithLanguage(), 2);
 
         QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1, 20000);
 
         // A sentence reaches both panes: what was said, and its translation.

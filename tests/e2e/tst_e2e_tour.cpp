@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!button.value("missing").toBool());
         pagetest::clickAt(A::webBrowser(*m_w), button);
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
-        const QString groupId = A::groupId(*m_w);
+        const QString groupId = m_w->classState().groupID;
         QVERIFY(!groupId.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000);
         QCOMPARE(m_api->classState(groupId)->srcLang, QString("2"));
@@ -240,7 +240,7 @@ private slots:
         // Speech: partials grow in the live box and turn into a final row; the double's translation of the
         // final (a marked copy) reaches the row.
         QTest::mouseClick(child<QPushButton>("pushButtonT3Y1Start"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(A::speechRunStat(*m_w), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->speechSession().state().m_speechRunStat, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_speech->runningSessions() >= 1 && m_speech->audioBytes() > 32000, 20000);
         QStringList partials;
         TransSentenceItem *first = sayAndWaitForFinal(0, &partials);

@@ -178,9 +178,10 @@ private slots:
                                        {"title", "Physics"}});
         QTRY_COMPARE_WITH_TIMEOUT(start.count(), 1, 20000);
         QCOMPARE(msg.count(), 1);
-        QStringList args;
-        for (const QVariant &v : msg.first())
-            args << v.toString();
+        const ClassStartRecord r = msg.first().first().value<ClassStartRecord>();
+        const QStringList args{r.groupId,     r.srcLang,         r.tarLang,
+                               r.industryId,  r.detectLangs,     r.audioSourceType,
+                               r.audioSourceMicName, r.optimizerSwitch, r.meetingSwitch};
         const QString groupId = args.value(0);
         QCOMPARE(args, (QStringList{groupId, "1", "2", "18", "3", "mixed", "VirtualMic", "-1", "0"}));
         QVERIFY(m_api->classState(groupId));

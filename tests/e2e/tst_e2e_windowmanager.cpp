@@ -129,7 +129,7 @@ private slots:
             QTRY_VERIFY(child<QRadioButton>("radioButtonT1EN")->isChecked());
         }
         typeAndSignIn();
-        QTRY_COMPARE_WITH_TIMEOUT(A::groupId(*m_w), QString("g-wm"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->classState().groupID, QString("g-wm"), 20000);
         QCOMPARE(currentTab(), QString("tab3"));
         QTRY_VERIFY_WITH_TIMEOUT(A::toastInfoDialog(*m_w), 10000);
         const QRect screen = m_w->screen()->geometry();
@@ -162,7 +162,7 @@ private slots:
         QTRY_COMPARE(onServer(), screen);
         QTest::mouseClick(child<QWidget>("toolButtonT3B3"), Qt::LeftButton);
         QTest::mouseClick(child<QWidget>("toolButtonT3B2"), Qt::LeftButton);
-        QVERIFY(A::muted(*m_w));
+        QVERIFY(m_w->speechSession().state().m_bMuted);
         QTRY_VERIFY(A::toastInfoDialog(*m_w)->isVisible());
         QTest::qWait(100);
         screenshot(m_w.get(), "mainwindow_maximised_" + language);

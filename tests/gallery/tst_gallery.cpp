@@ -555,8 +555,8 @@ QWidget *mainWindow(bool english, MainTab tab)
         control<QLabel>(*w, "labelT3Y2Top2")->setText(pick(english, "英语", "English"));
         if (tab == MainTab::ClassIdle)
             break;
-        MainWindowTestAccess::classStarted(*w) = true;
-        MainWindowTestAccess::speechRunStat(*w) = 1;
+        w->classState().bClassStarted = true;
+        w->speechSession().state().m_speechRunStat = 1;
         MainWindowTestAccess::showLangCh2(*w) = true;
         control<TransSentenceList>(*w, "listWidget")->showLangCh2(true);
         control<QWidget>(*w, "widget_13")->show();

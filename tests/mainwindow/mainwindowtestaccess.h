@@ -10,7 +10,7 @@
 #include "logagentcheck.h"
 #include "mainwindow.h"
 #include "quitgroupchoise.h"
-#include "speechsessionstate.h"
+#include "speechsession.h"
 #include "toastinfodialog.h"
 
 #include <QDebug>
@@ -22,18 +22,10 @@
 // speech state), through the window's friend declaration.
 struct MainWindowTestAccess
 {
-    static int &speechRunStat(MainWindow &w) { return w.m_speechRunStat; }
-    static bool &classStarted(MainWindow &w) { return w.m_bClassStarted; }
     static bool &showLangCh2(MainWindow &w) { return w.m_bShowLangCh2; }
     static bool &showSpeakerColumn(MainWindow &w) { return w.m_bShowSpeaker; }
-    static bool muted(MainWindow &w) { return w.m_bMuted; }
     static bool accurateTransMode(MainWindow &w) { return w.m_bAccurateTransMode; }
-    static int &srcLangId(MainWindow &w) { return w.m_srcLangId; }
-    static int &tarLangId(MainWindow &w) { return w.m_tarLangId; }
-    static int &secondTarLangId(MainWindow &w) { return w.m_secondTarLangId; }
-    static QVector<int> &deskshowLangIDs(MainWindow &w) { return w.m_deskshowLangIDs; }
     static bool &fullDeskshow(MainWindow &w) { return w.m_bFullDeskshow; }
-    static bool &t3y1Started(MainWindow &w) { return w.m_bT3Y1Started; }
 
     static bool microphoneGranted(MainWindow &w) { return w.m_microphoneGranted; }
     static void setMicrophoneGranted(MainWindow &w, bool granted) { w.m_microphoneGranted = granted; }
@@ -125,57 +117,28 @@ struct MainWindowTestAccess
     }
 
     // Meeting control: account, class and language state, the periodic queries, the request sink.
-    static QString &groupId(MainWindow &w) { return w.m_groupID; }
-    static QString &groupMemberId(MainWindow &w) { return w.m_groupMemberId; }
-    static qint64 &groupStartTime(MainWindow &w) { return w.m_groupStartTime; }
-    static QVector<int> &currentFromLanguages(MainWindow &w) { return w.m_currentFromLanguages; }
     static QVector<int> &recentlyUsedLangs(MainWindow &w) { return w.m_recentlyUsedLangs; }
     static QVector<LanguageItemData> &langList(MainWindow &w) { return w.m_langList; }
-    static bool &quotaPromptShown(MainWindow &w) { return w.m_bQuotaPromptShown; }
     static QWidget *quotaPrompt(MainWindow &w) { return w.m_quotaPromptDialog.widget(); }
     static QTimer *timer5min(MainWindow &w) { return w.m_5minQueryTimer; }
     static QTimer *timer5s(MainWindow &w) { return w.m_5sQueryTimer; }
     static QTimer *timer10s(MainWindow &w) { return w.m_10sQueryTimer; }
     static QTimer *timer3s(MainWindow &w) { return w.m_1sQueryTimer; }
     static void logout(MainWindow &w) { w.slot_logout(0, 0, 0, 0); }
-    // The speech session's members, as the session sees them.
-    static SpeechSessionState speechState(MainWindow &w)
-    {
-        return {w.m_speechRunStat,     w.m_speechTrans,     w.m_media,           w.m_bMuted,
-                w.m_bT3Y1Started,      w.m_speechReconeectNum, w.m_offsetCurrent, w.m_offsetLast,
-                w.m_currentFromLanguages, w.m_speechTarLangs, w.m_phrases,       w.m_rawFiles,
-                w.m_inputDeviceId,     w.m_outputDeviceId,  w.m_inputSoundSource};
-    }
-    static QString &srcLangSpeechCode(MainWindow &w) { return w.m_srcLangSpeechCode; }
-    static QString &tarLangSpeechCode(MainWindow &w) { return w.m_tarLangSpeechCode; }
     static QMap<QString, SpeakerVoiceprintMatch> &speakerVoiceprintMap(MainWindow &w) { return w.m_speakerVoiceprintMap; }
     static QMap<QString, QString> &speakerRenameMap(MainWindow &w) { return w.m_speakerRenameMap; }
     static std::list<am::DEVICE_AUDIOS> &outputDevicesList(MainWindow &w) { return w.m_outputDevices; }
     static std::list<am::DEVICE_AUDIOS> &inputDevicesList(MainWindow &w) { return w.m_inputDevices; }
-    // The capture choice of a class (m_inputDeviceId, m_outputDeviceId).
-    static void setCaptureChoice(MainWindow &w, const QString &in, const QString &out)
-    {
-        w.m_inputDeviceId = in;
-        w.m_outputDeviceId = out;
-    }
     static QWidget *audioInputChoise(MainWindow &w) { return w.m_audioInputChoise.widget(); }
     static bool &speakerSwitch(MainWindow &w) { return w.m_bSpeakerSwitch; }
     static bool &speakerSwitchClassEnded(MainWindow &w) { return w.m_bSpeakerSwitchClassEnded; }
 
 
     // Class start, runtime status and messaging.
-    static quint64 &lastOffsetWhenLeave(MainWindow &w) { return w.m_lastOffsetWhenLeave; }
     static RuntimeStatus &runtimeStatus(MainWindow &w) { return w.m_runtimeStatus; }
-    static bool &meetingSpeakerSwitch(MainWindow &w) { return w.m_meetingSpeakerSwitch; }
-    static QString &industryId(MainWindow &w) { return w.m_industryId; }
-    static QString spokesmanPwd(MainWindow &w) { return w.m_spokesmanPwd; }
-    static QString inputDeviceId(MainWindow &w) { return w.m_inputDeviceId; }
-    static QString outputDeviceId(MainWindow &w) { return w.m_outputDeviceId; }
-    static int inputSoundSource(MainWindow &w) { return w.m_inputSoundSource; }
     static IMProcessor *imProcessor(MainWindow &w) { return w.m_imProcessor; }
     // Class end: the messaging wrapper and capture object a class would have, the end-or-leave guard.
     static void setImProcessor(MainWindow &w, IMProcessor *im) { w.m_imProcessor = im; }
-    static MediaBase *&media(MainWindow &w) { return w.m_media; }
     static const ClassEndGuard &classEnd(MainWindow &w) { return w.m_classEnd; }
     static const QVector<LibraryInfo> &hotWordLibraries(MainWindow &w) { return w.m_hotWordLibraries; }
     static const QVector<LibraryInfo> &termLibraries(MainWindow &w) { return w.m_termLibraries; }

@@ -486,11 +486,11 @@ private slots:
     {
         MainWindow w;
         auto *picker = control<LangButton>(w, "pushButtonT3Y3");
-        MainWindowTestAccess::secondTarLangId(w) = 3;
+        w.classState().secondTarLangId = 3;
         picker->setLangText(3, QString::fromUtf8("日语"));
         control<QRadioButton>(w, "radioButtonT1EN")->setChecked(true);
         QCOMPARE(picker->text(), QString::fromUtf8("日语"));
-        MainWindowTestAccess::secondTarLangId(w) = 0;
+        w.classState().secondTarLangId = 0;
         control<QRadioButton>(w, "radioButtonT1CN")->setChecked(true);
         QCOMPARE(picker->text(), QString::fromUtf8("请选择"));
         QVERIFY(picker->styleSheet().contains("#909399"));
@@ -655,7 +655,7 @@ private slots:
         QFETCH(bool, startShown);
         QFETCH(int, lowerMaxHeight);
         MainWindow w;
-        MainWindowTestAccess::speechRunStat(w) = state;
+        w.speechSession().state().m_speechRunStat = state;
         MainWindowTestAccess::showLangCh2(w) = thirdColumn;
         w.adjustLayoutBySpeechRunStat();
         QCOMPARE(control<QWidget>(w, "widget_12")->styleSheet(), w12);
@@ -683,10 +683,10 @@ private slots:
     void runStateBackToZero()
     {
         MainWindow w;
-        MainWindowTestAccess::speechRunStat(w) = 1;
+        w.speechSession().state().m_speechRunStat = 1;
         w.adjustLayoutBySpeechRunStat();
         QVERIFY(shownOnPage(control<QWidget>(w, "widget_4")));
-        MainWindowTestAccess::speechRunStat(w) = 0;
+        w.speechSession().state().m_speechRunStat = 0;
         w.adjustLayoutBySpeechRunStat();
         QVERIFY(!shownOnPage(control<QWidget>(w, "widget_4")));
         QVERIFY(!shownOnPage(control<QWidget>(w, "textEdit_1")));
@@ -709,8 +709,8 @@ private slots:
             return s;
         };
         const QStringList before = snapshot();
-        MainWindowTestAccess::speechRunStat(w) = 5;
-        MainWindowTestAccess::classStarted(w) = true;
+        w.speechSession().state().m_speechRunStat = 5;
+        w.classState().bClassStarted = true;
         w.adjustLayoutBySpeechRunStat();
         QCOMPARE(snapshot(), before);
         for (const char *name : {"textEdit_1", "textEdit_2", "textEdit_3"}) {
@@ -719,7 +719,7 @@ private slots:
             QVERIFY(edit->testAttribute(Qt::WA_TranslucentBackground));
             QCOMPARE(edit->document()->documentMargin(), 0.0);
         }
-        MainWindowTestAccess::classStarted(w) = false;
+        w.classState().bClassStarted = false;
         w.adjustLayoutBySpeechRunStat();
         for (const char *name : {"textEdit_1", "textEdit_2", "textEdit_3"})
             QVERIFY(!control<QWidget>(w, name)->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -741,7 +741,7 @@ private slots:
         MainWindow w;
         w.setMute(!muted);
         w.setMute(muted);
-        QCOMPARE(MainWindowTestAccess::muted(w), muted);
+        QCOMPARE(w.speechSession().state().m_bMuted, muted);
         auto *mic = control<MyToolButton>(w, "toolButtonT3B2");
         QCOMPARE(mic->text(), text);
         QCOMPARE(mic->normalIconPath(), ":/resources/images/" + image + "@2x.png");
@@ -831,10 +831,10 @@ private slots:
     void languagesInUse()
     {
         MainWindow w;
-        MainWindowTestAccess::srcLangId(w) = 1;
-        MainWindowTestAccess::tarLangId(w) = 2;
-        MainWindowTestAccess::secondTarLangId(w) = 1;
-        MainWindowTestAccess::deskshowLangIDs(w) = {3, 9999, 2};
+        w.classState().srcLangId = 1;
+        w.classState().tarLangId = 2;
+        w.classState().secondTarLangId = 1;
+        w.classState().deskshowLangIDs = {3, 9999, 2};
         QCOMPARE(w.getAllLangIds(0), (QVector<int>{1, 2, 3}));
         QCOMPARE(w.getAllLangIds(1), (QVector<int>{2, 1, 3}));
     }
@@ -880,7 +880,7 @@ private slots:
         w.move(40, 30);
         QTRY_COMPARE(w.geometry(), QRect(40, 30, 1300, 800));
         control<QWidget>(w, "pushButtonMin")->hide();
-        MainWindowTestAccess::classStarted(w) = true;
+        w.classState().bClassStarted = true;
         MainWindowTestAccess::userInfo(w).isNotice = true;
         QTRY_VERIFY(log.count("processUserInfo") >= 1);
         const int before = log.count("processUserInfo");

@@ -6,6 +6,7 @@
 #include "../common/logcatcher.h"
 #include "../common/windowmouse.h"
 #include "../common/xcompositor.h"
+#include "logoutflag.h"
 #include "mainwindow.h"
 #include "mainwindowtestaccess.h"
 #include "quitgroupchoise.h"
@@ -333,14 +334,14 @@ private slots:
         chooser->hide();
         A::setQuitGroupChoise(w, chooser);
         if (classOpen)
-            A::groupId(w) = "g-close";
+            w.classState().groupID = "g-close";
         QTest::mouseClick(control<QWidget>(w, "pushButtonClose"), Qt::LeftButton);
         if (classOpen) {
             QTRY_VERIFY(chooser->isVisible());
             QVERIFY(w.isVisible());
             QCOMPARE(log.matching("closeEvent, isReservation=").size(), 1);
             QVERIFY(!sink.ops().contains(API_UserInfo_Logout));
-            QVERIFY(!logoutFlag);
+            QVERIFY(!LogoutFlag::isSet());
         } else {
             QTRY_VERIFY(!w.isVisible());
             QVERIFY(!chooser->isVisible());

@@ -40,13 +40,13 @@ class TstMainWindowGroupMessages : public QObject
         w.tabChange(control<QWidget>(w, "tab2"), true);
         MainWindowTestAccess::userInfo(w).id = "u1";
         MainWindowTestAccess::userInfo(w).accessToken = "token";
-        MainWindowTestAccess::groupId(w) = "g1";
-        MainWindowTestAccess::srcLangId(w) = 1;
-        MainWindowTestAccess::tarLangId(w) = 2;
-        MainWindowTestAccess::classStarted(w) = true;
+        w.classState().groupID = "g1";
+        w.classState().srcLangId = 1;
+        w.classState().tarLangId = 2;
+        w.classState().bClassStarted = true;
         if (speaking) {
-            MainWindowTestAccess::speechRunStat(w) = 1;
-            MainWindowTestAccess::t3y1Started(w) = true;
+            w.speechSession().state().m_speechRunStat = 1;
+            w.speechSession().state().m_bT3Y1Started = true;
         }
         w.adjustTransBtnStyleSheet(true);
         w.tabChange(control<QWidget>(w, "tab3"), false);
@@ -115,7 +115,7 @@ private slots:
         MainWindow w;
         RecordingRequestSink sink;
         startClass(w, sink);
-        MainWindowTestAccess::currentFromLanguages(w) = {1, 2};
+        w.classState().currentFromLanguages = {1, 2};
         LogCatcher log;
         w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "DETECT_LANG", "3,x"));
         QVERIFY(!log.matching("slot_langch3result langids:3,x, currentFromLanguages:1,2").isEmpty());
@@ -173,11 +173,11 @@ private slots:
             w.slot_im_recvGroupReportMessage("u1", "g1", reportContent("u9", "MEETING_SWITCH", value));
             settle();
         };
-        int &runStat = MainWindowTestAccess::speechRunStat(w);
+        int &runStat = w.speechSession().state().m_speechRunStat;
 
         meetingSwitch("1");
         QCOMPARE(runStat, 1);
-        QVERIFY(MainWindowTestAccess::t3y1Started(w));
+        QVERIFY(w.speechSession().state().m_bT3Y1Started);
         QCOMPARE(drivers.count(), 1);
         meetingSwitch("1");
         QCOMPARE(runStat, 1);
@@ -212,7 +212,7 @@ private slots:
         MainWindow w;
         RecordingRequestSink sink;
         startClass(w, sink);
-        MainWindowTestAccess::lastOffsetWhenLeave(w) = 3000000;
+        w.classState().lastOffsetWhenLeave = 3000000;
         hostFinal(w, kOff, "今天天气很好，我们出去走走。");
         sink.clear();
 

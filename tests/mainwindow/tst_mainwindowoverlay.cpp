@@ -106,11 +106,11 @@ private slots:
         m_w->setRequestSink(&m_sink);
         // The pause button may start speech: on recording drivers.
         m_w->setSpeechFactories(&m_drivers, &m_captures);
-        A::groupId(*m_w) = "g1";
-        A::groupMemberId(*m_w) = "member-1";
+        m_w->classState().groupID = "g1";
+        m_w->classState().groupMemberId = "member-1";
         // Languages the built-in table knows.
-        A::srcLangId(*m_w) = 1;
-        A::tarLangId(*m_w) = 2;
+        m_w->classState().srcLangId = 1;
+        m_w->classState().tarLangId = 2;
         m_w->createNonModelDialog();
         QVERIFY(compact() && full());
     }
@@ -150,13 +150,13 @@ private slots:
             QCOMPARE(full()->geometry(), screen);
             QVERIFY(textsOf(full(), 3).isEmpty());
         }
-        QCOMPARE(A::deskshowLangIDs(*m_w), (QVector<int>{3, 7}));
+        QCOMPARE(m_w->classState().deskshowLangIDs, (QVector<int>{3, 7}));
         QCOMPARE(sent(API_Group_SetStudentTranLang), 1);
         QCOMPARE(sent(API_Group_FindStudentTranLang), 1);
         QCOMPARE(lastTarLangs(), QString("1,2,3,7"));
 
         // The same languages in another order: nothing goes out.
-        A::deskshowLangIDs(*m_w) = {7, 3};
+        m_w->classState().deskshowLangIDs = {7, 3};
         m_w->slot_desk_text_result(chooseFull);
         QCOMPARE(sent(API_Group_SetStudentTranLang), 1);
     }
@@ -171,7 +171,7 @@ private slots:
     void closeAnswer()
     {
         QFETCH(bool, fromFull);
-        A::deskshowLangIDs(*m_w) = {3, 7};
+        m_w->classState().deskshowLangIDs = {3, 7};
         compact()->setSetting(withLangs(compact()->getSetting(), {3}));
         compact()->slot_multiTarText(sentence(100, "shown"));
         if (fromFull)
@@ -180,7 +180,7 @@ private slots:
             emit compact()->s_close();
         QCOMPARE(sent(API_Group_SetStudentTranLang), 0); // queued: not yet
         QTRY_COMPARE(sent(API_Group_SetStudentTranLang), 1);
-        QVERIFY(A::deskshowLangIDs(*m_w).isEmpty());
+        QVERIFY(m_w->classState().deskshowLangIDs.isEmpty());
         QCOMPARE(lastTarLangs(), QString("1,2"));
         QCOMPARE(sent(API_Group_FindStudentTranLang), 1);
         QVERIFY(textsOf(compact(), 3).isEmpty());
@@ -189,7 +189,7 @@ private slots:
     // The compact window's close button, pressed as a user does, ends in the same place.
     void closeButtonOfTheCompactWindow()
     {
-        A::deskshowLangIDs(*m_w) = {3};
+        m_w->classState().deskshowLangIDs = {3};
         compact()->show();
         QVERIFY(QTest::qWaitForWindowExposed(compact()));
         QWindow *handle = compact()->windowHandle();
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(close->isVisible());
         QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, close->mapTo(compact(), close->rect().center()));
         QVERIFY(!compact()->isVisible());
-        QTRY_VERIFY(A::deskshowLangIDs(*m_w).isEmpty());
+        QTRY_VERIFY(m_w->classState().deskshowLangIDs.isEmpty());
         QCOMPARE(sent(API_Group_SetStudentTranLang), 1);
     }
 
@@ -207,7 +207,7 @@ private slots:
         compact()->setSetting(withLangs(compact()->getSetting(), {3, 7}));
         emit compact()->s_settingChanged(false);
         QTRY_COMPARE(sent(API_Group_SetStudentTranLang), 1);
-        QCOMPARE(A::deskshowLangIDs(*m_w), (QVector<int>{3, 7}));
+        QCOMPARE(m_w->classState().deskshowLangIDs, (QVector<int>{3, 7}));
         // The same languages go out again.
         emit compact()->s_settingChanged(false);
         QTRY_COMPARE(sent(API_Group_SetStudentTranLang), 2);
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(A::syncPauseInput(*m_w));
         emit compact()->s_settingChanged(false);
         QTRY_VERIFY(!A::syncPauseInput(*m_w));
-        QVERIFY(A::deskshowLangIDs(*m_w).isEmpty());
+        QVERIFY(m_w->classState().deskshowLangIDs.isEmpty());
         QCOMPARE(sent(API_Group_SetStudentTranLang), 2);
         QVERIFY(!full()->getSetting().subtitleToggleSetting.bSyncPauseInput);
     }
@@ -248,11 +248,11 @@ private slots:
         QFETCH(bool, overlaysPaused);
         QFETCH(QString, logged);
         A::syncPauseInput(*m_w) = sync;
-        A::speechRunStat(*m_w) = speechRunStat;
+        m_w->speechSession().state().m_speechRunStat = speechRunStat;
         QSignalSpy compactPause(compact(), &DeskShow2::s_pauseInputChanged);
         LogCatcher log;
         emit compact()->s_pauseInputChanged(true);
-        QTRY_VERIFY(A::t3y1Started(*m_w));
+        QTRY_VERIFY(m_w->speechSession().state().m_bT3Y1Started);
         QCOMPARE(log.matching(logged).size(), 1);
         QCOMPARE(compact()->isPauseInput(), overlaysPaused);
         QCOMPARE(full()->isPauseInput(), overlaysPaused);
@@ -284,7 +284,8 @@ private slots:
         A::userInfo(*m_w).speakerDiarizationEnabled = 1;
         A::inputDevicesList(*m_w) = {audioDevice("Default", "Default", true), audioDevice("mic1", "Mic", true)};
         A::outputDevicesList(*m_w) = {audioDevice("Default", "Default", true), audioDevice("speakers", "Speakers", true)};
-        A::setCaptureChoice(*m_w, "mic1", "");
+        m_w->classState().inputDeviceId = "mic1";
+        m_w->classState().outputDeviceId.clear();
         A::speakerSwitch(*m_w) = false;
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -313,7 +314,7 @@ private slots:
 
         QTest::mouseClick(picker->findChild<QPushButton *>("pushButtonShowSpeaker"), Qt::LeftButton);
         QTRY_VERIFY(A::showSpeakerColumn(*m_w));
-        QVERIFY(A::meetingSpeakerSwitch(*m_w));
+        QVERIFY(m_w->classState().meetingSpeakerSwitch);
         bool stored = false;
         bool reported = false;
         m_w->loadSpeakerStatusFlag("g1", stored, reported);
@@ -386,8 +387,8 @@ private slots:
         auto texts = [&](int langId) { return isFull ? textsOf(full(), langId) : textsOf(compact(), langId); };
         m_w->tabChange(control<QWidget>(*m_w, "tab2"), true);
         A::userInfo(*m_w).id = "u1";
-        A::classStarted(*m_w) = true;
-        A::speechRunStat(*m_w) = 1;
+        m_w->classState().bClassStarted = true;
+        m_w->speechSession().state().m_speechRunStat = 1;
         m_w->adjustTransBtnStyleSheet(false);
         m_w->tabChange(control<QWidget>(*m_w, "tab3"), false);
         m_w->initDeskShowLangSettings(isFull);

@@ -207,9 +207,9 @@ private slots:
             list << item;
         }
         A::langCode(*m_w)->loadLangOnline(list);
-        A::srcLangId(*m_w) = 3;
-        A::tarLangId(*m_w) = 5;
-        A::secondTarLangId(*m_w) = 0;
+        m_w->classState().srcLangId = 3;
+        m_w->classState().tarLangId = 5;
+        m_w->classState().secondTarLangId = 0;
         A::syncPauseInput(*m_w) = false;
 
         // The two windows are different classes: the test reaches either through the same three calls.

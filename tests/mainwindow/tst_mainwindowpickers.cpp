@@ -123,8 +123,8 @@ private slots:
     {
         A::langList(*m_w) = serviceList();
         A::langCode(*m_w)->loadLangOnline(serviceList());
-        A::srcLangId(*m_w) = 1;
-        A::tarLangId(*m_w) = 2;
+        m_w->classState().srcLangId = 1;
+        m_w->classState().tarLangId = 2;
         showClassView();
         auto *button = child<LangButton>("pushButtonT3Y3");
         QTest::mouseClick(button, Qt::LeftButton);
@@ -132,7 +132,7 @@ private slots:
         QTRY_VERIFY(picker->isVisible());
         LogCatcher log;
         QTest::mouseClick(pickertest::rowOf(*picker, 7), Qt::LeftButton);
-        QTRY_COMPARE(A::secondTarLangId(*m_w), 7);
+        QTRY_COMPARE(m_w->classState().secondTarLangId, 7);
         QCOMPARE(button->text(), QString::fromUtf8("韩语"));
         QCOMPARE(A::recentlyUsedLangs(*m_w).first(), 7);
         QTRY_VERIFY(!picker->isVisible());
@@ -153,9 +153,9 @@ private slots:
         g_langList = serviceList();
         showClassView();
         m_w->createNonModelDialog();
-        A::srcLangId(*m_w) = 1;
-        A::tarLangId(*m_w) = 2;
-        A::currentFromLanguages(*m_w) = {3, 1, 6, 2};
+        m_w->classState().srcLangId = 1;
+        m_w->classState().tarLangId = 2;
+        m_w->classState().currentFromLanguages = {3, 1, 6, 2};
         A::recentlyUsedLangs(*m_w) = {7, 3};
         LogCatcher log;
         QTest::mouseClick(child<QWidget>("toolButtonT3B0"), Qt::LeftButton);
@@ -177,9 +177,9 @@ private slots:
         g_langList = serviceList();
         showClassView();
         m_w->createNonModelDialog();
-        A::srcLangId(*m_w) = 1;
-        A::tarLangId(*m_w) = 2;
-        A::currentFromLanguages(*m_w) = {1, 2};
+        m_w->classState().srcLangId = 1;
+        m_w->classState().tarLangId = 2;
+        m_w->classState().currentFromLanguages = {1, 2};
         QPointer<DetectLangsDialog> first = A::detectLangsDialog(*m_w);
         QTest::mouseClick(child<QWidget>("toolButtonT3B0"), Qt::LeftButton);
         QVERIFY(first->isVisible());
@@ -209,7 +209,7 @@ private slots:
         QTRY_COMPARE(again->extraLangs(), QVector<int>{4});
         QTest::mouseClick(again->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
         QVERIFY(!again->isVisible());
-        QTRY_COMPARE(A::currentFromLanguages(*m_w), (QVector<int>{4, 1, 2}));
+        QTRY_COMPARE(m_w->classState().currentFromLanguages, (QVector<int>{4, 1, 2}));
         // Only one dialog: the one made by the click.
         QCOMPARE(m_w->findChildren<DetectLangsDialog *>().size(), 1);
         m_w->hideNonModelDialogs();

@@ -46,10 +46,10 @@ private:
         // From the log-in card through the page to the class view, as a user gets there.
         w.tabChange(control<QWidget>(w, "tab2"), true);
         MainWindowTestAccess::userInfo(w).id = "u1";
-        MainWindowTestAccess::srcLangId(w) = 1;
-        MainWindowTestAccess::tarLangId(w) = 2;
-        MainWindowTestAccess::classStarted(w) = true;
-        MainWindowTestAccess::speechRunStat(w) = 1;
+        w.classState().srcLangId = 1;
+        w.classState().tarLangId = 2;
+        w.classState().bClassStarted = true;
+        w.speechSession().state().m_speechRunStat = 1;
         w.adjustTransBtnStyleSheet(accurate);
         w.tabChange(control<QWidget>(w, "tab3"), false);
         w.adjustLayoutBySpeechRunStat();
@@ -151,8 +151,8 @@ private slots:
         startClass(w, false);
         RecordingRequestSink sink;
         w.setRequestSink(&sink);
-        MainWindowTestAccess::groupId(w) = "g1";
-        MainWindowTestAccess::speechState(w).m_bT3Y1Started = true;
+        w.classState().groupID = "g1";
+        w.speechSession().state().m_bT3Y1Started = true;
         auto *overlay = new DeskShow2();
         MainWindowTestAccess::setDeskShow2(w, overlay);
         overlay->show();

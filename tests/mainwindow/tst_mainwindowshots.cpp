@@ -63,8 +63,8 @@ private slots:
         save(w, "mainwindow_tab3_state0_" + suffix);
 
         // A class with three languages and speakers, speech running.
-        MainWindowTestAccess::classStarted(w) = true;
-        MainWindowTestAccess::speechRunStat(w) = 1;
+        w.classState().bClassStarted = true;
+        w.speechSession().state().m_speechRunStat = 1;
         MainWindowTestAccess::showLangCh2(w) = true;
         control<TransSentenceList>(w, "listWidget")->showLangCh2(true); // as the third column's picker does
         control<QWidget>(w, "widget_13")->show();

@@ -70,13 +70,13 @@ struct SpeechWindow
         UserInfo &user = MainWindowTestAccess::userInfo(w);
         user.id = "u1";
         user.accessToken = "tok";
-        MainWindowTestAccess::groupId(w) = "g1";
-        MainWindowTestAccess::srcLangId(w) = 1;
-        MainWindowTestAccess::tarLangId(w) = 2;
-        MainWindowTestAccess::srcLangSpeechCode(w) = "zh-CN";
-        MainWindowTestAccess::tarLangSpeechCode(w) = "en-US";
-        MainWindowTestAccess::currentFromLanguages(w) = {1, 2};
-        MainWindowTestAccess::classStarted(w) = true;
+        w.classState().groupID = "g1";
+        w.classState().srcLangId = 1;
+        w.classState().tarLangId = 2;
+        w.classState().srcLangSpeechCode = "zh-CN";
+        w.classState().tarLangSpeechCode = "en-US";
+        w.classState().currentFromLanguages = {1, 2};
+        w.classState().bClassStarted = true;
         const bool english = g_languageType == LanguageTypeEn;
         control<QLabel>(w, "labelT3Y1Top2")->setText(english ? "Chinese" : "中文");
         control<QLabel>(w, "labelT3Y2Top2")->setText(english ? "English" : "英语");
@@ -84,7 +84,7 @@ struct SpeechWindow
         w.adjustLayoutBySpeechRunStat();
         w.createNonModelDialog();
     }
-    SpeechSessionState state() { return MainWindowTestAccess::speechState(w); }
+    SpeechRunState &state() { return w.speechSession().state(); }
     FakeDriver *driver() const { return drivers.last(); }
     void recognize(const GroupSendGroupMessageRecognizing &r)
     {
@@ -200,7 +200,7 @@ void TstMainWindowSpeech::startSpeakPause()
     // The big start button builds the session.
     QTest::mouseClick(control<QPushButton>(w, "pushButtonT3Y1Start"), Qt::LeftButton);
     settle(s.scope.time);
-    SpeechSessionState st = s.state();
+    SpeechRunState &st = s.state();
     QCOMPARE(st.m_speechRunStat, 1);
     QVERIFY(st.m_bT3Y1Started);
     QCOMPARE(s.drivers.count(), 1);
@@ -292,7 +292,7 @@ void TstMainWindowSpeech::reconnectPrompt()
     QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 1);
     emit s.driver()->s_cancel(1, 7);
     settle(s.scope.time);
-    SpeechSessionState st = s.state();
+    SpeechRunState &st = s.state();
     QCOMPARE(st.m_speechRunStat, 0);
     QCOMPARE(MainWindowTestAccess::runtimeStatus(w).meetingSwitch, 0);
     QVERIFY(!st.m_media);
@@ -322,7 +322,7 @@ void TstMainWindowSpeech::classEndStopsRestartAndPrompt()
         QTest::mouseClick(control<QPushButton>(s.w, "pushButtonT3Y1Start"), Qt::LeftButton);
         settle(s.scope.time);
         Answer answer([&](ConfirmDialog *) {
-            MainWindowTestAccess::groupId(s.w).clear();
+            s.w.classState().groupID.clear();
             s.w.classFinish(true);
         });
         emit s.driver()->s_cancel(1, 7);
@@ -345,7 +345,7 @@ void TstMainWindowSpeech::classEndStopsRestartAndPrompt()
         QCOMPARE(s.state().m_speechReconeectNum, 1);
         s.w.classFinish(true);
         QCOMPARE(s.state().m_speechReconeectNum, 0);
-        MainWindowTestAccess::groupId(s.w) = "g2";
+        s.w.classState().groupID = "g2";
         s.scope.time.advance(5000);
         QCOMPARE(s.drivers.count(), 1);
         QCOMPARE(s.state().m_speechRunStat, 0);
@@ -384,7 +384,7 @@ void TstMainWindowSpeech::repliesReachTheDriver()
     m_config->write("speechTarLangsIncrementEnable=true\n");
     SpeechWindow s;
     s.enterClass();
-    MainWindowTestAccess::speechState(s.w).m_speechTarLangs = {"zh-Hans", "en"};
+    s.w.speechSession().state().m_speechTarLangs = {"zh-Hans", "en"};
     QTest::mouseClick(control<QPushButton>(s.w, "pushButtonT3Y1Start"), Qt::LeftButton);
     settle(s.scope.time);
 

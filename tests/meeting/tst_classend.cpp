@@ -3,6 +3,7 @@
 
 #include "classendguard.h"
 #include "classendrules.h"
+#include "logoutflag.h"
 #include "serviced.h"
 
 #include <QtTest>
@@ -198,29 +199,40 @@ private slots:
         QCOMPARE(int(guard.stage()), stage);
     }
 
-    // The log-out intent rides with the operation: the process-wide flag may be cleared by the chooser's
-    // 2 s time-out meanwhile, the reply still finds it. The chooser's cancel takes it back.
+    // The log-out intent is the one process-wide flag, which the guard reads and writes: while a request
+    // is out the chooser's 2 s time-out leaves it, so the reply still finds it; otherwise it lapses. The
+    // chooser's cancel takes it back; nothing under way, the guard has nothing to carry.
     void logoutTravelsWithTheOperation()
     {
         using K = ClassEndGuard::Kind;
         using O = ClassEndGuard::Origin;
+        LogoutFlag::set(false);
         ClassEndGuard guard;
         QVERIFY(guard.beginRequest(K::Leave, O::Host, true));
         QCOMPARE(guard.kind(), K::Leave);
+        QVERIFY(LogoutFlag::isSet());
         QVERIFY(guard.logout());
+        QVERIFY(!guard.expireLogout()); // the request is out: kept
+        QVERIFY(LogoutFlag::isSet());
         guard.failureShown();
         QVERIFY(guard.logout());
         guard.setLogout(false); // the chooser's cancel
         QVERIFY(!guard.logout());
+        QVERIFY(!LogoutFlag::isSet());
         guard.finish();
 
-        // The end dialogs: the flag given when they opened, or set by the save dialog's own copy.
+        // The end dialogs: the flag given when they opened, or set by the save dialog.
         QVERIFY(guard.beginChoosing(true));
-        QVERIFY(guard.beginRequest(K::End, O::Host, false));
+        QVERIFY(guard.expireLogout()); // dialogs open, no request out: it lapses (the dialogs keep their copy)
+        QVERIFY(!guard.logout());
+        QVERIFY(guard.beginRequest(K::End, O::Host, true));
         QVERIFY(guard.logout());
         guard.finish();
         QVERIFY(!guard.logout());
+        QVERIFY(LogoutFlag::isSet()); // the flag is the window's to clear once the log-out is done
+        LogoutFlag::set(false);
         QVERIFY(guard.beginChoosing(false));
+        QVERIFY(!LogoutFlag::isSet());
         QVERIFY(guard.beginRequest(K::End, O::Host, true));
         QVERIFY(guard.logout());
 
@@ -231,8 +243,11 @@ private slots:
         guard.reset();
         QVERIFY(!guard.logout());
         QVERIFY(!guard.isBusy());
+        LogoutFlag::set(false);
         guard.setLogout(true); // nothing under way: nothing to carry
         QVERIFY(!guard.logout());
+        QVERIFY(!LogoutFlag::isSet());
+        QVERIFY(guard.expireLogout());
     }
 };
 

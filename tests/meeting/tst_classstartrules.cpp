@@ -30,9 +30,9 @@ std::list<am::DEVICE_AUDIOS> renderDevices()
     return {audioDevice("Default", "Default", true), audioDevice("hdmi", "HDMI", false), audioDevice("speakers", "Speakers", true)};
 }
 
-ClassStartParams params(const QString &groupId, const QString &srcLang)
+ClassStartRecord params(const QString &groupId, const QString &srcLang)
 {
-    ClassStartParams p;
+    ClassStartRecord p;
     p.groupId = groupId;
     p.srcLang = srcLang;
     return p;
@@ -151,7 +151,7 @@ private slots:
         const ClassStartRules::ActiveClass a = ClassStartRules::fromReply(reply);
         QVERIFY(a.usable);
         QVERIFY(a.exists);
-        const ClassStartParams &p = a.params;
+        const ClassStartRecord &p = a.params;
         QCOMPARE((QStringList{p.groupId, p.srcLang, p.tarLang, p.industryId, p.detectLangs, p.audioSourceType,
                               p.audioSourceMicName, p.optimizerSwitch, p.meetingSwitch}),
                  (QStringList{"g7", "3", "5", "18", "3,5,9", "mixed", "VirtualMic", "1", "0"}));

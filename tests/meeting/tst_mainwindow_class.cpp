@@ -61,10 +61,7 @@ class TstMainWindowClass : public QObject, public ClassWindowFixture
     void createClass(const QString &groupId, const QString &src = "1", const QString &tar = "2",
                      const QString &detect = "5,x,5,7")
     {
-        QVERIFY(QMetaObject::invokeMethod(&w(), "slot_webClassStart", Q_ARG(QString, groupId), Q_ARG(QString, src),
-                                          Q_ARG(QString, tar), Q_ARG(QString, "18"), Q_ARG(QString, detect),
-                                          Q_ARG(QString, "mic"), Q_ARG(QString, ""), Q_ARG(QString, "-1"),
-                                          Q_ARG(QString, "0")));
+        QVERIFY(createClassFromPage(groupId, src, tar, "18", detect, "mic", ""));
     }
 
 private slots:
@@ -94,13 +91,13 @@ private slots:
         QVERIFY(m_sink.paramText(before + 7).contains("src_lang=1,2&"));
         QVERIFY(m_sink.paramText(before + 8).contains("group_id=g1&"));
 
-        QCOMPARE(A::groupId(w()), QString("g1"));
-        QVERIFY(A::classStarted(w()));
-        QCOMPARE(A::srcLangId(w()), 1);
-        QCOMPARE(A::tarLangId(w()), 2);
-        QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{1, 2, 5, 7}));
-        QCOMPARE(A::industryId(w()), QString("18"));
-        QVERIFY(QRegularExpression("^[0-9]{4}$").match(A::spokesmanPwd(w())).hasMatch());
+        QCOMPARE(w().classState().groupID, QString("g1"));
+        QVERIFY(w().classState().bClassStarted);
+        QCOMPARE(w().classState().srcLangId, 1);
+        QCOMPARE(w().classState().tarLangId, 2);
+        QCOMPARE(w().classState().currentFromLanguages, (QVector<int>{1, 2, 5, 7}));
+        QCOMPARE(w().classState().industryId, QString("18"));
+        QVERIFY(QRegularExpression("^[0-9]{4}$").match(w().classState().spokesmanPwd).hasMatch());
         QCOMPARE(A::recentlyUsedLangs(w()).mid(0, 2), (QVector<int>{1, 2}));
         QCOMPARE(UserSettingsStore::loadRecentlyUsedLangs("ann", nullptr).mid(0, 2), (QVector<int>{1, 2}));
         QCOMPARE(A::runtimeStatus(w()).srtSwitch, 1);
@@ -134,14 +131,14 @@ private slots:
         const bool held = line.isEmpty();
         if (held)
             createClass("g1", "3", "5", "");
-        const QString groupBefore = A::groupId(w());
+        const QString groupBefore = w().classState().groupID;
         const int before = m_sink.count();
         LogCatcher log;
         createClass(groupId, srcLang, "7", "");
         QCOMPARE(m_sink.count(), before);
-        QCOMPARE(A::groupId(w()), groupBefore);
-        QCOMPARE(A::srcLangId(w()), held ? 3 : 0);
-        QCOMPARE(A::tarLangId(w()), held ? 5 : 0);
+        QCOMPARE(w().classState().groupID, groupBefore);
+        QCOMPARE(w().classState().srcLangId, held ? 3 : 0);
+        QCOMPARE(w().classState().tarLangId, held ? 5 : 0);
         if (held)
             QVERIFY2(log.matching("webClassStart").isEmpty(), qPrintable(log.lines().join('\n')));
         else
@@ -153,9 +150,9 @@ private slots:
     {
         signIn();
         createClass("g1", "en", "2", "");
-        QCOMPARE(A::groupId(w()), QString("g1"));
-        QCOMPARE(A::srcLangId(w()), 0);
-        QCOMPARE(A::currentFromLanguages(w()), QVector<int>{2});
+        QCOMPARE(w().classState().groupID, QString("g1"));
+        QCOMPARE(w().classState().srcLangId, 0);
+        QCOMPARE(w().classState().currentFromLanguages, QVector<int>{2});
     }
 
     void refinedSwitch_data()
@@ -191,10 +188,10 @@ private slots:
         createClass("g1", "3", "5", "");
         const int addCall = m_sink.lastIndexOf(API_Group_AddGroup);
         QVERIFY(m_sink.feed(addCall, ok(R"({"groupId":"g0","slang":"3","id":"m-old"})")));
-        QVERIFY(A::groupMemberId(w()).isEmpty());
+        QVERIFY(w().classState().groupMemberId.isEmpty());
         QCOMPARE(countOf(API_Group_SetStudentTranLang), 0);
         QVERIFY(m_sink.feed(addCall, ok(R"({"groupId":"g1","slang":"3","id":"m9"})")));
-        QCOMPARE(A::groupMemberId(w()), QString("m9"));
+        QCOMPARE(w().classState().groupMemberId, QString("m9"));
         QCOMPARE(m_sink.ops().last(), API_Group_SetStudentTranLang);
         QVERIFY(m_sink.paramText(m_sink.count() - 1).contains("group_id=g1&group_member_id=m9&tar_lang=3,5&"));
     }
@@ -204,24 +201,24 @@ private slots:
     void resume()
     {
         signIn(1, activeClass("g7"));
-        QCOMPARE(A::groupId(w()), QString("g7"));
+        QCOMPARE(w().classState().groupID, QString("g7"));
         QCOMPARE(child<QTabWidget>("tabWidget")->currentWidget()->objectName(), QString("tab3"));
         QCOMPARE(child<QPushButton>("pushButtonT3B8")->text(), QString("结 束"));
-        QCOMPARE(A::industryId(w()), QString("18"));
-        QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{1, 2, 5}));
+        QCOMPARE(w().classState().industryId, QString("18"));
+        QCOMPARE(w().classState().currentFromLanguages, (QVector<int>{1, 2, 5}));
         // The resumed class's own switch (0), not the account's (1); the buttons stay.
         QCOMPARE(A::runtimeStatus(w()).optimizerSwitch, 0);
         QVERIFY(!child<QPushButton>("pushButtonAccurateTrans")->isHidden());
         const int query = m_sink.lastIndexOf(API_Group_FindActiveGroup);
         QCOMPARE(m_sink.calls().at(query).args, activeArgs(0, 1, "g7"));
-        QCOMPARE(A::lastOffsetWhenLeave(w()), 0ULL);
+        QCOMPARE(w().classState().lastOffsetWhenLeave, 0ULL);
         QVERIFY(m_sink.feed(query, activeClass("g7", R"(,"lastOffset":987654321)")));
-        QCOMPARE(A::lastOffsetWhenLeave(w()), 987654321ULL);
+        QCOMPARE(w().classState().lastOffsetWhenLeave, 987654321ULL);
         // A heartbeat's query does not touch the offset.
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));
         QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, activeClass("g7", R"(,"lastOffset":5)")));
-        QCOMPARE(A::lastOffsetWhenLeave(w()), 987654321ULL);
-        QCOMPARE(A::groupId(w()), QString("g7"));
+        QCOMPARE(w().classState().lastOffsetWhenLeave, 987654321ULL);
+        QCOMPARE(w().classState().groupID, QString("g7"));
     }
 
     // Recordings a resumed class left on disk (the program was killed, the class left) come before the ones
@@ -244,8 +241,8 @@ private slots:
         });
         LogCatcher log;
         signIn(1, activeClass(group));
-        QCOMPARE(A::groupId(w()), group);
-        QCOMPARE(A::speechState(w()).m_rawFiles, (QVector<QString>{files.at(1), files.at(0)}));
+        QCOMPARE(w().classState().groupID, group);
+        QCOMPARE(w().speechSession().state().m_rawFiles, (QVector<QString>{files.at(1), files.at(0)}));
         QVERIFY(!log.matching("webClassStart, earlier recordings of the class:2").isEmpty());
     }
 
@@ -262,7 +259,7 @@ private slots:
         QVERIFY(m_sink.feed(earlyQuery, ok()));
         QCOMPARE(log.count("classFinishPre because existActiveGroup=false but m_groupID="), 0);
         QCOMPARE(log.count("classFinishPre, type: 1"), 0);
-        QCOMPARE(A::groupId(w()), QString("g1"));
+        QCOMPARE(w().classState().groupID, QString("g1"));
 
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));
         const int classQuery = m_sink.lastIndexOf(API_Group_FindActiveGroup);
@@ -317,7 +314,7 @@ private slots:
         QCOMPARE(countOf(API_Group_UpdateMeetingSpeakerSwitch), 1);
         QVERIFY(m_sink.paramText(m_sink.lastIndexOf(API_Group_UpdateMeetingSpeakerSwitch)).contains("speaker_switch=1&"));
 
-        A::groupId(w()).clear(); // as the class end leaves it
+        w().classState().groupID.clear(); // as the class end leaves it
         UserSettingsStore::saveSpeakerStatusFlag("ann", "g2", true, true);
         createClass("g2");
         QCOMPARE(countOf(API_Group_UpdateMeetingSpeakerSwitch), 2);

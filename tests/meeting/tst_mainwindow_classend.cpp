@@ -11,6 +11,7 @@
 #include "confirmdialog.h"
 #include "improcessor.h"
 #include "initresources.h"
+#include "logoutflag.h"
 #include "mediabase.h"
 #include "quitgroupchoise.h"
 #include "replyfixtures.h"
@@ -87,10 +88,7 @@ class TstMainWindowClassEnd : public QObject, public ClassWindowFixture
     // its first status report answered.
     void startClass(const QString &groupId)
     {
-        QVERIFY(QMetaObject::invokeMethod(&w(), "slot_webClassStart", Q_ARG(QString, groupId), Q_ARG(QString, "1"),
-                                          Q_ARG(QString, "2"), Q_ARG(QString, "18"), Q_ARG(QString, "5,7"),
-                                          Q_ARG(QString, "mic"), Q_ARG(QString, ""), Q_ARG(QString, "-1"),
-                                          Q_ARG(QString, "0")));
+        QVERIFY(createClassFromPage(groupId, "1", "2", "18", "5,7", "mic", ""));
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_webClassStartContinue"));
         QVERIFY(m_sink.feedLast(API_Group_StatusReport, ok()));
         QCOMPARE(tab(), QString("tab3"));
@@ -98,14 +96,14 @@ class TstMainWindowClassEnd : public QObject, public ClassWindowFixture
         A::setImProcessor(w(), m_im);
         m_mediaStopped = false;
         m_mediaDeleted = false;
-        A::media(w()) = new FakeMedia(&m_mediaStopped, &m_mediaDeleted);
+        w().speechSession().state().m_media = new FakeMedia(&m_mediaStopped, &m_mediaDeleted);
     }
 
     // The class as it stands: held with messaging and capture running, or torn down.
     void verifyHeld(const QString &groupId)
     {
-        QCOMPARE(A::groupId(w()), groupId);
-        QVERIFY(A::classStarted(w()));
+        QCOMPARE(w().classState().groupID, groupId);
+        QVERIFY(w().classState().bClassStarted);
         QVERIFY(!m_im.isNull());
         QCOMPARE(A::imProcessor(w()), m_im.data());
         QVERIFY(!m_mediaStopped);
@@ -114,15 +112,15 @@ class TstMainWindowClassEnd : public QObject, public ClassWindowFixture
     }
     void verifyTornDown()
     {
-        QVERIFY(A::groupId(w()).isEmpty());
-        QVERIFY(!A::classStarted(w()));
+        QVERIFY(w().classState().groupID.isEmpty());
+        QVERIFY(!w().classState().bClassStarted);
         QVERIFY(m_im.isNull());
         QVERIFY(!A::imProcessor(w()));
         QVERIFY(m_mediaStopped);
         QVERIFY(m_mediaDeleted);
-        QVERIFY(!A::media(w()));
-        QCOMPARE(A::srcLangId(w()), 0);
-        QVERIFY(A::currentFromLanguages(w()).isEmpty());
+        QVERIFY(!w().speechSession().state().m_media);
+        QCOMPARE(w().classState().srcLangId, 0);
+        QVERIFY(w().classState().currentFromLanguages.isEmpty());
         QVERIFY(!A::classEnd(w()).isBusy());
     }
 
@@ -155,6 +153,38 @@ class TstMainWindowClassEnd : public QObject, public ClassWindowFixture
         return QDialog::Rejected;
     }
 
+    // The fields of the class value that differ from "no class", by name.
+    static QStringList heldFields(const ClassState &s)
+    {
+        const ClassState none;
+        QStringList held;
+        auto check = [&held](const char *name, bool same) {
+            if (!same)
+                held << QString::fromLatin1(name);
+        };
+        check("groupID", s.groupID == none.groupID);
+        check("bClassStarted", s.bClassStarted == none.bClassStarted);
+        check("groupMemberId", s.groupMemberId == none.groupMemberId);
+        check("groupStartTime", s.groupStartTime == none.groupStartTime);
+        check("lastOffsetWhenLeave", s.lastOffsetWhenLeave == none.lastOffsetWhenLeave);
+        check("srcLangId", s.srcLangId == none.srcLangId);
+        check("tarLangId", s.tarLangId == none.tarLangId);
+        check("secondTarLangId", s.secondTarLangId == none.secondTarLangId);
+        check("srcLangName", s.srcLangName == none.srcLangName);
+        check("srcLangSpeechCode", s.srcLangSpeechCode == none.srcLangSpeechCode);
+        check("tarLangSpeechCode", s.tarLangSpeechCode == none.tarLangSpeechCode);
+        check("currentFromLanguages", s.currentFromLanguages == none.currentFromLanguages);
+        check("deskshowLangIDs", s.deskshowLangIDs == none.deskshowLangIDs);
+        check("industryId", s.industryId == none.industryId);
+        check("spokesmanPwd", s.spokesmanPwd == none.spokesmanPwd);
+        check("meetingSpeakerSwitch", s.meetingSpeakerSwitch == none.meetingSpeakerSwitch);
+        check("bQuotaPromptShown", s.bQuotaPromptShown == none.bQuotaPromptShown);
+        check("inputSoundSource", s.inputSoundSource == none.inputSoundSource);
+        check("inputDeviceId", s.inputDeviceId == none.inputDeviceId);
+        check("outputDeviceId", s.outputDeviceId == none.outputDeviceId);
+        return held;
+    }
+
     QString param(int index, const QString &key)
     {
         return QUrlQuery(m_sink.paramText(index)).queryItemValue(key, QUrl::FullyDecoded);
@@ -166,13 +196,13 @@ private slots:
     void init()
     {
         setUpWindow();
-        logoutFlag = false;
+        LogoutFlag::set(false);
     }
     void cleanup()
     {
         ModalExec::setHook(nullptr);
         tearDownWindow();
-        logoutFlag = false;
+        LogoutFlag::set(false);
     }
 
     // "结 束" → the chooser's "结 束" → "结束会议" → the save dialog → "确认": the type-2 request with the
@@ -206,10 +236,10 @@ private slots:
         QVERIFY(m_sink.feedLast(API_Group_EndGroup, ok()));
         verifyTornDown();
         QTRY_COMPARE(tab(), QString("tab2"));
-        QVERIFY(!logoutFlag);
+        QVERIFY(!LogoutFlag::isSet());
         // The next class starts.
         startClass("g2");
-        QCOMPARE(A::groupId(w()), QString("g2"));
+        QCOMPARE(w().classState().groupID, QString("g2"));
     }
 
     // The dialogs left without ending: the class goes on and a later end is not refused.
@@ -271,9 +301,9 @@ private slots:
         LogCatcher log;
         // A second of audio not yet written when the class goes.
         const QByteArray pending(32000, '\x11');
-        A::media(w())->setGroupId("g1");
-        static_cast<FakeMedia *>(A::media(w()))->feed(pending);
-        QCOMPARE(A::media(w())->pendingPcmBytes(), qint64(pending.size()));
+        w().speechSession().state().m_media->setGroupId("g1");
+        static_cast<FakeMedia *>(w().speechSession().state().m_media)->feed(pending);
+        QCOMPARE(w().speechSession().state().m_media->pendingPcmBytes(), qint64(pending.size()));
         if (leave) {
             choose(1);
             // Speech off goes first; the leave only after its reply.
@@ -354,7 +384,7 @@ private slots:
         send();
         QCOMPARE(countOf(op), 2);
         QVERIFY(m_sink.feedLast(op, reply));
-        QTRY_VERIFY(A::groupId(w()).isEmpty()); // the forced quit is queued
+        QTRY_VERIFY(w().classState().groupID.isEmpty()); // the forced quit is queued
         verifyTornDown();
         QTRY_COMPARE(tab(), QString("tab2"));
     }
@@ -435,17 +465,19 @@ private slots:
         startClass("g1");
         meetingtest::DialogHook hook([](QDialog *d) { return answerEnd(d, "a@b.cn"); });
         A::logout(w());
-        QVERIFY(logoutFlag);
+        QVERIFY(LogoutFlag::isSet());
         choose(leave ? 1 : 0);
         if (leave)
             QVERIFY(m_sink.feedLast(API_Group_StatusReport, ok()));
         const int op = leave ? API_Group_LeaveGroup : API_Group_EndGroup;
         QCOMPARE(countOf(op), 1);
         if (expired) {
-            // The chooser lost the focus as well: the flag expires 2 s later, the reply takes longer.
+            // The chooser lost the focus as well: 2 s later the flag would expire, but the request that is
+            // out carries it to its reply, which takes longer.
             QVERIFY(QMetaObject::invokeMethod(&w(), "slot_hideQuitGroupChoise"));
             time().advance(2000);
-            QVERIFY(!logoutFlag);
+            QVERIFY(LogoutFlag::isSet());
+            QVERIFY(A::classEnd(w()).logout());
         }
         QSignalSpy tabs(child<QTabWidget>("tabWidget"), &QTabWidget::currentChanged);
         const int logoutsBefore = countOf(API_UserInfo_Logout);
@@ -457,13 +489,90 @@ private slots:
         for (const QList<QVariant> &change : tabs)
             QVERIFY(change.at(0).toInt() != 1); // never the page tab
         QCOMPARE(hook.seen.size(), leave ? 0 : 2); // no failure notice
-        QVERIFY(!logoutFlag);
+        QVERIFY(!LogoutFlag::isSet());
         verifyTornDown();
 
         // Signed in again, the page's next class is taken.
         signIn();
         startClass("g2");
-        QCOMPARE(A::groupId(w()), QString("g2"));
+        QCOMPARE(w().classState().groupID, QString("g2"));
+    }
+
+    // Every way a class ends leaves the class value at "no class", field by field: a class started from
+    // the page, then every field the later replies and choices fill given a value too.
+    void everyClassFieldEmptyAfterTheEnd_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("end") << "end";
+        QTest::newRow("leave, already over") << "leave";
+        QTest::newRow("forced quit") << "forced";
+        QTest::newRow("service no longer has the class") << "gone";
+        QTest::newRow("log-out through a leave") << "logout";
+    }
+    void everyClassFieldEmptyAfterTheEnd()
+    {
+        QFETCH(QString, how);
+        signIn();
+        startClass("g1");
+        ClassState &c = w().classState();
+        c.groupMemberId = "m1";
+        c.groupStartTime = 1700000000;
+        c.lastOffsetWhenLeave = 123456789;
+        c.secondTarLangId = 3;
+        c.deskshowLangIDs = {1, 2};
+        c.industryId = "7";
+        c.meetingSpeakerSwitch = true;
+        c.bQuotaPromptShown = true;
+        c.inputSoundSource = 100;
+        c.inputDeviceId = "mic";
+        c.outputDeviceId = "speakers";
+        const QStringList all{"groupID",
+                              "bClassStarted",
+                              "groupMemberId",
+                              "groupStartTime",
+                              "lastOffsetWhenLeave",
+                              "srcLangId",
+                              "tarLangId",
+                              "secondTarLangId",
+                              "srcLangName",
+                              "srcLangSpeechCode",
+                              "tarLangSpeechCode",
+                              "currentFromLanguages",
+                              "deskshowLangIDs",
+                              "industryId",
+                              "spokesmanPwd",
+                              "meetingSpeakerSwitch",
+                              "bQuotaPromptShown",
+                              "inputSoundSource",
+                              "inputDeviceId",
+                              "outputDeviceId"};
+        QCOMPARE(heldFields(w().classState()), all);
+
+        meetingtest::DialogHook hook([](QDialog *d) { return answerEnd(d, "a@b.cn"); });
+        if (how == "end") {
+            choose(0);
+            QVERIFY(m_sink.feedLast(API_Group_EndGroup, ok()));
+        } else if (how == "leave") {
+            choose(1);
+            QVERIFY(m_sink.feedLast(API_Group_StatusReport, ok()));
+            QVERIFY(m_sink.feedLast(API_Group_LeaveGroup, code(71000003)));
+        } else if (how == "forced") {
+            QVERIFY(QMetaObject::invokeMethod(&w(), "slot_forcedQuit", Q_ARG(bool, true)));
+        } else if (how == "gone") {
+            // The class start's own query answered: the service has no class for the account.
+            QVERIFY(m_sink.feedLast(API_Group_FindActiveGroup, ok()));
+            QVERIFY(m_sink.feedLast(API_Group_EndGroup, ok()));
+        } else {
+            A::logout(w());
+            choose(1);
+            QVERIFY(m_sink.feedLast(API_Group_StatusReport, ok()));
+            QVERIFY(m_sink.feedLast(API_Group_LeaveGroup, ok()));
+            QCoreApplication::processEvents();
+            QVERIFY(!A::userInfo(w()).isLogin);
+        }
+        QCOMPARE(heldFields(w().classState()), QStringList());
+        QVERIFY(w().classState() == ClassState());
+        verifyTornDown();
     }
 
     // The chooser's cancel during a log-out takes the log-out back, also from a leave already on its way.
@@ -476,7 +585,7 @@ private slots:
         QVERIFY(A::classEnd(w()).logout());
         A::logout(w()); // the user pop-up again: the chooser opens, and this time it is cancelled
         choose(2);
-        QVERIFY(!logoutFlag);
+        QVERIFY(!LogoutFlag::isSet());
         QVERIFY(!A::classEnd(w()).logout());
         QVERIFY(m_sink.feedLast(API_Group_StatusReport, ok()));
         QVERIFY(m_sink.feedLast(API_Group_LeaveGroup, ok()));
@@ -496,7 +605,7 @@ private slots:
         QApplication::sendEvent(&w(), &during);
         QVERIFY(!during.isAccepted());
         QVERIFY(A::quitGroupChoise(w())->isVisible());
-        QCOMPARE(A::groupId(w()), QString("g1"));
+        QCOMPARE(w().classState().groupID, QString("g1"));
         choose(2);
         verifyHeld("g1");
 

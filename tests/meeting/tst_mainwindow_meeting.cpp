@@ -145,7 +145,7 @@ private slots:
         };
         poll(0); // page tab
         QVERIFY(!A::quotaPrompt(w()) || !A::quotaPrompt(w())->isVisible());
-        QVERIFY(!A::quotaPromptShown(w()));
+        QVERIFY(!w().classState().bQuotaPromptShown);
 
         w().tabChange(child<QWidget>("tab3"), true);
         poll(599);
@@ -158,7 +158,7 @@ private slots:
         poll(500); // once per class
         QVERIFY(!A::quotaPrompt(w())->isVisible());
 
-        A::quotaPromptShown(w()) = false; // a new class
+        w().classState().bQuotaPromptShown = false; // a new class
         poll(0);
         QVERIFY(A::quotaPrompt(w())->isVisible());
         QVERIFY(log.matching("classFinishPre because No available meeting time left").isEmpty());
@@ -273,20 +273,20 @@ private slots:
     void reloadPrunes()
     {
         signIn();
-        A::groupId(w()) = "g1";
-        A::groupMemberId(w()) = "m1";
-        A::srcLangId(w()) = 1;
-        A::tarLangId(w()) = 2;
-        A::secondTarLangId(w()) = 7;
-        A::currentFromLanguages(w()) = {1, 2, 9};
-        A::deskshowLangIDs(w()) = {1, 2, 7};
+        w().classState().groupID = "g1";
+        w().classState().groupMemberId = "m1";
+        w().classState().srcLangId = 1;
+        w().classState().tarLangId = 2;
+        w().classState().secondTarLangId = 7;
+        w().classState().currentFromLanguages = {1, 2, 9};
+        w().classState().deskshowLangIDs = {1, 2, 7};
         const int before = m_sink.count();
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_language_getlist_finish", Q_ARG(QByteArray, langList({1, 2, 3})),
                                           Q_ARG(qint64, 1)));
-        QCOMPARE(A::secondTarLangId(w()), 0);
+        QCOMPARE(w().classState().secondTarLangId, 0);
         QCOMPARE(child<QPushButton>("pushButtonT3Y3")->text(), QString("请选择"));
-        QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{1, 2}));
-        QCOMPARE(A::deskshowLangIDs(w()), (QVector<int>{1, 2}));
+        QCOMPARE(w().classState().currentFromLanguages, (QVector<int>{1, 2}));
+        QCOMPARE(w().classState().deskshowLangIDs, (QVector<int>{1, 2}));
         // The new source languages are reported (status and meeting information), then the audience's.
         QCOMPARE(m_sink.ops().mid(before),
                  (QVector<int>{API_Group_StatusReport, API_Group_UpdateMeetingInfo, API_Group_SetStudentTranLang,
@@ -330,10 +330,10 @@ private slots:
     void detectLanguages()
     {
         signIn();
-        A::srcLangId(w()) = 3;
-        A::tarLangId(w()) = 5;
+        w().classState().srcLangId = 3;
+        w().classState().tarLangId = 5;
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_langch3result", Q_ARG(QString, "7,7,x,9")));
-        QCOMPARE(A::currentFromLanguages(w()), (QVector<int>{7, 9, 3, 5}));
+        QCOMPARE(w().classState().currentFromLanguages, (QVector<int>{7, 9, 3, 5}));
     }
 
     // The third column's choice: stored as recently used, the audience's languages sent; a language already
@@ -342,13 +342,13 @@ private slots:
     {
         meetingtest::DialogHook hook;
         signIn();
-        A::groupId(w()) = "g1";
-        A::groupMemberId(w()) = "m1";
-        A::srcLangId(w()) = 1;
-        A::tarLangId(w()) = 2;
+        w().classState().groupID = "g1";
+        w().classState().groupMemberId = "m1";
+        w().classState().srcLangId = 1;
+        w().classState().tarLangId = 2;
         const int before = m_sink.count();
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_langch2result", Q_ARG(int, 7), Q_ARG(QString, "L7")));
-        QCOMPARE(A::secondTarLangId(w()), 7);
+        QCOMPARE(w().classState().secondTarLangId, 7);
         QCOMPARE(A::recentlyUsedLangs(w()).first(), 7);
         QCOMPARE(UserSettingsStore::loadRecentlyUsedLangs("ann", nullptr).first(), 7);
         QCOMPARE(m_sink.ops().mid(before), QVector<int>{API_Group_SetStudentTranLang});
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_langch2result", Q_ARG(int, 2), Q_ARG(QString, "L2")));
         QCOMPARE(hook.seen.size(), 1);
         QCOMPARE(hook.seen.first().visibleButtons, QStringList{"我知道了"});
-        QCOMPARE(A::secondTarLangId(w()), 7);
+        QCOMPARE(w().classState().secondTarLangId, 7);
         QCOMPARE(m_sink.count(), before + 1);
     }
 
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(m_sink.ops().mid(before), QVector<int>{API_Group_FindActiveGroup});
         QCOMPARE(m_sink.calls().last().args,
                  (QVariantList{QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(0), QString()}));
-        A::groupId(w()) = "g1";
+        w().classState().groupID = "g1";
         before = m_sink.count();
         QVERIFY(m_sink.feedLast(API_Group_TeacherMonitoringHeartbeat, ok()));
         QCOMPARE(m_sink.ops().mid(before), (QVector<int>{API_Group_FindActiveGroup, API_GroupLibraryOptionsSelect}));
@@ -385,7 +385,7 @@ private slots:
     {
         LogCatcher log;
         signIn();
-        A::groupId(w()) = "g1";
+        w().classState().groupID = "g1";
         const int before = m_sink.count();
         QVERIFY(QMetaObject::invokeMethod(&w(), "do_groupStatusReport", Q_ARG(int, 1), Q_ARG(int, 0), Q_ARG(int, 1),
                                           Q_ARG(QVector<int>, (QVector<int>{1, 2}))));
@@ -413,8 +413,8 @@ private slots:
         leave->setText("离 开");
         QMetaObject::invokeMethod(&w(), "slot_1sQuery");
         QCOMPARE(leave->text(), QString("离 开")); // no start time yet
-        A::groupId(w()) = "g1";
-        A::groupStartTime(w()) = time().currentSeconds() + 5;
+        w().classState().groupID = "g1";
+        w().classState().groupStartTime = time().currentSeconds() + 5;
         time().advance(3000);
         QCOMPARE(leave->text(), QString("离 开"));
         time().advance(6000);

@@ -67,10 +67,7 @@ class TstMainWindowShare : public QObject, public ClassWindowFixture
 
     void startClass(const QString &groupId)
     {
-        QVERIFY(QMetaObject::invokeMethod(&w(), "slot_webClassStart", Q_ARG(QString, groupId), Q_ARG(QString, "1"),
-                                          Q_ARG(QString, "2"), Q_ARG(QString, "18"), Q_ARG(QString, ""),
-                                          Q_ARG(QString, "mic"), Q_ARG(QString, ""), Q_ARG(QString, "-1"),
-                                          Q_ARG(QString, "0")));
+        QVERIFY(createClassFromPage(groupId, "1", "2", "18", "", "mic", ""));
         QVERIFY(QMetaObject::invokeMethod(&w(), "slot_webClassStartContinue"));
         time().advance(0);
     }
@@ -95,7 +92,7 @@ private slots:
     {
         signIn();
         startClass("g1");
-        const QString pwd = A::spokesmanPwd(w());
+        const QString pwd = w().classState().spokesmanPwd;
         QLoggingCategory::setFilterRules("*.debug=true");
         LogCatcher log;
         QTest::mouseClick(child<QToolButton>("toolButtonT3B5"), Qt::LeftButton);

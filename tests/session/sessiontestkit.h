@@ -282,6 +282,7 @@ public:
     QMap<QString, SpeakerVoiceprintMatch> mappings;
     QMap<QString, QString> renames;
     QVector<int> deskshowLangIds;
+    ClassState cls; // the class's detect languages and capture choice, as the window holds them
 
     QList<int> runCmds;
     QList<int> meetingSwitches;      // reports, either kind
@@ -301,6 +302,7 @@ public:
 
     // SpeechSessionHost
     QObject *speechReceiver() override { return this; }
+    ClassState &classState() override { return cls; }
     void emitSpeechRunCmd(int cmd) override
     {
         runCmds << cmd;
@@ -425,22 +427,22 @@ public:
 struct Rig
 {
     Rig()
-        : state(members.state())
-        , drivers(&events)
+        : drivers(&events)
         , captures(&events)
         , host(&events)
         , store(host)
         , merger(store, host, rows, live, feed)
         , requests(&host, &sink)
-        , session(state, host, drivers, captures, &clock)
-        , road(state, host, store, merger, requests)
+        , session(host, drivers, captures, &clock)
+        , road(session.state(), host, store, merger, requests)
         , speakers(store, speakerRequests,
-                   SpeakerAttributionState{host.groupId, members.m_offsetLast, compares, mappings, renames},
+                   SpeakerAttributionState{host.groupId, session.state().m_offsetLast, compares, mappings, renames},
                    [this](SendGroupMessageType type, quint64 o, quint64 d) {
                        ++merger.quiet;
                        merger.updateTransSentenceRefView(type, o, d);
                        --merger.quiet;
                    })
+        , state(session.state())
     {
         GroupSendGroupMessageRecognizing::registerMetaType();
         host.session = &session;
@@ -485,8 +487,6 @@ struct Rig
 
     QStringList events;
     FakeTimeSource clock;
-    SpeechSessionMembers members;
-    SpeechSessionState state;
     FakeDriverFactory drivers;
     FakeCaptureFactory captures;
     FakeHost host;
@@ -504,6 +504,7 @@ struct Rig
     QMap<QString, SpeakerVoiceprintMatch> mappings;
     QMap<QString, QString> renames;
     SpeakerAttribution speakers;
+    SpeechRunState &state; // the session's own
 };
 
 } // namespace sessiontest

@@ -39,17 +39,17 @@ struct RoadRig
         : drivers(&events)
         , captures(&events)
         , host(&events)
-        , state(members.state())
         , store(host)
         , merger(store, host, rows, live, feed)
         , requests(&host, &sink)
-        , session(state, host, drivers, captures, &clock)
-        , road(state, host, store, merger, requests)
+        , session(host, drivers, captures, &clock)
+        , road(session.state(), host, store, merger, requests)
         , speakers(store, speakerRequests,
-                   SpeakerAttributionState{host.groupId, members.m_offsetLast, compares, mappings, renames},
+                   SpeakerAttributionState{host.groupId, session.state().m_offsetLast, compares, mappings, renames},
                    [this](SendGroupMessageType type, quint64 o, quint64 d) {
                        merger.updateTransSentenceRefView(type, o, d);
                    })
+        , state(session.state())
     {
         GroupSendGroupMessageRecognizing::registerMetaType();
         GroupSpeechDiarizationData::registerMetaType();
@@ -81,8 +81,6 @@ struct RoadRig
     FakeDriverFactory drivers;
     FakeCaptureFactory captures;
     FakeHost host;
-    SpeechSessionMembers members;
-    SpeechSessionState state;
     SentenceStore store;
     FakeRows rows;
     FakeLiveText live;
@@ -97,6 +95,7 @@ struct RoadRig
     QMap<QString, SpeakerVoiceprintMatch> mappings;
     QMap<QString, QString> renames;
     SpeakerAttribution speakers;
+    SpeechRunState &state; // the session's own
 };
 
 } // namespace
@@ -200,7 +199,7 @@ void TstRecognitionRoadSinks::diarisationNamesTheRowsSpeaker()
 void TstRecognitionRoadSinks::afterTheSessionIsGoneNothingArrives()
 {
     RoadRig rig;
-    auto session = std::make_unique<SpeechSession>(rig.state, rig.host, rig.drivers, rig.captures, &rig.clock);
+    auto session = std::make_unique<SpeechSession>(rig.host, rig.drivers, rig.captures, &rig.clock);
     session->setRecognitionReceivers(&rig.road, &rig.speakers);
     session->pushButtonT3Y1StartClicked();
     FakeDriver *driver = rig.driver();
@@ -210,6 +209,8 @@ void TstRecognitionRoadSinks::afterTheSessionIsGoneNothingArrives()
                                       QMetaMethod::fromSignal(&SpeechDriverObject::s_updatedFromLanguages)})
         QVERIFY2(driver->connected(signal), signal.methodSignature().constData());
     emit driver->s_recognizing("g1", QVariant::fromValue(Rig::recognition(kSecond, kSecond, "late", true)));
+    // A back end it made is its run state's, which goes with it: kept here until the end of the case.
+    std::unique_ptr<MediaBase> media(session->state().m_media);
     session.reset();
     rig.settle();
     QVERIFY(!driver->connected(QMetaMethod::fromSignal(&SpeechDriverObject::s_recognizing)));

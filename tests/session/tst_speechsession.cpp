@@ -164,10 +164,10 @@ void TstSpeechSession::buildOrderInStreamMode()
     rig.host.user.speakerDiarizationEnabled = 1;
     rig.state.m_phrases = {"alpha", "beta"};
     rig.state.m_rawFiles = {"r0"};
-    rig.state.m_currentFromLanguages = {1, 2, 3};
-    rig.state.m_inputSoundSource = 100;
-    rig.state.m_inputDeviceId = "mic";
-    rig.state.m_outputDeviceId = "speakers";
+    rig.host.cls.currentFromLanguages = {1, 2, 3};
+    rig.host.cls.inputSoundSource = 100;
+    rig.host.cls.inputDeviceId = "mic";
+    rig.host.cls.outputDeviceId = "speakers";
     rig.state.m_bMuted = true;
     LogCatcher log;
 
@@ -526,15 +526,15 @@ void TstSpeechSession::audioInputChange()
                        audioDevice("mic2", "Second mic", false)};
     // The pseudo entry "Default" is skipped even when it says it is the default.
     rig.host.outputs = {audioDevice("Default", "Default", true), audioDevice("speakers", "Speakers", defaultOutput)};
-    rig.state.m_inputDeviceId = "old";
-    rig.state.m_inputSoundSource = 7;
+    rig.host.cls.inputDeviceId = "old";
+    rig.host.cls.inputSoundSource = 7;
     LogCatcher log;
 
     rig.session.audioInputSelectChanged(deviceId, outputChecked);
 
-    QCOMPARE(rig.state.m_inputDeviceId, input);
-    QCOMPARE(rig.state.m_outputDeviceId, output);
-    QCOMPARE(rig.state.m_inputSoundSource, source < 0 ? 7 : source);
+    QCOMPARE(rig.host.cls.inputDeviceId, input);
+    QCOMPARE(rig.host.cls.outputDeviceId, output);
+    QCOMPARE(rig.host.cls.inputSoundSource, source < 0 ? 7 : source);
     QCOMPARE(rig.host.audioReports, report.isEmpty() ? QStringList() : QStringList{report});
     QCOMPARE(rig.events.filter("desk input").size(), source < 0 ? 0 : 1);
     if (source >= 0)

@@ -97,7 +97,7 @@ class TstSpeechSessionDouble : public QObject
     static void play(const QString &sink, const QString &wav) { QProcess::startDetached("paplay", {"-d", sink, wav}); }
 
     // Every recognition seen so far has been posted.
-    void waitUntilPostsSettle(const SpeechSessionState &state)
+    void waitUntilPostsSettle(const SpeechRunState &state)
     {
         QTRY_VERIFY_WITH_TIMEOUT(GroupPostLane::pendingCount() == 0 && state.m_offsetCurrent == lastPostedOffset(),
                                  15000);
@@ -201,14 +201,13 @@ private slots:
         host.tarSpeech = "zh-CN";
         am::device_audios::get_capture_devices(host.inputs);
         am::device_audios::get_render_devices(host.outputs);
-        SpeechSessionMembers members;
-        SpeechSessionState state = members.state();
-        state.m_currentFromLanguages = {2};
+        host.cls.currentFromLanguages = {2};
         SentenceStore store(host);
         ServiceRequestSink sink(&pool);
         MeetingRequests requests(&host, &sink);
         host.requests = &requests;
-        SpeechSession session(state, host, drivers, captures);
+        SpeechSession session(host, drivers, captures);
+        SpeechRunState &state = session.state();
         FakeRows rows;
         rows.store = &store;
         FakeLiveText live;
@@ -280,8 +279,8 @@ private slots:
         meeting->clearJournal();
         MediaBase *media = state.m_media;
         session.audioInputSelectChanged(QString(), true);
-        QCOMPARE(state.m_inputSoundSource, 1);
-        QVERIFY(!state.m_outputDeviceId.isEmpty());
+        QCOMPARE(host.cls.inputSoundSource, 1);
+        QVERIFY(!host.cls.outputDeviceId.isEmpty());
         QCOMPARE(state.m_media, media);
         QVERIFY(media->isStarted());
         QCOMPARE(host.audioReports.last(), QString("computer|none"));

@@ -108,6 +108,22 @@ protected:
     MainWindow &w() { return *m_w; }
     FakeTimeSource &time() { return m_time->time; }
     int countOf(int op) const { return m_sink.ops().count(op); }
+    // The page's CreateClass (group id, source, target, industry, its own fifth value, detect languages,
+    // audio source type, microphone name) reaching the window's class start with the record it makes.
+    bool createClassFromPage(const QString &groupId, const QString &src, const QString &tar,
+                             const QString &industry, const QString &detect, const QString &audioType,
+                             const QString &mic)
+    {
+        JsFunc bridge;
+        ClassStartRecord record;
+        bool made = false;
+        QObject::connect(&bridge, &JsFunc::s_msg, [&](const ClassStartRecord &r) {
+            record = r;
+            made = true;
+        });
+        bridge.CreateClass(groupId, src, tar, industry, QString(), detect, audioType, mic);
+        return made && QMetaObject::invokeMethod(m_w.get(), "slot_webClassStart", Q_ARG(ClassStartRecord, record));
+    }
 
     // End-to-end cases: the log caught from initCapture to endCapture (from the test's initTestCase to its
     // cleanupTestCase, or for one function), the double and the window on screen per case.
@@ -218,7 +234,7 @@ protected:
         [&] { QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000); }();
         if (QTest::currentTestFailed())
             return QString();
-        const QString groupId = A::groupId(*m_w);
+        const QString groupId = m_w->classState().groupID;
         [&] { QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000); }();
         return QTest::currentTestFailed() ? QString() : groupId;
     }

@@ -56,6 +56,7 @@ class TestJsFunc : public QObject
 private slots:
     void init()
     {
+        ClassStartRecord::registerMetaType();
         m_js = new JsFunc;
         m_channel = new QWebChannel;
         m_transport = new FakeTransport;
@@ -113,9 +114,10 @@ private slots:
         QSignalSpy start(m_js, &JsFunc::s_start);
         invoke("CreateClass", args);
         QCOMPARE(msg.count(), 1);
-        QStringList got;
-        for (const QVariant &v : msg.first())
-            got << v.toString();
+        const ClassStartRecord r = msg.first().first().value<ClassStartRecord>();
+        const QStringList got{r.groupId,     r.srcLang,         r.tarLang,
+                              r.industryId,  r.detectLangs,     r.audioSourceType,
+                              r.audioSourceMicName, r.optimizerSwitch, r.meetingSwitch};
         QCOMPARE(got, expected);
         QCOMPARE(start.count(), 0);
     }

@@ -103,6 +103,7 @@ class TestWebViews : public QObject
 private slots:
     void initTestCase()
     {
+        ClassStartRecord::registerMetaType();
         s_log = std::make_unique<LogCatcher>();
         m_double = std::make_unique<cd::CloudDouble>();
         m_double->addDefaultModules();
@@ -162,9 +163,10 @@ private slots:
         QCOMPARE(start.count(), started ? 1 : 0);
         if (!created)
             return;
-        QStringList args;
-        for (const QVariant &v : msg.first())
-            args << v.toString();
+        const ClassStartRecord r = msg.first().first().value<ClassStartRecord>();
+        const QStringList args{r.groupId,     r.srcLang,         r.tarLang,
+                               r.industryId,  r.detectLangs,     r.audioSourceType,
+                               r.audioSourceMicName, r.optimizerSwitch, r.meetingSwitch};
         const QString groupId = args.value(0);
         QCOMPARE(args, (QStringList{groupId, "3", "4", "18", "2,6", "mixed", "VirtualMic", "-1", "0"}));
         const auto state = m_api->classState(groupId);
