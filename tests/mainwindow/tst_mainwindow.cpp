@@ -1113,14 +1113,14 @@ private slots:
         auto *full = new DeskShow2Full;
         MainWindowTestAccess::setDeskShow2(w, compact);
         MainWindowTestAccess::setDeskShow2Full(w, full);
-        MainWindowTestAccess::groupId(w) = "g-ends";
+        w.classState().groupID = "g-ends";
         compact->show();
         full->show();
         QVERIFY(QTest::qWaitForWindowExposed(full));
 
         ModalExec::setHook([&](QDialog *dialog) {
             // What the class end does to them: the class goes, both windows are hidden.
-            MainWindowTestAccess::groupId(w).clear();
+            w.classState().groupID.clear();
             compact->hide();
             full->hide();
             dialog->close();
