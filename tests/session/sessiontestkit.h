@@ -36,6 +36,7 @@
 #include <QVector>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace sessiontest {
@@ -423,10 +424,14 @@ public:
 };
 
 // Everything wired as the window wires it, on a manual clock: the driver's recognitions reach the road and
-// the speaker attribution, and the road's merges reach the merge rules over recording sinks.
-struct Rig
+// the speaker attribution, and the road's merges reach the merge rules. `Rig` records the merges over
+// recording sinks; with the product's merger and subtitle feed the rules themselves fill the sinks.
+template <class Feed, class Merger>
+struct RigOf
 {
-    Rig()
+    static constexpr bool kRecording = std::is_same<Merger, RecordingMerger>::value;
+
+    RigOf()
         : drivers(&events)
         , captures(&events)
         , host(&events)
@@ -437,11 +442,7 @@ struct Rig
         , road(session.state(), host, store, merger, requests)
         , speakers(store, speakerRequests,
                    SpeakerAttributionState{host.groupId, session.state().m_offsetLast, compares, mappings, renames},
-                   [this](SendGroupMessageType type, quint64 o, quint64 d) {
-                       ++merger.quiet;
-                       merger.updateTransSentenceRefView(type, o, d);
-                       --merger.quiet;
-                   })
+                   [this](SendGroupMessageType type, quint64 o, quint64 d) { speakerMerge(type, o, d); })
         , state(session.state())
     {
         GroupSendGroupMessageRecognizing::registerMetaType();
@@ -450,13 +451,24 @@ struct Rig
         session.setRecognitionReceivers(&road, &speakers);
         store.setClock([this] { return clock.nowMs + 1800000000000LL; });
         rows.store = &store;
-        feed.fullVisible = true;
-        merger.onMerge = [this](SendGroupMessageType type, qulonglong o, qulonglong d, const QVector<int> &ids, bool) {
-            host.merged(type, o, d, ids);
-        };
+        if constexpr (kRecording) {
+            feed.fullVisible = true;
+            merger.onMerge = [this](SendGroupMessageType type, qulonglong o, qulonglong d, const QVector<int> &ids,
+                                    bool) { host.merged(type, o, d, ids); };
+        }
     }
 
-    ~Rig() { delete state.m_media; } // a back end still running at the end of a case
+    ~RigOf() { delete state.m_media; } // a back end still running at the end of a case
+
+    // A speaker's merge is not one of the road's: the recording merger leaves it out of what it records.
+    void speakerMerge(SendGroupMessageType type, quint64 o, quint64 d)
+    {
+        if constexpr (kRecording)
+            ++merger.quiet;
+        merger.updateTransSentenceRefView(type, o, d);
+        if constexpr (kRecording)
+            --merger.quiet;
+    }
 
     FakeDriver *driver() const { return drivers.last(); }
     FakeCapture *capture() const { return captures.last(); }
@@ -493,8 +505,8 @@ struct Rig
     SentenceStore store;
     FakeRows rows;
     FakeLiveText live;
-    FakeFeed feed;
-    RecordingMerger merger;
+    Feed feed;
+    Merger merger;
     RecordingRequestSink sink;
     MeetingRequests requests;
     SpeechSession session;
@@ -506,5 +518,22 @@ struct Rig
     SpeakerAttribution speakers;
     SpeechRunState &state; // the session's own
 };
+
+using Rig = RigOf<FakeFeed, RecordingMerger>;
+
+// A speaker's result for a stretch of the stream, as the diarisation session reports it.
+inline GroupSpeechDiarizationData diarized(quint64 offset, quint64 duration, const QString &speaker,
+                                           const QString &text = "text")
+{
+    GroupSpeechDiarizationData d;
+    d.srcContent = text;
+    d.offset = QString::number(offset);
+    d.duration = QString::number(duration);
+    d.isTranscribed = true;
+    d.speaker_id_type = 2;
+    d.speaker_id = speaker;
+    d.speaker_name = "Guest-" + speaker;
+    return d;
+}
 
 } // namespace sessiontest

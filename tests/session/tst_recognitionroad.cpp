@@ -26,19 +26,6 @@ QByteArray audienceReply(const QStringList &ids)
     return QString("{\"code\":200,\"msg\":\"ok\",\"data\":{\"data\":[%1]}}").arg(quoted.join(',')).toUtf8();
 }
 
-GroupSpeechDiarizationData diarized(quint64 offset, quint64 duration, const QString &speaker)
-{
-    GroupSpeechDiarizationData d;
-    d.srcContent = "text";
-    d.offset = QString::number(offset);
-    d.duration = QString::number(duration);
-    d.isTranscribed = true;
-    d.speaker_id_type = 2;
-    d.speaker_id = speaker;
-    d.speaker_name = "Guest-" + speaker;
-    return d;
-}
-
 GroupSendGroupMessageRequest postedAt(const RecordingRequestSink &sink, int index)
 {
     return sink.calls().at(index).args.at(0).value<GroupSendGroupMessageRequest>();

@@ -18,52 +18,16 @@ namespace {
 
 const quint64 kSecond = 10000000ULL;
 
-GroupSpeechDiarizationData diarized(quint64 offset, quint64 duration, const QString &speaker)
-{
-    GroupSpeechDiarizationData d;
-    d.srcContent = "hello there";
-    d.offset = QString::number(offset);
-    d.duration = QString::number(duration);
-    d.isTranscribed = true;
-    d.speaker_id_type = 2;
-    d.speaker_id = speaker;
-    d.speaker_name = "Guest-" + speaker;
-    return d;
-}
-
 // The class and the road as the window wires them, with the subtitle feed and recording row and live-text
 // sinks in place of the widgets.
-struct RoadRig
+struct RoadRig : RigOf<SubtitleFeed, TranscriptMerger>
 {
     RoadRig()
-        : drivers(&events)
-        , captures(&events)
-        , host(&events)
-        , store(host)
-        , merger(store, host, rows, live, feed)
-        , requests(&host, &sink)
-        , session(host, drivers, captures, &clock)
-        , road(session.state(), host, store, merger, requests)
-        , speakers(store, speakerRequests,
-                   SpeakerAttributionState{host.groupId, session.state().m_offsetLast, compares, mappings, renames},
-                   [this](SendGroupMessageType type, quint64 o, quint64 d) {
-                       merger.updateTransSentenceRefView(type, o, d);
-                   })
-        , state(session.state())
     {
-        GroupSendGroupMessageRecognizing::registerMetaType();
         GroupSpeechDiarizationData::registerMetaType();
-        rows.store = &store;
-        host.session = &session;
-        host.road = &road;
-        session.setRecognitionReceivers(&road, &speakers);
-        store.setClock([this] { return clock.nowMs + 1800000000000LL; });
         speakers.setClock([this] { return clock.nowMs + 1800000000000LL; });
     }
-    ~RoadRig() { delete state.m_media; }
 
-    FakeDriver *driver() const { return drivers.last(); }
-    void settle() { clock.advance(0); }
     void recognize(quint64 offset, quint64 duration, const QString &text, bool final)
     {
         emit driver()->s_recognizing("g1", QVariant::fromValue(Rig::recognition(offset, duration, text, final)));
@@ -75,27 +39,6 @@ struct RoadRig
         _TransSentenceItemInfo info;
         return rows.rowInfo({offset, duration, "u1"}, info);
     }
-
-    QStringList events;
-    FakeTimeSource clock;
-    FakeDriverFactory drivers;
-    FakeCaptureFactory captures;
-    FakeHost host;
-    SentenceStore store;
-    FakeRows rows;
-    FakeLiveText live;
-    SubtitleFeed feed;
-    TranscriptMerger merger;
-    RecordingRequestSink sink;
-    MeetingRequests requests;
-    SpeechSession session;
-    RecognitionRoad road;
-    NoSpeakerRequests speakerRequests;
-    QVector<VoiceprintCompareRecord> compares;
-    QMap<QString, SpeakerVoiceprintMatch> mappings;
-    QMap<QString, QString> renames;
-    SpeakerAttribution speakers;
-    SpeechRunState &state; // the session's own
 };
 
 } // namespace
@@ -185,7 +128,7 @@ void TstRecognitionRoadSinks::diarisationNamesTheRowsSpeaker()
     rig.session.pushButtonT3Y1StartClicked();
     const quint64 o = 7 * kSecond;
     const quint64 d = 3 * kSecond;
-    emit rig.driver()->s_diarization("g1", QVariant::fromValue(diarized(o, d, "3")));
+    emit rig.driver()->s_diarization("g1", QVariant::fromValue(diarized(o, d, "3", "hello there")));
     rig.settle();
     QCOMPARE(rig.store.diarizationStore().size(), 1);
 
