@@ -701,7 +701,9 @@ int64_t record_audio_pulse::stamp_packet(uint32_t sample_count)
 
     int64_t ts;
     if (_base_ts == 0) {
-        ts = clockTs;
+        // Started (again): from the clock, but never before the last packet of an earlier run, whose stamp
+        // may have leant a little ahead of the clock.
+        ts = _last_device_ts != 0 ? std::max(clockTs, _last_device_ts + 1) : clockTs;
         _base_ts = ts;
         _samples_since_base = 0;
     } else {
