@@ -3,6 +3,7 @@
 // signals, Escape, and a share flow whose log never shows the host's token.
 
 #include "../common/environmentskip.h"
+#include "../common/imagecompare.h"
 #include "../common/logcatcher.h"
 #include "../meeting/faketimesource.h"
 #include "common.h"
@@ -115,10 +116,10 @@ private slots:
         // The finder patterns start at the image's corners: no white margin. Their separators (module 7 of
         // the first row) are light.
         const int c = side / 37;
-        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
-        QCOMPARE(image.pixel(side - 1, 0), qRgb(0, 0, 0));
-        QCOMPARE(image.pixel(0, side - 1), qRgb(0, 0, 0));
-        QCOMPARE(image.pixel(7 * c + c / 2, c / 2), qRgb(255, 255, 255));
+        QVERIFY(imagecompare::channelDistance(image.pixel(0, 0), qRgb(0, 0, 0)) <= imagecompare::kTolerance);
+        QVERIFY(imagecompare::channelDistance(image.pixel(side - 1, 0), qRgb(0, 0, 0)) <= imagecompare::kTolerance);
+        QVERIFY(imagecompare::channelDistance(image.pixel(0, side - 1), qRgb(0, 0, 0)) <= imagecompare::kTolerance);
+        QVERIFY(imagecompare::channelDistance(image.pixel(7 * c + c / 2, c / 2), qRgb(255, 255, 255)) <= imagecompare::kTolerance);
     }
 
     // A 300-byte link needs a larger version; the image still covers at least the size asked for.

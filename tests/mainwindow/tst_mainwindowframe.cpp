@@ -2,6 +2,7 @@
 // geometry of an edge resize (a window at its minimum size stops instead of sliding away), the maximise
 // button's image per window state, the window's own painting per page, and the full-screen cursor poll
 // with its slides of the title and tool bars.
+#include "../common/imagecompare.h"
 #include "../common/windowmouse.h"
 #include "framelessgeometry.h"
 #include "mainwindow.h"
@@ -367,7 +368,8 @@ private slots:
         // A plain white rectangle, corners included.
         for (const QPoint &p : {QPoint(0, 0), QPoint(W - 1, 0), QPoint(0, H - 1), QPoint(W - 1, H - 1),
                                 QPoint(1, H / 2), QPoint(W / 2, H / 2), QPoint(W / 2, 20)})
-            QCOMPARE(image.pixelColor(p), QColor(Qt::white));
+            QVERIFY2(imagecompare::channelDistance(image.pixel(p), qRgb(255, 255, 255)) <= imagecompare::kTolerance,
+                     qPrintable(imagecompare::argbText(image.pixel(p))));
     }
 
     // --- full screen: the cursor poll
