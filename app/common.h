@@ -78,8 +78,8 @@ public:
     static bool isValidEmail(const QString &address);
     static QString getRandomDigits(int count);
 
-    // Keeps the first and last few characters of a secret (token, key, signature, password) so that a log
-    // line still tells two values apart without giving either away.
+    // Keeps the first and last few characters of a token, key or signature so that a log line still tells
+    // two values apart without giving either away. Never for a password: LogMask::maskPassword.
     static QString maskSecret(const QString &secret);
 
     // Fonts

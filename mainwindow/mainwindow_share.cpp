@@ -35,8 +35,8 @@ void MainWindow::on_toolButtonT3B5_clicked()
         m_meetingCodeDialog = dialog;
         connect(dialog, &MeetingCodeDialog::s_showTransparentOverlay, this, &MainWindow::slot_showTransparentOverlay);
     }
-    // The links carry the host's token (the audience and spokesman pages sign their calls with it): the
-    // log shows them masked.
+    // The links carry the host's token (the audience and spokesman pages sign their calls with it) and the
+    // spokesman's password: the log shows them masked, and the invitation text not at all.
     const MeetingLinks links = meetingLinks();
     qInfo().noquote() << "on_toolButtonT3B5_clicked, groupId:" + m_class.groupID + ", audienceUrl:"
                              + LogMask::mask(links.audienceUrl) + ", spokesmanUrl:" + LogMask::mask(links.spokesmanUrl);

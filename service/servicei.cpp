@@ -172,7 +172,7 @@ QString ServiceI::headersText(const QNetworkRequest &request)
     for (const QByteArray &name : request.rawHeaderList()) {
         QString value = QString::fromUtf8(request.rawHeader(name));
         if (LogMask::isSecretKey(QString::fromUtf8(name)))
-            value = LogMask::maskSecret(value);
+            value = LogMask::maskValue(QString::fromUtf8(name), value);
         text += "| " + QString::fromUtf8(name) + ": " + value;
     }
     return text;

@@ -108,7 +108,7 @@ AccountRules::LoginOutcome AccountRules::applyLoginReply(const QByteArray &body,
     qInfo().noquote() << "m_userInfo.accessToken:" + LogMask::maskSecret(info.accessToken);
     qInfo().noquote() << "m_userInfo.name:" + info.name;
     qInfo().noquote() << "m_userInfo.username:" + info.username;
-    qInfo().noquote() << "m_userInfo.password:" + LogMask::maskSecret(info.password);
+    qInfo().noquote() << "m_userInfo.password:" + LogMask::maskPassword(info.password);
     qInfo().noquote() << "m_userInfo.state:" + QString::number(info.state);
     qInfo().noquote() << "m_userInfo.remainingTimeInSeconds:" + QString::number(info.remainingTimeInSeconds);
     qInfo().noquote() << "m_userInfo.expirationDateInSeconds:" + QString::number(info.expirationDateInSeconds);

@@ -3,8 +3,10 @@
 #include <QString>
 
 // The two web links of the share button and the invitation text that carries the spokesman's. Both links
-// hold the host's access token, because the audience and spokesman pages sign their calls with it: the
-// links therefore never go to the log unmasked (LogMask handles the spokesman link's encoded query too).
+// hold the host's access token, because the audience and spokesman pages sign their calls with it, and the
+// spokesman link the spokesman's password: the links therefore never go to the log unmasked (LogMask
+// handles the spokesman link's encoded query too), and the invitation, which repeats the password in
+// clear, never goes there at all.
 struct MeetingLinks
 {
     // What the links are made of, as the class and the account have them now.

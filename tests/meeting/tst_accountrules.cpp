@@ -1,9 +1,12 @@
 // The account's rules without widgets: log-in checks and reply outcomes, the user-information poll, the
 // low-time prompt's decisions, the reset, and the small account replies.
 
+#include "../common/logcatcher.h"
 #include "accountrules.h"
 #include "common.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -91,6 +94,46 @@ private slots:
         QCOMPARE(info.backendUrl, QString("http://b/"));
         QCOMPARE(info.speakerDiarizationEnabled, 1);
         QCOMPARE(info.zembrinLogoEnabled, 0);
+    }
+
+    // The account lines of a good log-in: the password line says "***" whatever the password's length, no
+    // line holds any of it; the token keeps only its short prefix and suffix.
+    void accountLinesHideThePassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("1") << "Q" << "***";
+        QTest::newRow("4") << "Qz7~" << "***";
+        QTest::newRow("7") << "Qz7~Wx5" << "***";
+        QTest::newRow("8") << "Qz7~Wx5K" << "***";
+        QTest::newRow("12") << "Qz7~Wx5K-Jt4" << "***";
+        QTest::newRow("16") << "Qz7~Wx5K-Jt4_Np3" << "***";
+        QTest::newRow("24") << "Qz7~Wx5K-Jt4_Np3R.Lv8Hs2D" << "***";
+    }
+    void accountLinesHideThePassword()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, shown);
+        QJsonObject account = QJsonDocument::fromJson(kAccount).object();
+        account.insert("password", password);
+        account.insert("access_token", "tok-0123456789abcdefXYZ");
+        const QByteArray body = QString("{\"code\":200,\"msg\":\"m\",\"data\":%1}")
+                                    .arg(QString::fromUtf8(QJsonDocument(account).toJson(QJsonDocument::Compact)))
+                                    .toUtf8();
+        UserInfo info;
+        AccountRules::resetUserInfo(info);
+        LogCatcher log;
+        QCOMPARE(AccountRules::applyLoginReply(body, info).kind, AccountRules::LoginOutcome::SignedIn);
+        QCOMPARE(info.password, password);
+        QCOMPARE(log.matching("m_userInfo.password:"), QStringList{"m_userInfo.password:" + shown});
+        QCOMPARE(log.matching("m_userInfo.accessToken:"), QStringList{"m_userInfo.accessToken:tok-***fXYZ(23)"});
+        QVERIFY(log.lines().size() >= 12);
+        for (const QString &line : log.lines()) {
+            QVERIFY2(!line.contains("0123456789abcdef"), qPrintable(line));
+            if (password.size() >= 4)
+                QVERIFY2(!line.contains(password.left(4)) && !line.contains(password.right(4)), qPrintable(line));
+        }
     }
 
     // Without remainingDuration the account has 599 s: just under the prompt's threshold.

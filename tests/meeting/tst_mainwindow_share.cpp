@@ -8,6 +8,7 @@
 #include "accuratetransinfodialog.h"
 #include "apicodes.h"
 #include "initresources.h"
+#include "logmask.h"
 #include "meetingcodedialog.h"
 #include "meetingcodeqrcodedialog.h"
 #include "replyfixtures.h"
@@ -86,8 +87,8 @@ private slots:
     void init() { setUpWindow(); }
     void cleanup() { tearDownWindow(); }
 
-    // "会议码" in a class: one dialog, centred, with the class's code and links; the log shows none of the
-    // token, at the lowest level.
+    // "会议码" in a class: one dialog, centred, with the class's code and links; the log shows neither the
+    // token nor the spokesman's password, at the lowest level.
     void shareButton()
     {
         signIn();
@@ -107,6 +108,13 @@ private slots:
                  QString::fromUtf8("ann 邀请你成为会议发言人 ") + dialog->spokesmanUrl() + QString::fromUtf8("\n密码：") + pwd);
         QCOMPARE(dialog->findChild<QLineEdit *>("lineEdit_SpokesmanPwd")->text(), pwd);
         QCOMPARE(log.count("on_toolButtonT3B5_clicked"), 2);
+        // The links as the log shows them: the token masked, the spokesman's password "***".
+        const QString token = LogMask::maskSecret(kToken);
+        QCOMPARE(log.matching("on_toolButtonT3B5_clicked, "),
+                 QStringList{"on_toolButtonT3B5_clicked, groupId:g1, audienceUrl:" + kBase
+                             + "?userId=u7&groupId=g1&srcLang=1&tarLang=2&access_token=" + token + ", spokesmanUrl:"
+                             + kBase + "?userId%3du7%26groupId%3dg1%26spokesmanPwd%3d***%26srcLang%3d1%26tarLang%3d2"
+                             + "%26industryId%3d18%26access_token%3d" + token});
 
         // The dimming layer over the pages follows the enlarged code.
         pressThumbnail();
@@ -121,8 +129,14 @@ private slots:
         QTest::mouseClick(child<QToolButton>("toolButtonT3B5"), Qt::LeftButton);
         QCOMPARE(w().findChildren<MeetingCodeDialog *>().size(), 1);
         QLoggingCategory::setFilterRules(QString());
-        for (const QString &line : log.lines())
+        QVERIFY(log.lines().size() >= 4);
+        for (const QString &line : log.lines()) {
             QVERIFY2(!line.contains(kToken) && !line.contains("0123456789abcdef"), qPrintable(line));
+            // Nor the spokesman's password, in the link or the invitation.
+            QVERIFY2(!line.contains("Pwd%3d" + pwd) && !line.contains("Pwd=" + pwd)
+                         && !line.contains(QString::fromUtf8("密码：") + pwd),
+                     qPrintable(line));
+        }
     }
 
     // The class's end hides the enlarged code of the ended class (and its dimming); the next class's code

@@ -1,9 +1,12 @@
 // The share button's two links and the invitation: the audience link as it stands, the spokesman query
 // percent-encoded as one string (lower-case hex, "=" and "&" too), and the invitation text.
 
+#include "common.h"
+#include "logmask.h"
 #include "meetinglinks.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -87,6 +90,53 @@ private slots:
         const MeetingLinks links = MeetingLinks::build(params());
         QCOMPARE(links.inviteText,
                  QString::fromUtf8("demo 邀请你成为会议发言人 ") + links.spokesmanUrl + QString::fromUtf8("\n密码：4821"));
+    }
+
+    // What the log may show of the links: the spokesman's password as "***" in the spokesman link as built
+    // (encoded once), decoded, and encoded once more (inside another address); the token masked. Neither
+    // the password nor the token is left in any form.
+    void maskedForTheLog_data()
+    {
+        QTest::addColumn<QString>("pwd");
+        QTest::newRow("four digits") << "4821";
+        QTest::newRow("1") << "Q";
+        QTest::newRow("8") << "Qz7~Wx5K";
+        QTest::newRow("16+") << "Qz7~Wx5K-Jt4_Np3R";
+        QTest::newRow("to encode") << QString::fromUtf8("Qz/7=Wé+%");
+    }
+    void maskedForTheLog()
+    {
+        QFETCH(QString, pwd);
+        MeetingLinks::Params p = params();
+        p.spokesmanPwd = pwd;
+        p.accessToken = "tok-0123456789abcdefXYZ";
+        const MeetingLinks links = MeetingLinks::build(p);
+        const QString once = links.spokesmanUrl;
+        const QString plain = QUrl::fromPercentEncoding(once.toUtf8());
+        const QString twice = QString::fromUtf8(QUrl::toPercentEncoding(once, ":/?"));
+        QVERIFY(plain.contains("&spokesmanPwd=" + pwd + "&"));
+        QVERIFY(twice.contains("%2526spokesmanPwd%253d"));
+        const QString pwdOnce = QString::fromStdString(Common::urlEncode(pwd.toStdString()));
+        const QString pwdTwice = QString::fromUtf8(QUrl::toPercentEncoding(pwdOnce));
+        const struct
+        {
+            QString text, shown;
+        } forms[] = {{once, "%26spokesmanPwd%3d***%26srcLang%3d1"},
+                     {plain, "&spokesmanPwd=***&srcLang=1"},
+                     {twice, "%2526spokesmanPwd%253d***%2526srcLang%253d1"}};
+        for (const auto &form : forms) {
+            const QString masked = LogMask::mask(form.text);
+            QVERIFY2(masked.contains(form.shown), qPrintable(masked));
+            for (const QString &secret : {pwd, pwdOnce, pwdTwice})
+                QVERIFY2(!masked.contains("Pwd%3d" + secret) && !masked.contains("Pwd%253d" + secret)
+                             && !masked.contains("Pwd=" + secret),
+                         qPrintable(masked));
+            if (pwd.size() >= 4)
+                QVERIFY2(!masked.contains(pwd.left(4)) && !masked.contains(pwd.right(4)), qPrintable(masked));
+            QVERIFY2(!masked.contains("0123456789abcdef"), qPrintable(masked));
+        }
+        // The audience link carries no password; its token is masked too.
+        QVERIFY(!LogMask::mask(links.audienceUrl).contains("0123456789abcdef"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "recordingrequestsink.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -306,9 +307,23 @@ private slots:
                                QString("g9"), QString("hi"), QString("2"), QString("sp1"), QString("Ann")}));
     }
 
-    // Request log lines never carry the token or the password in clear.
+    // Request log lines never carry the token in clear, nor anything of the password: the log-in line
+    // writes "***" for it, whatever its length.
+    void logLinesMaskSecrets_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("1") << "Q";
+        QTest::newRow("4 digits") << "4821";
+        QTest::newRow("7") << "Qz7~Wx5";
+        QTest::newRow("8") << "Qz7~Wx5K";
+        QTest::newRow("12") << "Qz7~Wx5K-Jt4";
+        QTest::newRow("16") << "Qz7~Wx5K-Jt4_Np3";
+        QTest::newRow("24") << "Qz7~Wx5K-Jt4_Np3R.Lv8Hs2D";
+        QTest::newRow("to encode") << "plain pass&=+%";
+    }
     void logLinesMaskSecrets()
     {
+        QFETCH(QString, password);
         Receiver receiver;
         RecordingRequestSink sink;
         MeetingRequests requests(&receiver, &sink);
@@ -317,17 +332,23 @@ private slots:
             LogCatcher log;
             RequestContext c = outsideClass();
             c.accessToken = "SecretAccessToken0123456789";
-            requests.login("demo", "plain pass&=+%", c);
+            requests.login("demo", password, c);
             requests.heartbeat(c, "1.0.0");
             requests.getUserInfo(c);
             lines = log.lines();
         }
         QCOMPARE(lines.size(), 3);
+        const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(password));
         for (const QString &line : lines) {
             QVERIFY2(!line.contains("SecretAccessToken0123456789"), qPrintable(line));
-            QVERIFY2(!line.contains("plain%20pass%26%3D%2B%25"), qPrintable(line));
+            if (password.size() > 4) {
+                QVERIFY2(!line.contains(password) && !line.contains(encoded), qPrintable(line));
+                QVERIFY2(!line.contains(password.left(4)) && !line.contains(password.right(4)), qPrintable(line));
+            }
         }
-        QVERIFY(lines.at(0).startsWith("AccountLoginRequest:username=demo&password="));
+        QVERIFY2(lines.at(0).startsWith("AccountLoginRequest:username=demo&password=***&local_mac=aa%3Abb&local_ip="
+                                        "10.0.0.2&timeStamp="),
+                 qPrintable(lines.at(0)));
         QVERIFY(lines.at(1).startsWith("API_Group_TeacherMonitoringHeartbeat req:access_token="));
     }
 };

@@ -343,8 +343,6 @@ private slots:
         QTest::addColumn<QString>("secret");
         QTest::newRow("query") << QString("http://h/p?user_id=u&access_token=ABCDEFGHIJKLMNOPQRST&x=1")
                                << QString("ABCDEFGHIJKLMNOPQRST");
-        QTest::newRow("form password") << QString("username=demo&password=hunter2hunter2&timeStamp=1")
-                                       << QString("hunter2hunter2");
         QTest::newRow("json token") << QString("{\"code\":200,\"data\":{\"access_token\":\"ZYXWVUTSRQPONMLK\"}}")
                                     << QString("ZYXWVUTSRQPONMLK");
         QTest::newRow("json user sig") << QString("{\"data\":{\"sign\":\"0123456789abcdef0123\"}}")
@@ -358,7 +356,6 @@ private slots:
         QTest::newRow("json inside a json string")
             << QString("{\"content\":\"{\\\"access_token\\\":\\\"NESTED0123456789\\\"}\"}")
             << QString("NESTED0123456789");
-        QTest::newRow("form passwd") << QString("user=a&Passwd=correcthorse&x=1") << QString("correcthorse");
         QTest::newRow("address inside an error text")
             << QString("Error transferring http://127.0.0.1:9/v1/x?access_token=TOKENTOKEN1234&timeStamp=1&nonce=2"
                        "&sign=0123456789abcdef - server replied: Not Found")
@@ -388,6 +385,84 @@ private slots:
         QVERIFY2(!out.contains(secret), qPrintable(out));
         QVERIFY(out.contains("***"));
         QVERIFY(out.contains(secret.left(2)));
+    }
+
+    // A password keeps nothing, whatever its length and wherever it stands: "***" in its place, the rest of
+    // the text as it was. An empty one stays empty (nothing to hide).
+    void passwordsLeaveNothing_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        const QStringList passwords = {"7", "Qz", "Qz7", "Qz7~", "Qz7~W", "Qz7~Wx", "Qz7~Wx5", "Qz7~Wx5K",
+                                       "Qz7~Wx5K-Jt4", "Qz7~Wx5K-Jt4_Np3R", "Qz7~Wx5K-Jt4_Np3R.Lv8Hs2Dm"};
+        for (const QString &pw : passwords) {
+            const QString n = QString::number(pw.size());
+            QTest::newRow(qPrintable("form, " + n)) << "username=demo&password=" + pw + "&local_mac=aa%3Abb"
+                                                    << "username=demo&password=***&local_mac=aa%3Abb";
+            QTest::newRow(qPrintable("form, last, " + n)) << "username=demo&password=" + pw
+                                                          << "username=demo&password=***";
+            QTest::newRow(qPrintable("json password, " + n))
+                << "{\"code\":200,\"data\":{\"username\":\"demo\",\"password\":\"" + pw + "\",\"state\":1}}"
+                << "{\"code\":200,\"data\":{\"username\":\"demo\",\"password\":\"***\",\"state\":1}}";
+            QTest::newRow(qPrintable("query, " + n)) << "http://h/s.html?userId=u1&spokesmanPwd=" + pw + "&srcLang=1"
+                                                     << "http://h/s.html?userId=u1&spokesmanPwd=***&srcLang=1";
+            QTest::newRow(qPrintable("encoded query, " + n))
+                << "http://h/s.html?userId%3du1%26spokesmanPwd%3d" + pw + "%26srcLang%3d1"
+                << "http://h/s.html?userId%3du1%26spokesmanPwd%3d***%26srcLang%3d1";
+            QTest::newRow(qPrintable("json spokesmanPwd, " + n)) << "{\"spokesmanPwd\": \"" + pw + "\", \"groupId\": \"g1\"}"
+                                                                 << "{\"spokesmanPwd\": \"***\", \"groupId\": \"g1\"}";
+        }
+        QTest::newRow("form, any case") << "user=a&PassWD=correcthorse&x=1" << "user=a&PassWD=***&x=1";
+        QTest::newRow("form, encoded bytes") << "username=demo&password=plain%20pass%26%3D%2B%25&local_ip=1"
+                                             << "username=demo&password=***&local_ip=1";
+        QTest::newRow("encoded query, upper-case hex, last")
+            << "line: http://h/s.html?userId%3Du1%26SPOKESMANPWD%3D4821 sent"
+            << "line: http://h/s.html?userId%3Du1%26SPOKESMANPWD%3D*** sent";
+        // The spokesman link inside the query of another address: its separators encoded once more.
+        QTest::newRow("double-encoded query")
+            << "http://h/r?next=http%3a%2f%2fh%2fs.html%3fuserId%253du1%2526spokesmanPwd%253d4821%2526srcLang%253d1"
+            << "http://h/r?next=http%3a%2f%2fh%2fs.html%3fuserId%253du1%2526spokesmanPwd%253d***%2526srcLang%253d1";
+        QTest::newRow("double-encoded query, last")
+            << "next=http%253a%252f%252fh%252fs%253fuserId%25253du1%252526spokesmanPwd%25253dQz7~Wx5K-Jt4_Np3R"
+            << "next=http%253a%252f%252fh%252fs%253fuserId%25253du1%252526spokesmanPwd%25253d***";
+        QTest::newRow("json number") << "{\"spokesmanPwd\":4821,\"x\":1}" << "{\"spokesmanPwd\":***,\"x\":1}";
+        QTest::newRow("json inside a json string")
+            << "{\"content\":\"{\\\"password\\\":\\\"Qz7~Wx5K-Jt4_Np3R\\\"}\"}"
+            << "{\"content\":\"{\\\"password\\\":\\\"***\\\"}\"}";
+        QTest::newRow("json, escaped quote inside") << "{\"password\":\"Qz7\\\"~Wx5K-Jt4_Np3R\"}"
+                                                    << "{\"password\":\"***\"}";
+        QTest::newRow("empty form value") << "username=demo&password=&x=1" << "username=demo&password=&x=1";
+        QTest::newRow("empty json value") << "{\"password\":\"\"}" << "{\"password\":\"\"}";
+    }
+    void passwordsLeaveNothing()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(LogMask::mask(in), out);
+        QCOMPARE(LogMask::mask(in.toUtf8()), out);
+    }
+    void passwordKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("password");
+        QTest::newRow("password") << "password" << true;
+        QTest::newRow("Passwd") << "Passwd" << true;
+        QTest::newRow("spokesmanPwd") << "spokesmanPwd" << true;
+        QTest::newRow("new_password") << "new_password" << true;
+        QTest::newRow("access_token") << "access_token" << false;
+        QTest::newRow("userSig") << "userSig" << false;
+    }
+    // Every password key is a secret key; a password's value keeps nothing, a token's a little.
+    void passwordKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, password);
+        QVERIFY(LogMask::isSecretKey(key));
+        QCOMPARE(LogMask::isPasswordKey(key), password);
+        const QString value = "Qz7~Wx5K-Jt4_Np3R";
+        QCOMPARE(LogMask::maskValue(key, value), password ? QString("***") : LogMask::maskSecret(value));
+        QCOMPARE(LogMask::maskPassword(value), QString("***"));
+        QCOMPARE(LogMask::maskPassword(QString()), QString());
     }
 
     // What is not a secret stays readable.

@@ -183,14 +183,15 @@ protected:
         return {};
     }
 
-    // The demo account typed into the log-in form and the button pressed. Pages loaded before it belong to
-    // an earlier sign-in: waitForPage waits for a load after this one.
-    void typeAndSignIn()
+    // The demo account typed into the log-in form (with another password when the case gave the account
+    // one) and the button pressed. Pages loaded before it belong to an earlier sign-in: waitForPage waits
+    // for a load after this one.
+    void typeAndSignIn(const QString &password = QStringLiteral("demo"))
     {
         m_pagesBefore = -1;
         for (const cd::PageLoad &l : m_page->loads())
             m_pagesBefore = qMax(m_pagesBefore, l.seq);
-        meetingtest::typeAndPressLogin(*m_w, "demo", "demo");
+        meetingtest::typeAndPressLogin(*m_w, "demo", password);
     }
 
     // The personalised page on screen has settled: its bridge came up after its latest load since the last
