@@ -217,7 +217,10 @@ private slots:
         seen = m_page->events().size();
         m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"page", "doc=foreign"}, {"srcLang", "1"},
                                        {"tarLang", "2"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
-        QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(refusal).size(), 2, 20000);
+        // Each of the two calls is either answered or refused.
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(refusal).size() + msg.count() + start.count(), 2, 20000);
+        QCOMPARE(msg.count(), 0);
+        QCOMPARE(start.count(), 0);
         QCOMPARE(m_log->matching("JsFunc::CreateClass " + refusal).size(), 1);
         QCOMPARE(m_log->matching("JsFunc::StartClass " + refusal).size(), 1);
         // The page did call, with the bridge in hand, and made its class in the service with the token.
@@ -230,8 +233,6 @@ private slots:
         QVERIFY(!forged.isEmpty());
         // Nothing else (a refused call emits nothing, so nothing is queued to the window either): the window
         // holds no class, asked the service nothing of it, joined no group.
-        QCOMPARE(msg.count(), 0);
-        QCOMPARE(start.count(), 0);
         QCOMPARE(logIndex("webClassStart"), -1);
         QCOMPARE(logIndex("slot_webClassStartContinue"), -1);
         QVERIFY(m_w->classState().groupID.isEmpty());
