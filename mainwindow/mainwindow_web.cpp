@@ -39,13 +39,17 @@ void MainWindow::initWebPage()
     if (auto *mainPage = dynamic_cast<MyWebPage *>(page))
         mainPage->setDialogRunner(&ModalExec::exec);
     PageSetup::applySettings(page, Config::GetClearHttpCache());
-    PageSetup::connectMediaPermissions(page, [] {
+    // The meeting pages' origins are the only ones trusted with the microphone and the script bridge; read
+    // at every request, as config.ini is.
+    const auto meetingPages = [] {
         return QList<QUrl>{QUrl(Config::GetWebURL()), QUrl(Config::GetReservationWebURL())};
-    });
+    };
+    PageSetup::connectMediaPermissions(page, meetingPages);
     PageSetup::connectFontInjection(m_webBrowser);
 
     auto *bridge = new JsFunc();
     m_jsFunc = bridge;
+    PageSetup::connectBridgeCheck(bridge, page, meetingPages);
     ClassStartRecord::registerMetaType();
     connect(bridge, &JsFunc::s_msg, this, &MainWindow::slot_webClassStart, Qt::QueuedConnection);
     connect(bridge, &JsFunc::s_start, this, &MainWindow::slot_webClassStartContinue, Qt::QueuedConnection);

@@ -1,9 +1,11 @@
 #include "pagesetup.h"
 
+#include "jsfunc.h"
 #include "webrules.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -50,6 +52,12 @@ void PageSetup::connectMediaPermissions(QWebEnginePage *page, std::function<QLis
             page->setFeaturePermission(origin, feature, policy);
         },
         Qt::DirectConnection);
+}
+
+void PageSetup::connectBridgeCheck(JsFunc *bridge, QWebEnginePage *page, std::function<QList<QUrl>()> meetingPages)
+{
+    QPointer<QWebEnginePage> guarded(page);
+    bridge->setCallerCheck([guarded] { return guarded ? guarded->url() : QUrl(); }, std::move(meetingPages));
 }
 
 void PageSetup::injectFontRule(QWebEnginePage *page)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class JsFunc;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -19,6 +20,11 @@ void applySettings(QWebEnginePage *page, bool clearHttpCache);
 // Media capture requests are answered at once: granted to the meeting pages' origins (read when a request
 // comes), denied to every other origin and for every other feature.
 void connectMediaPermissions(QWebEnginePage *page, std::function<QList<QUrl>()> meetingPages);
+
+// The bridge answers only while the page shows a document of a meeting page's origin (read at every call).
+// The page's address is its committed document's: a load under way does not change it until the new
+// document replaces the old one.
+void connectBridgeCheck(JsFunc *bridge, QWebEnginePage *page, std::function<QList<QUrl>()> meetingPages);
 
 // Adds the page's font rule to the document shown (now, or once its head exists).
 void injectFontRule(QWebEnginePage *page);

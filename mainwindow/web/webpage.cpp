@@ -1,7 +1,9 @@
 #include "webpage.h"
 
+#include "config.h"
 #include "linkrules.h"
 #include "logmask.h"
+#include "webrules.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -11,12 +13,9 @@ WebPage::WebPage(QObject *parent)
 {
 }
 
-QString WebPage::linkAddress(const QUrl &url, const QString &accessToken)
+QList<QUrl> WebPage::tokenOrigins()
 {
-    QString address = url.toString();
-    if (!accessToken.isEmpty())
-        address += (address.contains('?') ? "&access_token=" : "?access_token=") + accessToken;
-    return address;
+    return {QUrl(Config::GetAPIHost()), QUrl(Config::GetWebURL()), QUrl(Config::GetReservationWebURL())};
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -32,7 +31,12 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
             qWarning() << "WebPage::acceptNavigationRequest, link dropped, not http(s):" << url.toString();
             return false;
         }
-        const QString address = linkAddress(url, m_accessToken);
+        // A site the page links to is not the service: the account's token stays behind.
+        const QString address = WebRules::linkAddress(url, m_accessToken, tokenOrigins());
+        if (!m_accessToken.isEmpty() && address == url.toString())
+            qInfo().noquote() << "WebPage::acceptNavigationRequest, link to another origin, opened without the "
+                                 "access token:"
+                                     + WebRules::originOf(url);
         qDebug() << "WebPage::url redify:" << LogMask::maskParams(address);
         QDesktopServices::openUrl(QUrl(address));
     }

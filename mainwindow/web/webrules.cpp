@@ -22,15 +22,48 @@ bool WebRules::isSameOrigin(const QUrl &a, const QUrl &b)
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
+QString WebRules::originOf(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().isEmpty())
+        return QStringLiteral("(none)");
+    const QString scheme = url.scheme().toLower();
+    if (url.host().isEmpty())
+        return scheme + ':';
+    QString origin = scheme + "://" + url.host().toLower();
+    const int port = effectivePort(url);
+    if (port >= 0)
+        origin += ':' + QString::number(port);
+    return origin;
+}
+
+bool WebRules::hasOriginOf(const QUrl &url, const QList<QUrl> &pages)
+{
+    for (const QUrl &page : pages)
+        if (isSameOrigin(url, page))
+            return true;
+    return false;
+}
+
+bool WebRules::bridgeAnswers(const QUrl &documentShown, const QList<QUrl> &meetingPages)
+{
+    return hasOriginOf(documentShown, meetingPages);
+}
+
+QString WebRules::linkAddress(const QUrl &link, const QString &accessToken, const QList<QUrl> &tokenOrigins)
+{
+    QString address = link.toString();
+    if (!accessToken.isEmpty() && hasOriginOf(link, tokenOrigins))
+        address += (address.contains('?') ? "&access_token=" : "?access_token=") + accessToken;
+    return address;
+}
+
 QWebEnginePage::PermissionPolicy WebRules::permissionFor(const QUrl &securityOrigin, QWebEnginePage::Feature feature,
                                                          const QList<QUrl> &meetingPages)
 {
     if (!isMediaCapture(feature))
         return QWebEnginePage::PermissionDeniedByUser;
-    for (const QUrl &page : meetingPages)
-        if (isSameOrigin(securityOrigin, page))
-            return QWebEnginePage::PermissionGrantedByUser;
-    return QWebEnginePage::PermissionDeniedByUser;
+    return hasOriginOf(securityOrigin, meetingPages) ? QWebEnginePage::PermissionGrantedByUser
+                                                     : QWebEnginePage::PermissionDeniedByUser;
 }
 
 QString WebRules::fontInjectionScript()

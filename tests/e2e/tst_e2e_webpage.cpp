@@ -1,9 +1,11 @@
 // The meeting page through the real window against the double: the preload, signing in through the form,
 // the personalised address, the page in place of the loading panel, and what a person does in the page
-// (start a class, open a link, choose a file, use the microphone), plus a page whose loads keep failing.
+// (start a class, open a link, choose a file, use the microphone), plus a page whose loads keep failing and
+// a page of another origin that the bridge does not answer.
 
 #include "classwindowfixture.h"
 #include "clouddouble.h"
+#include "groupservice.h"
 #include "initresources.h"
 #include "jsfunc.h"
 #include "loading.h"
@@ -190,6 +192,77 @@ private slots:
         const int started = logIndex("webClassStart new class, groupId:");
         QVERIFY(started >= 0 && started < logIndex("slot_webClassStartContinue"));
         QVERIFY(!m_log->lines().at(started).contains("Physics"));
+    }
+
+    // The view can come to show another origin's document (here the same page under another host name,
+    // given the account's token): its bridge calls are refused with a warning naming that origin, and
+    // nothing else happens; the meeting page shown again starts its class as before.
+    void foreignOriginCannotStartAClass()
+    {
+        signIn();
+        waitForSettledPage();
+        QSignalSpy msg(A::jsFunc(*m_w), &JsFunc::s_msg);
+        QSignalSpy start(A::jsFunc(*m_w), &JsFunc::s_start);
+        const QString token = A::userInfo(*m_w).accessToken;
+        const QString foreign = pageBase("localhost");
+        const QString refusal = "refused, the page's origin is not a meeting page's: " + foreign;
+
+        size_t seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "navigate"},
+                                       {"url", foreign + "/web/index.html?access_token=" + token + "&doc=foreign"}});
+        QTRY_VERIFY_WITH_TIMEOUT(waitForEvent("bridge", seen, 100).value("pageUrl").toString().contains("doc=foreign"),
+                                 20000);
+        const size_t reportsBefore = m_api->journal("/v1/group/statusReport").size();
+        const size_t journalBefore = m_api->journal().size();
+        seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"page", "doc=foreign"}, {"srcLang", "1"},
+                                       {"tarLang", "2"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
+        // Each of the two calls is either answered or refused.
+        QTRY_COMPARE_WITH_TIMEOUT(m_log->matching(refusal).size() + msg.count() + start.count(), 2, 20000);
+        QCOMPARE(msg.count(), 0);
+        QCOMPARE(start.count(), 0);
+        QCOMPARE(m_log->matching("JsFunc::CreateClass " + refusal).size(), 1);
+        QCOMPARE(m_log->matching("JsFunc::StartClass " + refusal).size(), 1);
+        // The page did call, with the bridge in hand, and made its class in the service with the token.
+        const auto calls = m_page->calls();
+        QVERIFY(calls.size() >= 2);
+        QCOMPARE(calls.at(calls.size() - 2).name, QString("CreateClass"));
+        QCOMPARE(calls.back().name, QString("StartClass"));
+        QVERIFY(calls.back().bridge && calls.back().pageUrl.contains("doc=foreign"));
+        const QString forged = waitForEvent("classCreated", seen).value("groupId").toString();
+        QVERIFY(!forged.isEmpty());
+        // Nothing else (a refused call emits nothing, so nothing is queued to the window either): the window
+        // holds no class, asked the service nothing of it, joined no group.
+        QCOMPARE(logIndex("webClassStart"), -1);
+        QCOMPARE(logIndex("slot_webClassStartContinue"), -1);
+        QVERIFY(m_w->classState().groupID.isEmpty());
+        QCOMPARE(currentTab(), QString("tab2"));
+        QCOMPARE(m_api->journal("/v1/group/statusReport").size(), reportsBefore);
+        const auto journal = m_api->journal();
+        for (size_t i = journalBefore; i < journal.size(); ++i) {
+            const cd::MeetingRequest &r = journal[i];
+            QVERIFY2(!r.body.contains(forged.toUtf8()) && !r.rawQuery.contains(forged.toUtf8()), qPrintable(r.path));
+        }
+        QVERIFY(!m_group->members(forged).contains("u1001"));
+        screenshot(m_w.get(), "webpage_foreign_origin_refused");
+
+        // The meeting page again, at its own origin.
+        seen = m_page->events().size();
+        m_page->postAction(QJsonObject{{"action", "navigate"}, {"page", "doc=foreign"},
+                                       {"url", pageBase() + "/web/index.html?access_token=" + token + "&doc=meeting"}});
+        QTRY_VERIFY_WITH_TIMEOUT(waitForEvent("bridge", seen, 100).value("pageUrl").toString().contains("doc=meeting"),
+                                 20000);
+        m_page->postAction(QJsonObject{{"action", "createAndStart"}, {"page", "doc=meeting"}, {"srcLang", "1"},
+                                       {"tarLang", "2"}, {"audioType", "mic"}, {"micName", "VirtualMic"}});
+        QTRY_COMPARE_WITH_TIMEOUT(start.count(), 1, 20000);
+        QCOMPARE(msg.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab3"), 30000);
+        const QString groupId = m_w->classState().groupID;
+        QVERIFY(!groupId.isEmpty() && groupId != forged);
+        QCOMPARE(m_log->matching(refusal).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_group->members(groupId).contains("u1001"), 20000);
+        for (const QString &line : m_log->lines())
+            QVERIFY2(!line.contains(token), qPrintable(line));
     }
 
     void linkGoesToTheSystemBrowser()

@@ -115,6 +115,10 @@ protected:
                              const QString &mic)
     {
         JsFunc bridge;
+        // Called by the meeting page's own document.
+        const QUrl meetingPage("http://127.0.0.1/web/index.html");
+        bridge.setCallerCheck([meetingPage] { return meetingPage; },
+                              [meetingPage] { return QList<QUrl>{meetingPage}; });
         ClassStartRecord record;
         bool made = false;
         QObject::connect(&bridge, &JsFunc::s_msg, [&](const ClassStartRecord &r) {

@@ -1,6 +1,11 @@
 // The script bridge as the page sees it: published through a web channel, driven by the messages the
-// channel's client script sends (init, method calls, property writes), over a transport of our own.
+// channel's client script sends (init, method calls, property writes), over a transport of our own; and who
+// it answers.
+#include "../common/logcatcher.h"
 #include "jsfunc.h"
+
+#include <QMetaMethod>
+#include <QPointer>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,6 +30,8 @@ enum { Init = 3, InvokeMethod = 6, SetProperty = 9, Response = 10 };
 
 } // namespace
 
+
+
 class TestJsFunc : public QObject
 {
     Q_OBJECT
@@ -33,6 +40,9 @@ class TestJsFunc : public QObject
     QWebChannel *m_channel = nullptr;
     FakeTransport *m_transport = nullptr;
     int m_nextId = 1;
+    // The document the page's view shows; the meeting page unless a case says otherwise.
+    const QUrl m_meetingPage{"http://127.0.0.1:18080/web/index.html"};
+    QUrl m_document{m_meetingPage};
 
     QJsonObject request(QJsonObject message)
     {
@@ -58,6 +68,8 @@ private slots:
     {
         ClassStartRecord::registerMetaType();
         m_js = new JsFunc;
+        m_document = m_meetingPage;
+        m_js->setCallerCheck([this] { return m_document; }, [this] { return QList<QUrl>{m_meetingPage}; });
         m_channel = new QWebChannel;
         m_transport = new FakeTransport;
         m_channel->registerObject("js_func", m_js);
@@ -132,6 +144,101 @@ private slots:
         invoke("StartClass", QJsonArray());
         QCOMPARE(start.count(), 1);
         QCOMPARE(msg.count(), 0);
+    }
+
+    // Every call the page can make through the channel (each slot the bridge declares, each property write)
+    // asks who calls: from a document of another origin it is refused with a warning naming that origin
+    // (never the address, which carries the token) and changes nothing; from the meeting page it is answered.
+    void everyCallAsksWhoCalls_data()
+    {
+        QTest::addColumn<QUrl>("document");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("refusedOrigin");
+        const QUrl page("http://127.0.0.1:18080/web/index.html?userId=u1&access_token=secret-token");
+        const QUrl foreign("http://localhost:18080/web/index.html?userId=u1&access_token=secret-token");
+        QTest::newRow("the meeting page") << page << true << "";
+        QTest::newRow("the same page through localhost") << foreign << true << "http://localhost:18080";
+        QTest::newRow("another port") << QUrl("http://127.0.0.1:18099/web/index.html") << true
+                                      << "http://127.0.0.1:18099";
+        QTest::newRow("a page without a host") << QUrl("data:text/html,x") << true << "data:";
+        QTest::newRow("no check set") << page << false << "(none)";
+    }
+    void everyCallAsksWhoCalls()
+    {
+        QFETCH(QUrl, document);
+        QFETCH(bool, checked);
+        QFETCH(QString, refusedOrigin);
+        m_document = document;
+        if (!checked)
+            m_js->setCallerCheck(nullptr, nullptr);
+        const bool answered = refusedOrigin.isEmpty();
+        LogCatcher log;
+        QSignalSpy msg(m_js, &JsFunc::s_msg);
+        QSignalSpy start(m_js, &JsFunc::s_start);
+        QSignalSpy nameSpy(m_js, &JsFunc::sigNameChanged);
+        QSignalSpy ageSpy(m_js, &JsFunc::sigAgeChanged);
+
+        // What the bridge itself declares, whatever it is: every slot or invokable method called, every
+        // writable property written, as the page would.
+        QStringList calls;
+        const QMetaObject &mo = JsFunc::staticMetaObject;
+        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+            const QMetaMethod method = mo.method(i);
+            if (method.methodType() == QMetaMethod::Signal || method.access() != QMetaMethod::Public)
+                continue;
+            QJsonArray args;
+            for (int p = 0; p < method.parameterCount(); ++p)
+                args << QString("page-value-%1").arg(p);
+            invoke(QString::fromLatin1(method.name()), args);
+            calls << QString::fromLatin1(method.name());
+        }
+        for (const char *name : {"ShowMsg", "CreateClass", "StartClass"})
+            QVERIFY2(calls.contains(name), qPrintable(calls.join(",")));
+        QStringList own;
+        for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i)
+            if (mo.property(i).isWritable())
+                own << QString::fromLatin1(mo.property(i).name());
+        QCOMPARE(own, (QStringList{"name", "age"}));
+        for (const QJsonValue &p : publishedObject().value("properties").toArray()) {
+            const QString name = p.toArray().at(1).toString();
+            if (!own.contains(name))
+                continue;
+            const QJsonValue value = name == "name" ? QJsonValue("varnolt") : QJsonValue(17);
+            m_transport->deliver(QJsonObject{{"type", SetProperty}, {"object", "js_func"},
+                                             {"property", p.toArray().at(0).toInt()}, {"value", value}});
+            calls << "set" + name.left(1).toUpper() + name.mid(1);
+        }
+
+        QCOMPARE(msg.count(), answered ? 1 : 0);
+        QCOMPARE(start.count(), answered ? 1 : 0);
+        QCOMPARE(nameSpy.count(), answered ? 1 : 0);
+        QCOMPARE(ageSpy.count(), answered ? 1 : 0);
+        QCOMPARE(m_js->name(), QString(answered ? "varnolt" : "pelmo"));
+        QCOMPARE(m_js->age(), answered ? 17 : 16);
+        QCOMPARE(log.matching(" refused, ").size(), answered ? 0 : calls.size());
+        for (const QString &call : calls) {
+            const QStringList lines = log.matching("JsFunc::" + call + " refused, ");
+            QCOMPARE(lines.size(), answered ? 0 : 1);
+            if (!answered) {
+                QVERIFY2(lines.first().endsWith(": " + refusedOrigin), qPrintable(lines.first()));
+                QVERIFY(log.linesOf(QtWarningMsg).contains(lines.first()));
+            }
+        }
+        // Refused, not even the page's values reach the log.
+        for (const QString &line : log.lines()) {
+            QVERIFY2(!line.contains("secret-token"), qPrintable(line));
+            QVERIFY2(answered || !line.contains("page-value-"), qPrintable(line));
+        }
+    }
+
+    // QObject's own slot for deleting is not the page's to call: the channel keeps its published objects.
+    void thePageCannotDeleteTheBridge()
+    {
+        QPointer<JsFunc> bridge(m_js);
+        m_document = QUrl("http://localhost:18080/web/index.html");
+        invoke("deleteLater", QJsonArray());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(bridge);
     }
 
     void propertyWritesNotifyOnlyOnChange()

@@ -1,9 +1,10 @@
-// The web views against the double's meeting page in a real engine: the bridge the page calls, links that
-// open pop-ups, media permissions by origin, the page's font rule, reloads after an address change and the
-// file chooser.
+// The web views against the double's meeting page in a real engine: the bridge the page calls (and whom it
+// answers), links that open pop-ups (and which carry the token), media permissions by origin, the page's font
+// rule, reloads after an address change and the file chooser.
 
 #include "../common/logcatcher.h"
 #include "clouddouble.h"
+#include "config.h"
 #include "jsfunc.h"
 #include "meetingapi.h"
 #include "meetingpage.h"
@@ -64,6 +65,7 @@ class TestWebViews : public QObject
     cd::MeetingPage *m_page = nullptr;
     QString m_token;
     std::unique_ptr<WebBrowser> m_view;
+    QTemporaryDir m_configDir;
 
     int m_viewSerial = 0;
     QString m_marker; // in the address of the page the test talks to
@@ -93,6 +95,22 @@ class TestWebViews : public QObject
         return m_view.get();
     }
 
+    QString origin(const QString &host, const QString &scheme = "http", int portOffset = 0) const
+    {
+        return QString("%1://%2:%3").arg(scheme, host).arg(m_double->httpPort() + portOffset);
+    }
+
+    // The bridge's refusals so far, and those naming an origin.
+    static int refusals(const QString &origin = QString())
+    {
+        if (!s_log)
+            return 0;
+        int n = 0;
+        for (const QString &line : s_log->matching(" refused, the page's origin is not a meeting page's: "))
+            n += origin.isEmpty() || line.endsWith(": " + origin) ? 1 : 0;
+        return n;
+    }
+
     // Only the page of this test takes the action: a view being deleted may still poll for a moment.
     void post(QJsonObject action)
     {
@@ -111,6 +129,18 @@ private slots:
         m_api = m_double->module<cd::MeetingApi>();
         m_page = m_double->module<cd::MeetingPage>();
         m_token = m_api->signIn("demo");
+        // The service (api/host) and its meeting pages at three origins of their own: the links the pages
+        // open carry the token to these only.
+        QVERIFY(m_configDir.isValid());
+        const QString ini = m_configDir.filePath("config.ini");
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("[api]\nhost=%1\n[app]\nweburl=%2/web/index.html\n"
+                           "reservationurl=https://book.example.invalid/web/reservation.html\n")
+                       .arg(origin("127.0.0.1"), origin("localhost"))
+                       .toUtf8());
+        file.close();
+        Config::setPathOverride(ini);
     }
     void init() { m_marker = QString("%1x").arg(++m_viewSerial); }
     void cleanup()
@@ -120,32 +150,43 @@ private slots:
     }
     void cleanupTestCase()
     {
+        Config::setPathOverride(QString());
         m_view.reset();
         m_double->stop();
         s_log.reset();
     }
 
-    // The page reaches the client only through "js_func"; the fifth value it passes stays behind.
+    // The page reaches the client only through "js_func"; the fifth value it passes stays behind. The bridge
+    // answers only a document of the meeting page's origin: the same page under another host name is refused
+    // (it still creates its class in the service, with the token it was given, but the client starts nothing).
     void bridge_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("created");
         QTest::addColumn<bool>("started");
-        QTest::newRow("createAndStart") << "createAndStart" << true << true;
-        QTest::newRow("createOnly") << "createOnly" << true << false;
-        QTest::newRow("startOnly") << "startOnly" << false << true;
+        QTest::newRow("createAndStart") << "createAndStart" << "127.0.0.1" << true << true;
+        QTest::newRow("createOnly") << "createOnly" << "127.0.0.1" << true << false;
+        QTest::newRow("startOnly") << "startOnly" << "127.0.0.1" << false << true;
+        QTest::newRow("createAndStart from localhost") << "createAndStart" << "localhost" << true << true;
+        QTest::newRow("createOnly from localhost") << "createOnly" << "localhost" << true << false;
+        QTest::newRow("startOnly from localhost") << "startOnly" << "localhost" << false << true;
     }
     void bridge()
     {
         QFETCH(QString, action);
+        QFETCH(QString, host);
         QFETCH(bool, created);
         QFETCH(bool, started);
+        const bool answered = host == "127.0.0.1";
         JsFunc js;
         QWebChannel channel;
         channel.registerObject("js_func", &js);
         m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        const QList<QUrl> meetingPages{QUrl(pageUrl())};
+        PageSetup::connectBridgeCheck(&js, m_view->page(), [meetingPages] { return meetingPages; });
         m_view->page()->setWebChannel(&channel);
-        m_view->load(QUrl(pageUrl()));
+        m_view->load(QUrl(pageUrl(host)));
         const QJsonObject ready = waitForEvent("bridge");
         QVERIFY(ready.value("ready").toBool());
         QCOMPARE(ready.value("name").toString(), QString("pelmo"));
@@ -153,15 +194,19 @@ private slots:
 
         QSignalSpy msg(&js, &JsFunc::s_msg);
         QSignalSpy start(&js, &JsFunc::s_start);
+        const int refusedBefore = refusals();
         post(QJsonObject{{"action", action}, {"srcLang", "3"}, {"tarLang", "4"}, {"detectLangs", "2,6"},
                          {"audioType", "mixed"}, {"micName", "VirtualMic"}, {"title", "Physics"}});
-        if (started)
-            QTRY_COMPARE_WITH_TIMEOUT(start.count(), 1, 20000);
-        else
-            QTRY_COMPARE_WITH_TIMEOUT(msg.count(), 1, 20000);
-        QCOMPARE(msg.count(), created ? 1 : 0);
-        QCOMPARE(start.count(), started ? 1 : 0);
-        if (!created)
+        // Each call the page makes is either answered or refused.
+        const int calls = (created ? 1 : 0) + (started ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(msg.count() + start.count() + refusals() - refusedBefore, calls, 20000);
+        QCOMPARE(msg.count(), answered && created ? 1 : 0);
+        QCOMPARE(start.count(), answered && started ? 1 : 0);
+        QCOMPARE(refusals(origin(host)) - refusedBefore, answered ? 0 : calls);
+        const auto pageCalls = m_page->calls();
+        QCOMPARE(int(pageCalls.size()), calls);
+        QVERIFY(pageCalls.front().bridge);
+        if (!answered || !created)
             return;
         const ClassStartRecord r = msg.first().first().value<ClassStartRecord>();
         const QStringList args{r.groupId,     r.srcLang,         r.tarLang,
@@ -172,18 +217,56 @@ private slots:
         const auto state = m_api->classState(groupId);
         QVERIFY(state);
         QCOMPARE(state->detectLang, QString("2,6"));
-        const auto calls = m_page->calls();
-        QVERIFY(!calls.empty());
-        QCOMPARE(calls.front().name, QString("CreateClass"));
-        QCOMPARE(calls.front().args.at(4).toString(), QString("Physics"));
-        QVERIFY(calls.front().bridge);
+        QCOMPARE(pageCalls.front().name, QString("CreateClass"));
+        QCOMPARE(pageCalls.front().args.at(4).toString(), QString("Physics"));
         m_view.reset();
     }
 
+    // The client starting a load of the meeting page (as the class end's reload does) does not vouch for the
+    // foreign document still shown until the meeting page replaces it.
+    void aLoadUnderWayDoesNotVouchForTheDocumentShown()
+    {
+        JsFunc js;
+        QWebChannel channel;
+        channel.registerObject("js_func", &js);
+        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        const QList<QUrl> meetingPages{QUrl(pageUrl())};
+        PageSetup::connectBridgeCheck(&js, m_view->page(), [meetingPages] { return meetingPages; });
+        m_view->page()->setWebChannel(&channel);
+        m_view->load(QUrl(pageUrl("localhost") + "&doc=foreign"));
+        QVERIFY(waitForEvent("bridge").value("ready").toBool());
+
+        // The meeting page's answer is held back while the foreign document acts.
+        m_api->script("/web/index.html", cd::ScriptedReply::fromJson(QJsonObject{{"delayMs", 8000}}), 1);
+        const size_t loadsBefore = m_page->loads().size();
+        const size_t eventsBefore = m_page->events().size();
+        QSignalSpy loaded(m_view.get(), &QWebEngineView::loadFinished);
+        m_view->load(QUrl(pageUrl() + "&doc=meeting"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->loads().size() > loadsBefore, 20000);
+        QVERIFY(m_page->loads().back().host.startsWith("127.0.0.1:"));
+        QSignalSpy start(&js, &JsFunc::s_start);
+        const int refusedBefore = refusals();
+        m_page->postAction(QJsonObject{{"action", "startOnly"}, {"page", "view=" + m_marker + "&doc=foreign"}});
+        QTRY_COMPARE_WITH_TIMEOUT(start.count() + refusals() - refusedBefore, 1, 20000);
+        QCOMPARE(start.count(), 0);
+        QCOMPARE(refusals(origin("localhost")) - refusedBefore, 1);
+        QVERIFY(m_page->calls().back().pageUrl.contains("doc=foreign"));
+        QVERIFY(loaded.isEmpty());
+
+        // Once the meeting page is shown, it is answered.
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QVERIFY(loaded.last().first().toBool());
+        QVERIFY(waitForEvent("bridge", eventsBefore).value("pageUrl").toString().contains("doc=meeting"));
+        m_page->postAction(QJsonObject{{"action", "startOnly"}, {"page", "view=" + m_marker + "&doc=meeting"}});
+        QTRY_COMPARE_WITH_TIMEOUT(start.count(), 1, 20000);
+        QCOMPARE(refusals() - refusedBefore, 1);
+        QVERIFY(m_page->calls().back().pageUrl.contains("doc=meeting"));
+    }
+
     // A link with a target (or window.open) goes to the system browser through a pop-up view that is
-    // deleted once its load has ended; only web addresses leave, with the view's token when it has one. An
-    // address of a scheme the engine does not know never reaches the pop-up's page: the engine refuses it
-    // without a user's gesture.
+    // deleted once its load has ended; only web addresses leave, with the view's token only when they go to
+    // the service's own origins (api/host, app/weburl, app/reservationurl). An address of a scheme the engine
+    // does not know never reaches the pop-up's page: the engine refuses it without a user's gesture.
     void popupLinks_data()
     {
         QTest::addColumn<QString>("url");
@@ -191,12 +274,29 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<bool>("droppedByUs");
+        const QString api = origin("127.0.0.1");
+        const QString web = origin("localhost");
         QTest::newRow("link") << "http://example.invalid/help" << "anchor" << "" << "http://example.invalid/help"
                               << false;
         QTest::newRow("window.open") << "https://example.invalid/a?b=1" << "window" << ""
                                      << "https://example.invalid/a?b=1" << false;
-        QTest::newRow("with a token") << "http://example.invalid/x?y=1" << "anchor" << "tok9"
-                                      << "http://example.invalid/x?y=1&access_token=tok9" << false;
+        QTest::newRow("with a token, another site") << "http://example.invalid/x?y=1" << "anchor" << "tok9"
+                                                    << "http://example.invalid/x?y=1" << false;
+        QTest::newRow("with a token, another site through window.open")
+            << "https://example.invalid/a" << "window" << "tok9" << "https://example.invalid/a" << false;
+        QTest::newRow("with a token, the service") << api + "/console/usage" << "anchor" << "tok9"
+                                                   << api + "/console/usage?access_token=tok9" << false;
+        QTest::newRow("with a token, the meeting page's origin")
+            << web + "/web/help?x=1" << "window" << "tok9" << web + "/web/help?x=1&access_token=tok9" << false;
+        QTest::newRow("with a token, the reservation page's origin")
+            << "https://book.example.invalid/r" << "anchor" << "tok9"
+            << "https://book.example.invalid/r?access_token=tok9" << false;
+        QTest::newRow("with a token, the service's host at another port")
+            << origin("127.0.0.1", "http", 1) + "/x" << "anchor" << "tok9" << origin("127.0.0.1", "http", 1) + "/x"
+            << false;
+        QTest::newRow("with a token, the service's host in https")
+            << origin("127.0.0.1", "https") + "/x" << "anchor" << "tok9" << origin("127.0.0.1", "https") + "/x"
+            << false;
         QTest::newRow("ftp is dropped") << "ftp://example.invalid/file" << "anchor" << "" << "" << true;
         QTest::newRow("ftp through window.open") << "ftp://example.invalid/f" << "window" << "" << "" << true;
         QTest::newRow("unknown scheme") << "varnoltx://run/calc" << "window" << "" << "" << false;
@@ -227,6 +327,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(popupViews(), 0, 20000);
         if (opened.isEmpty())
             QVERIFY(browser.urls.isEmpty());
+        // The token never reaches the log in clear.
+        if (!token.isEmpty())
+            for (const QString &line : s_log->lines())
+                QVERIFY2(!line.contains(token), qPrintable(line));
         for (const char *scheme : {"http", "https", "ftp", "varnoltx"})
             QDesktopServices::unsetUrlHandler(scheme);
     }
