@@ -75,17 +75,36 @@ function(varnolt_add_subfolders)
   endforeach()
 endfunction()
 
-# varnolt_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with VARNOLT_BUILD_FUZZ on clang
-# (each layer puts its own under tests/fuzz/<layer>/). Run by hand: build/bin/<name> -max_total_time=60.
+# varnolt_fuzz(NAME SOURCES ... LIBS ... [INCLUDES ...] [CORPUS dir]): a fuzz target (each layer puts its own
+# under tests/fuzz/<layer>/, its seed corpus in corpus/<NAME without "fuzz_">/ beside it, or CORPUS).
+# With VARNOLT_BUILD_FUZZ on clang it is a libFuzzer program, run by hand: build-fuzz/bin/<name>
+# -max_total_time=60. In every other build it is <NAME>_replay, the same target behind a main of our own
+# (tests/fuzz/replaymain.cpp) that runs the seed corpus and a few inputs of its own, under CTest (label unit):
+# a target that stops building or crashes on its seeds fails the suite.
 function(varnolt_fuzz name)
-  if(NOT VARNOLT_BUILD_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    return()
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT A_CORPUS)
+    string(REGEX REPLACE "^fuzz_" "" short ${name})
+    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${short})
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY VARNOLT_FUZZ_TARGETS ${name})
+  if(VARNOLT_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-omit-frame-pointer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(target ${name})
+  else()
+    set(target ${name}_replay)
+    add_executable(${target} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replaymain.cpp)
+    add_test(NAME ${target} COMMAND ${target} ${A_CORPUS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${target} PROPERTIES LABELS unit TIMEOUT 300
+                         ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen")
+  endif()
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  if(A_INCLUDES)
+    target_include_directories(${target} PRIVATE ${A_INCLUDES})
+  endif()
+  varnolt_warnings(${target})
 endfunction()
 
 # Fails the configuration when a target reaches a forbidden library through its link interface, so that a

@@ -494,7 +494,14 @@ void IMProcessor::parseMsg(QString user, QString group, const QString &jsonMsgAr
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const Json::Exception &e) {
+        // Nesting deeper than the reader's stack limit throws instead of failing.
+        errors = e.what();
+    }
+    if (!parsed) {
         qCritical().noquote() << tag() + ", IM parseMsg error" + QString::fromStdString(errors) +
                                      ", json_msg_array=" + jsonMsgArray;
         return;

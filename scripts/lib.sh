@@ -5,11 +5,28 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 
-build_all() {
-  local jobs
-  jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The build's parallel jobs, for both scripts: JOBS, else one per core.
+build_jobs() {
+  echo "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+}
+
+configure_build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_WERROR=OFF >/dev/null
-  cmake --build "$BUILD_DIR" -j "$jobs"
+}
+
+# Everything: the program, the tools, every test and benchmark (scripts/test).
+build_all() {
+  configure_build
+  cmake --build "$BUILD_DIR" -j "$(build_jobs)"
+}
+
+# Only what scripts/run starts: the client, the cloud double, the tour and the probe the client loads for
+# it, and the image tool. The client's translation and images are compiled into it; config.ini, fonts.conf,
+# the logos and the font links are laid beside it when the build is configured.
+RUN_TARGETS=(varnolt clouddouble tour tourprobe genimages)
+build_run() {
+  configure_build
+  cmake --build "$BUILD_DIR" -j "$(build_jobs)" --target "${RUN_TARGETS[@]}"
 }
 
 # Starts a private PulseAudio with a null sink "speakers" (48 kHz stereo) and a virtual microphone "mic"

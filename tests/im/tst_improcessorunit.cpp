@@ -176,6 +176,8 @@ private slots:
             << R"([{"message_elem_array":[{"elem_type":0,"text_elem_content":{"a":1}},{"elem_type":8,"group_report_elem_user_data":[1]}]}])"
             << QStringList{"T:", "R:"};
         QTest::newRow("not JSON") << "[{" << QStringList{};
+        // Deeper than the JSON reader's stack limit, which it reports by throwing.
+        QTest::newRow("nested too deep") << QString(3000, '[') << QStringList{};
         QTest::newRow("an object, not an array") << R"({"message_elem_array":[{"elem_type":0,"text_elem_content":"o"}]})"
                                                  << QStringList{};
         QTest::newRow("odd members skipped")

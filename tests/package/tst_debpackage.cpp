@@ -1,7 +1,8 @@
 // The Debian package as cpack makes it from this build: its name and fields, its dependencies (every
 // shared library the program links, the fonts and the audio plugin it needs, none of the build or test
 // packages), its files (program, config.ini template, logos, fonts.conf, subtitle fonts, the command, the
-// desktop entry and its icons); and the upgrade road with it: the double serves the package and the
+// desktop entry and its icons, the copyright file, changelog and manual page), Debian's own checks of it
+// (lintian, desktop-file-validate); and the upgrade road with it: the double serves the package and the
 // download dialog hands that very file over.
 
 #include "../common/logcatcher.h"
@@ -201,12 +202,15 @@ private slots:
         QCOMPARE(logos, QDir(QStringLiteral(VARNOLT_SOURCE_DIR) + "/resources/logo").entryList({"*.png"}, QDir::Files));
         QVERIFY(logos.contains("default_overlay2.png"));
 
-        // The subtitle fonts: links to the font packages' files, as the program opens them.
+        // The subtitle fonts: links to the font packages' files, as the program opens them. Relative, so
+        // they resolve inside the unpacked tree too, to the very files the font packages install.
         const QFileInfoList fonts = QDir(lib + "resources/ttf").entryInfoList(QDir::Files | QDir::System);
         QVERIFY(fonts.size() >= 6);
         for (const QFileInfo &font : fonts) {
             QVERIFY2(font.isSymLink(), qPrintable(font.fileName()));
-            QVERIFY2(font.symLinkTarget().startsWith("/usr/share/fonts/"), qPrintable(font.symLinkTarget()));
+            const QString target = font.symLinkTarget();
+            QVERIFY2(target.startsWith(m_root + "/usr/share/fonts/"), qPrintable(target));
+            QVERIFY2(QFileInfo(target.mid(m_root.size())).isFile(), qPrintable(target.mid(m_root.size())));
         }
 
         // The desktop entry starts the command with its icon, drawn at each installed size.
@@ -226,9 +230,49 @@ private slots:
             const QString entry = line.contains(" -> ") ? line.section(" -> ", 0, 0).section(' ', -1) : path;
             QVERIFY2(entry.startsWith("./usr/lib/varnolt/") || entry.startsWith("./usr/share/applications/")
                          || entry.startsWith("./usr/share/icons/hicolor/") || entry == "./usr/bin/varnolt"
+                         || entry.startsWith("./usr/share/doc/varnolt/") || entry == "./usr/share/man/man1/varnolt.1.gz"
                          || entry.endsWith('/'),
                      qPrintable(line));
         }
+    }
+
+    // Debian's own checks of the package: no error and no warning.
+    void lintianFindsNothing()
+    {
+        const Run lintian = run("lintian", {"--fail-on", "error,warning", "--display-info", m_deb}, 300000);
+        QStringList tags;
+        for (const QString &line : QString::fromUtf8(lintian.out).split('\n', Qt::SkipEmptyParts))
+            if (QRegularExpression("^[EW]: ").match(line).hasMatch())
+                tags << line;
+        QVERIFY2(lintian.exitCode == 0 && tags.isEmpty(),
+                 qPrintable(QString("lintian exit %1:\n%2\n%3").arg(lintian.exitCode).arg(QString::fromUtf8(lintian.out),
+                                                                                         QString::fromUtf8(lintian.err))));
+    }
+
+    // The desktop entry validates without a word, not even a hint.
+    void desktopEntryValidates()
+    {
+        const Run validate = run("desktop-file-validate", {m_root + "/usr/share/applications/varnolt.desktop"});
+        QVERIFY2(validate.exitCode == 0 && validate.out.trimmed().isEmpty() && validate.err.trimmed().isEmpty(),
+                 validate.out + validate.err);
+    }
+
+    // The documents Debian asks for: the copyright file in its machine-readable form, a changelog whose
+    // newest entry is this version, and the command's manual page.
+    void documents()
+    {
+        const QString doc = m_root + "/usr/share/doc/varnolt/";
+        QFile copyright(doc + "copyright");
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        QVERIFY(copyright.readLine().startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+        const Run changelog = run("gzip", {"-dc", doc + "changelog.gz"});
+        QCOMPARE(changelog.exitCode, 0);
+        QCOMPARE(changelog.out.left(changelog.out.indexOf(')') + 1),
+                 QByteArray("varnolt (" VARNOLT_PROJECT_VERSION ")"));
+        const Run man = run("gzip", {"-dc", m_root + "/usr/share/man/man1/varnolt.1.gz"});
+        QCOMPARE(man.exitCode, 0);
+        QVERIFY2(man.out.startsWith(".TH VARNOLT 1 ") && man.out.contains("Varnolt " VARNOLT_PROJECT_VERSION),
+                 man.out.left(200));
     }
 
     // The upgrade road with the real package: served by the double, fetched, checked and handed over as is.

@@ -1,5 +1,5 @@
 // Random bytes into the group message readers (text messages, reports and their payloads), and what was
-// read back out through the writers.
+// read back out through the writers. The first byte picks the reader (the seeds use 'A' + n for reader n).
 
 #include "../../common/logcatcher.h"
 #include "serviced.h"

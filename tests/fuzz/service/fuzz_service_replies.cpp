@@ -1,4 +1,5 @@
-// Random bytes into every reply parser of the service client (the first byte picks the parser).
+// Random bytes into every reply parser of the service client (the first byte picks the parser; the seeds in
+// corpus/service_replies/ use '?' + n for parser n, so that they stay readable).
 
 #include "../../common/logcatcher.h"
 #include "logmask.h"
