@@ -205,8 +205,8 @@ qint64 Common::stringToSeconds(const std::string &text)
     // The service writes "yyyy-MM-ddTHH:mm:ss[.zzz]+hh:mm". Qt 5's format strings have no letter for a UTC
     // offset ("zz" means milliseconds there), so those texts go through the ISO parser, restricted to
     // the shapes the service uses; a plain "yyyy-MM-dd HH:mm:ss" is local time.
-    static const QRegularExpression withOffset(
-        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?([+-]\\d{2}:\\d{2}|Z)$");
+    static const QRegularExpression withOffset(QRegularExpression::anchoredPattern(
+        "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?([+-]\\d{2}:\\d{2}|Z)"));
     QDateTime dt;
     if (withOffset.match(s).hasMatch())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);

@@ -329,8 +329,9 @@ QVector<QString> MediaBase::leftoverRawFiles(const QString &groupId)
         return {};
     // The names CreateRawFile gives: the group id as a file name, "_", the time to the second, and a
     // number when that name was taken.
-    const QRegularExpression re("^" + QRegularExpression::escape(safeFileStem(groupId))
-                                + "_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:_(\\d{1,9}))?\\.raw$");
+    const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(safeFileStem(groupId))
+        + "_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:_(\\d{1,9}))?\\.raw"));
     struct Found
     {
         QString time;

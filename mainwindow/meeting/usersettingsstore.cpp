@@ -21,7 +21,7 @@ const char *const kSpeakerStatus = "SpeakerStatusFlag";
 // inline storage reads wrongly under GCC 12 at -O2, so the few lines are our own.)
 bool parseVersion(const QString &text, QVector<int> &segments)
 {
-    static const QRegularExpression re("^\\d+(\\.\\d+)*$");
+    static const QRegularExpression re(QRegularExpression::anchoredPattern("\\d+(\\.\\d+)*"));
     if (!re.match(text).hasMatch())
         return false;
     for (const QString &part : text.split('.')) {
