@@ -6,6 +6,7 @@
 #include "common.h"
 #include "frame.h"
 #include "packagehandover.h"
+#include "privatefiles.h"
 #include "timesource.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,7 @@ void AppDownloadDialog::start()
         fail(QT_TR_NOOP("下载失败，无法打开文件进行写入"));
         return;
     }
+    platform::restrictToOwner(*m_file);
 
     QNetworkRequest request(url);
     request.setRawHeader("timeout", "30000");

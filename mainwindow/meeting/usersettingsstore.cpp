@@ -3,6 +3,7 @@
 #include "common.h"
 #include "config.h"
 #include "mylangcode.h"
+#include "privatefiles.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -72,6 +73,7 @@ void UserSettingsStore::writeString(const QString &appName, const QString &key, 
 {
     QSettings settings(QString::fromLatin1(kOrganisation), appName);
     settings.setValue(key, value);
+    platform::keepSettingsPrivate(settings);
 }
 
 QString UserSettingsStore::loadLoginAccount()

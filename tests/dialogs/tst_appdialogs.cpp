@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -29,6 +30,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using Mode = cd::PackageService::Mode;
 
@@ -38,6 +41,11 @@ QString status(AppDownloadDialog &d) { return d.statusText(); }
 QString percent(AppDownloadDialog &d) { return d.findChild<QLabel *>("labelProgress")->text(); }
 QPushButton *button(QWidget &d, const char *name) { return d.findChild<QPushButton *>(name); }
 bool isRed(AppDownloadDialog &d) { return d.findChild<QLabel *>("label")->styleSheet().contains("#F8232E"); }
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 const QString kNetworkFailure = QString::fromUtf8("下载失败，请检查网络连接，错误信息：");
 
@@ -129,6 +137,9 @@ private slots:
 
     void completesAndHandsOver()
     {
+        // However lax the umask, the package and its folder are the user's alone.
+        const mode_t umaskBefore = ::umask(022);
+        auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         AppDownloadDialog d;
         QSignalSpy success(&d, &AppDownloadDialog::s_success);
         d.setUpgradeInfo(offer());
@@ -145,7 +156,8 @@ private slots:
         QFile file(downloadDir() + "/2.0.0.deb");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == m_package->content());
-        QVERIFY(!(file.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+        QCOMPARE(modeOf(file.fileName()), 0600);
+        QCOMPARE(modeOf(downloadDir()), 0700);
         // The request as sent.
         const auto requests = m_package->requests();
         QCOMPARE(int(requests.size()), 1);
