@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "deskshow2settinginfo.h"
+#include "privatefiles.h"
 #include "processlist.h"
 #include "userinfo.h"
 
@@ -49,9 +50,9 @@ QString Common::getAppDataPath()
 {
     // The data home is made when missing (as the XDG rules ask; a fresh account has no ~/.local/share),
     // and the "Varnolt" folder on first use, as an installer would make it elsewhere. Only when neither
-    // can be made do the files go beside the program.
+    // can be made do the files go beside the program. What we make is for this user alone (0700).
     const QString dir = dataHome() + "/Varnolt/";
-    if (QFileInfo(dir).isDir() || QDir().mkpath(dir))
+    if (QFileInfo(dir).isDir() || platform::makePrivatePath(dir))
         return dir;
     qCritical() << "getAppDataPath failed, not found ProgramData dir, use appDirPath instead";
     return QCoreApplication::applicationDirPath();
@@ -59,10 +60,8 @@ QString Common::getAppDataPath()
 
 bool Common::ensureDirExists(const QString &path)
 {
-    QDir dir(path);
-    if (dir.exists())
-        return true;
-    return QDir().mkdir(path);
+    // The folders of the data folder hold recordings, logs and downloads: made 0700.
+    return platform::makePrivateDir(path);
 }
 
 QVector<QString> Common::readAllLines(const QString &path)
@@ -205,8 +204,8 @@ qint64 Common::stringToSeconds(const std::string &text)
     // The service writes "yyyy-MM-ddTHH:mm:ss[.zzz]+hh:mm". Qt 5's format strings have no letter for a UTC
     // offset ("zz" means milliseconds there), so those texts go through the ISO parser, restricted to
     // the shapes the service uses; a plain "yyyy-MM-dd HH:mm:ss" is local time.
-    static const QRegularExpression withOffset(
-        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?([+-]\\d{2}:\\d{2}|Z)$");
+    static const QRegularExpression withOffset(QRegularExpression::anchoredPattern(
+        "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?([+-]\\d{2}:\\d{2}|Z)"));
     QDateTime dt;
     if (withOffset.match(s).hasMatch())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);

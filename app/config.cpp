@@ -1,9 +1,13 @@
 #include "config.h"
 
 #include "inifileedit.h"
+#include "privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +51,59 @@ QString readText(const QString &key, const QVariant &def = QVariant())
 }
 
 } // namespace
+
+QString Config::fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("missing");
+    if (info.isDir())
+        return QStringLiteral("unreadable (a folder, not a file)");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "unreadable (" + file.errorString() + ")";
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return "unreadable (" + file.errorString() + ")";
+    file.close();
+
+    // The one format error Qt's reader knows, found here too: it reports it only on the first read of a
+    // file in the process, and start-up has read a key before it asks.
+    const QList<QByteArray> lines = content.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('[') && !line.contains(']'))
+            return QString("not parsed (line %1: a section header without its closing \"]\")").arg(i + 1);
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() == QSettings::AccessError)
+        return QStringLiteral("unreadable");
+    if (settings.status() == QSettings::FormatError)
+        return QStringLiteral("not parsed (not in the INI format)");
+    // Qt's reader passes over what it does not understand, so a file in another encoding (UTF-16 from a
+    // Windows editor) or of another kind gives no usable key without a word. Blank lines, comments and
+    // section headers alone make a file without settings, which is fine.
+    if (content.contains('\0'))
+        return QStringLiteral("not parsed (not text: it holds NUL bytes, as a UTF-16 file does)");
+    if (settings.allKeys().isEmpty()) {
+        for (const QByteArray &raw : lines) {
+            const QByteArray line = raw.trimmed();
+            if (!line.isEmpty() && !line.startsWith(';') && !line.startsWith('#') && !line.startsWith('['))
+                return QStringLiteral("not parsed (no \"key=value\" line could be read)");
+        }
+    }
+    return QString();
+}
+
+QString Config::fileProblemLine()
+{
+    const QString path = GetConfigPath();
+    const QString problem = fileProblem(path);
+    if (problem.isEmpty())
+        return QString();
+    return "config.ini cannot be used: " + QDir::toNativeSeparators(path) + " is " + problem
+           + "; settings that cannot be read take their defaults";
+}
 
 void Config::setPathOverride(const QString &path)
 {
@@ -111,6 +168,7 @@ int Config::SetDefaultLanguage(const QString &value)
         store.remove(kStoredLanguageKey);
     } else {
         store.setValue(kStoredLanguageKey, value);
+        platform::keepSettingsPrivate(store);
         qWarning().noquote() << "Config::SetDefaultLanguage, config.ini cannot be written (" + why
                                     + "), the choice is kept for this user, path:" + path + ", value:" + value;
     }

@@ -12,6 +12,14 @@ public:
     // is not known yet, so the caller names the executable's folder (used when the application's is empty).
     static QString GetConfigPathIn(const QString &appDir);
 
+    // Why the file at path cannot serve as config.ini: "missing", "unreadable (...)" or "not parsed
+    // (...)"; empty when it can. The getters still read such a file as best they can (defaults for what
+    // is not there); this only lets start-up say so.
+    static QString fileProblem(const QString &path);
+    // The one line start-up writes when config.ini cannot be used: the path looked for and why. Empty
+    // when the file is fine.
+    static QString fileProblemLine();
+
     static QString GetAPIHost();
     static int GetAPITimeout();
     static QString GetAPIWebsocketURL();

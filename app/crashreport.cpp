@@ -115,7 +115,7 @@ void saveStackTrace()
         qCritical() << "Failed to create log directory:" << QFileInfo(QString::fromLocal8Bit(dir)).absoluteFilePath();
         return;
     }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         qCritical() << "Failed to open log file:" << path;
         return;

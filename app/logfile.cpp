@@ -1,14 +1,18 @@
 #include "logfile.h"
 
 #include "common.h"
+#include "privatefiles.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <spdlog/async.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -52,9 +56,19 @@ void createLogger(LoggerState &state)
     t_creating = true;
     const QString path = logFilePath();
     t_creating = false;
+    // spdlog would make a missing folder 0755.
+    platform::makePrivatePath(QFileInfo(path).absolutePath());
     try {
         spdlog::init_thread_pool(8192, 1);
-        auto logger = spdlog::rotating_logger_mt("Varnolt", path.toStdString(), s_maxFileBytes, s_maxFiles, false);
+        // The log tells what was said in a class: each file the sink opens (rotation opens new ones) is
+        // the user's alone.
+        spdlog::file_event_handlers handlers;
+        handlers.after_open = [](const spdlog::filename_t &, std::FILE *file) {
+            if (file)
+                ::fchmod(fileno(file), platform::kPrivateFileMode);
+        };
+        auto logger = spdlog::rotating_logger_mt("Varnolt", path.toStdString(), s_maxFileBytes, s_maxFiles, false,
+                                                 handlers);
         spdlog::set_default_logger(logger);
         spdlog::set_level(spdlog::level::debug);
         spdlog::set_formatter(std::make_unique<spdlog::pattern_formatter>(

@@ -1,6 +1,7 @@
 #include "mediabase.h"
 
 #include "common.h"
+#include "privatefiles.h"
 #include "timesource.h"
 
 #include <QDateTime>
@@ -329,8 +330,9 @@ QVector<QString> MediaBase::leftoverRawFiles(const QString &groupId)
         return {};
     // The names CreateRawFile gives: the group id as a file name, "_", the time to the second, and a
     // number when that name was taken.
-    const QRegularExpression re("^" + QRegularExpression::escape(safeFileStem(groupId))
-                                + "_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:_(\\d{1,9}))?\\.raw$");
+    const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(safeFileStem(groupId))
+        + "_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:_(\\d{1,9}))?\\.raw"));
     struct Found
     {
         QString time;
@@ -423,6 +425,7 @@ void MediaBase::writeRawFile(RawWrite &w)
         w.failure = "cannot open:" + w.path + ", error:" + file.errorString();
         return;
     }
+    platform::restrictToOwner(file); // a class's audio is the user's alone
     const qint64 done = writeAll(file, w.pcm);
     const bool ok = done == w.pcm.size() && file.error() == QFileDevice::NoError;
     const QString error = file.errorString();
@@ -626,6 +629,7 @@ bool MediaBase::FinishAndRawToWav(QString path)
                         << wav.errorString() << ", raw files kept:" << m_rawFiles.size();
         return false;
     }
+    platform::restrictToOwner(wav);
 
     auto fail = [&](const QString &what) {
         MB_LOG(Warning) << ", FinishAndRawToWav failed, " << what << ", path:" << path

@@ -6,6 +6,7 @@
 #include "common.h"
 #include "frame.h"
 #include "packagehandover.h"
+#include "privatefiles.h"
 #include "timesource.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,19 @@
 namespace {
 const char *const kStatusStyle = "font: 57 14px; color: rgb(76, 79, 89); border:none;";
 const char *const kErrorStyle = "font: 57 14px; color: #F8232E; border:none;";
+
+// A refused version is server text: its control characters are shown, not let loose in the log line.
+QString visible(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QString::asprintf("\\x%02x", c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
 } // namespace
 
 AppDownloadDialog::AppDownloadDialog(QWidget *parent)
@@ -151,6 +165,9 @@ void AppDownloadDialog::start()
         stop();
     }
     setRetryOffered(false);
+    // The form's placeholders (or the last try's progress) never stand beside a refusal.
+    ui->progressBar->setValue(0);
+    ui->labelProgress->setText("0%");
     const QString version = m_upgradeInfo.version;
     const QString packageUrl = m_upgradeInfo.packageUrl;
     const QString dir = downloadDir();
@@ -164,7 +181,7 @@ void AppDownloadDialog::start()
         if (version.isEmpty())
             qWarning().noquote() << "version is empty, packageUrl=" + packageUrl;
         else
-            qWarning().noquote() << "version refused, version=" + version + ", packageUrl=" + packageUrl
+            qWarning().noquote() << "version refused, version=" + visible(version) + ", packageUrl=" + packageUrl
                                         + ", reason=" + problem;
         fail(QT_TR_NOOP("下载失败，无法获取版本号"));
         return;
@@ -175,15 +192,13 @@ void AppDownloadDialog::start()
         return;
     }
     const QUrl url = QUrl::fromUserInput(packageUrl);
+    // Refused before any file is opened or request sent.
     if (const QString problem = AppDownloadRules::addressProblem(url); !problem.isEmpty()) {
-        qWarning().noquote() << "packageUrl refused, version=" + version + ", packageUrl=" + packageUrl
-                                    + ", reason=" + problem;
+        qWarning().noquote() << "packageUrl refused, version=" + version
+                                    + ", packageUrl=" + AppDownloadRules::addressForLog(url) + ", reason=" + problem;
         fail(QT_TR_NOOP("下载失败，无法获取下载地址"));
         return;
     }
-    if (AppDownloadRules::isPlainHttpOutsideLoopback(url))
-        qWarning().noquote() << "download over plain http from another host: the package can be read or replaced "
-                                "on the way, packageUrl=" + packageUrl;
     qInfo().noquote() << "start download, version=" + version + ", packageUrl=" + packageUrl;
 
     const QString path = installFilePath();
@@ -197,6 +212,7 @@ void AppDownloadDialog::start()
         fail(QT_TR_NOOP("下载失败，无法打开文件进行写入"));
         return;
     }
+    platform::restrictToOwner(*m_file);
 
     QNetworkRequest request(url);
     request.setRawHeader("timeout", "30000");

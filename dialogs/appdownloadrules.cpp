@@ -13,7 +13,8 @@ QStringList packageSuffixes()
 
 QString versionProblem(const QString &version)
 {
-    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z._-]{1,64}$"));
+    // The whole text: "$" alone would let a final line feed through into the file name.
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z._-]{1,64}")));
     if (version.isEmpty())
         return QStringLiteral("version is empty");
     if (!plain.match(version).hasMatch())
@@ -45,16 +46,27 @@ QString addressProblem(const QUrl &url)
         return QStringLiteral("address has no host");
     if (packageSuffix(url).isEmpty())
         return QStringLiteral("address names no package this system installs (%1)").arg(packageSuffixes().join(", "));
+    // What is fetched is handed to the system's installer: only this machine itself may serve it unsealed.
+    if (isPlainHttpOutsideLoopback(url))
+        return QStringLiteral("plain http from a host other than this machine: the package could be replaced on "
+                              "the way, https is required");
     return QString();
+}
+
+QString addressForLog(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
 bool isPlainHttpOutsideLoopback(const QUrl &url)
 {
     if (url.scheme().toLower() != QLatin1String("http"))
         return false;
+    // This machine only by what the address itself says: 127.0.0.0/8, ::1 or the name "localhost". Any
+    // other name may resolve anywhere.
     const QString host = url.host().toLower();
-    if (host.isEmpty() || host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
-        return false;
+    if (host.isEmpty() || host == QLatin1String("localhost"))
+        return false; // no host is refused for that
     const QHostAddress address(host);
     return address.isNull() || !address.isLoopback();
 }

@@ -13,15 +13,19 @@ namespace AppDownloadRules {
 // The package kinds this system installs, as the address's path ends.
 QStringList packageSuffixes();
 
-// The version names the file in the download folder: 1 to 64 of letters, digits, ".", "_" and "-", and
-// never "..".
+// The version names the file in the download folder: 1 to 64 of letters, digits, ".", "_" and "-" (the
+// whole text: no control character anywhere), and never "..".
 QString versionProblem(const QString &version);
 
-// The address: http or https with a host, and a path ending in one of the package suffixes.
+// The address: https with a host (plain http only from this machine itself), and a path ending in one of
+// the package suffixes.
 QString addressProblem(const QUrl &url);
+// The address as a log line may show it: without user, query or fragment, which may carry a key.
+QString addressForLog(const QUrl &url);
 // The suffix of the address's path (lower case), empty when it is none of the package suffixes.
 QString packageSuffix(const QUrl &url);
-// Plain http to a host other than this machine: anybody on the way can read or replace the package.
+// Plain http to a host other than this machine (loopback: 127.0.0.0/8, ::1, "localhost"): anybody on the
+// way can read or replace the package.
 bool isPlainHttpOutsideLoopback(const QUrl &url);
 
 // A finished transfer: HTTP 200, every announced byte (bytesTotal when above 0) and, when the offer gave a

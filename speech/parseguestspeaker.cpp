@@ -7,7 +7,7 @@
 
 bool parseGuestSpeaker(const std::string &speakerId, QString &number, QString &label)
 {
-    static const QRegularExpression re("^Guest-([1-9][0-9]*)$");
+    static const QRegularExpression re(QRegularExpression::anchoredPattern("Guest-([1-9][0-9]*)"));
     const QRegularExpressionMatch m = re.match(QString::fromStdString(speakerId));
     if (!m.hasMatch())
         return false;

@@ -10,20 +10,26 @@
 #include "initresources.h"
 #include "logfile.h"
 #include "mainwindow.h"
+#include "privatefiles.h"
 #include "sharedmemoryprobe.h"
 #include "terminationsignals.h"
 #include "translation.h"
+#include "usersettingsstore.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QScreen>
+#include <QSettings>
 #include <QSharedMemory>
+#include <QStandardPaths>
 #include <QTextCodec>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 bool claimSingleInstance(QSharedMemory &shared)
@@ -39,6 +45,47 @@ bool claimSingleInstance(QSharedMemory &shared)
         shared.detach();
     }
     return shared.create(1, QSharedMemory::ReadWrite);
+}
+
+QStringList ownFolders()
+{
+    QStringList candidates;
+    candidates << QDir::cleanPath(Common::getAppDataPath());
+    // The per-user store: QSettings keeps the organisation's files in one folder of the config home.
+    candidates << QFileInfo(QSettings(QString::fromLatin1(UserSettingsStore::kOrganisation), "Varnolt").fileName())
+                      .absolutePath();
+    // The web engine keeps the page's cookies and storage, and its cache, under the application's name.
+    candidates << QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    candidates << QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+
+    // Never the program's own folder (the data folder falls back to it), nor a folder that holds it, nor
+    // the shared homes themselves.
+    const QString appDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    const QStringList shared = {QDir::cleanPath(QDir::homePath()),
+                                QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)),
+                                QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+                                QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)),
+                                QStringLiteral("/")};
+    QStringList folders;
+    for (const QString &candidate : qAsConst(candidates)) {
+        const QString folder = QDir::cleanPath(candidate);
+        if (candidate.isEmpty() || folders.contains(folder) || shared.contains(folder))
+            continue;
+        if (appDir == folder || appDir.startsWith(folder + "/"))
+            continue;
+        folders << folder;
+    }
+    return folders;
+}
+
+void tightenOwnFolders()
+{
+    for (const QString &folder : ownFolders()) {
+        const QStringList changed = platform::tightenTree(folder);
+        if (!changed.isEmpty())
+            qWarning().noquote() << "tightenOwnFolders, readable by others until now, now for this user alone:"
+                                        + folder + ", entries:" + QString::number(changed.size());
+    }
 }
 
 namespace {
@@ -57,6 +104,8 @@ void disableWebEngineGpu()
 
 int varnoltMain(int argc, char *argv[])
 {
+    // Before anything makes a file: what the client writes is for this user alone.
+    platform::restrictNewFilesToOwner();
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installCrashReports();
     qDebug() << "Q_OS_other";
@@ -102,8 +151,16 @@ int varnoltMain(int argc, char *argv[])
     varnoltInitResources();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
+    // Without a usable config.ini every switch is off, logging too: say so where it can be seen.
+    const QString configProblem = Config::fileProblemLine();
+    if (!configProblem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", configProblem.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+
     setLogLevel(Config::GetLogLevel());
-    if (Config::GetLogEnable()) {
+    const bool logEnabled = Config::GetLogEnable();
+    if (logEnabled) {
         const QString logDir = Common::getAppDataPath() + "/log";
         if (!Common::ensureDirExists(logDir))
             qWarning() << "create log dir failed.";
@@ -116,6 +173,9 @@ int varnoltMain(int argc, char *argv[])
     qWarning() << "System display resolution width:" << width << ", height:" << height
                << ", highDpiEnabled:" << highDpiEnabled << ", highDpiSupport:" << highDpiSupport;
     qWarning() << (gpuDisabled ? "WebEngine GPU disabled." : "WebEngine GPU enabled.");
+    if (logEnabled && !configProblem.isEmpty())
+        qWarning().noquote() << configProblem;
+    tightenOwnFolders();
 
     QPalette palette = QApplication::palette();
     palette.setBrush(QPalette::All, QPalette::Text, QBrush(Qt::black));

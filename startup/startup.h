@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The program's start-up: everything main() does, so that the executable stays a thin shell.
 int varnoltMain(int argc, char *argv[]);
 
@@ -11,3 +13,10 @@ bool claimSingleInstance(QSharedMemory &shared);
 
 // The single-instance segment's key.
 constexpr const char *kSingleInstanceKey = "Varnolt_client_2020";
+
+// The folders that hold this user's data of the client: the data folder, the per-user store's folder,
+// and the web engine's storage and cache. Never the program's own folder or a shared home.
+QStringList ownFolders();
+// Start-up: folders and files there that others could read (made by an older version, or by hand) lose
+// their group and other bits.
+void tightenOwnFolders();

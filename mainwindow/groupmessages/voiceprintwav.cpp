@@ -1,6 +1,7 @@
 #include "voiceprintwav.h"
 
 #include "common.h"
+#include "privatefiles.h"
 #include "grouplog.h"
 
 #include <QDir>
@@ -85,6 +86,7 @@ bool save(bool testMode, const QString &dataPath, const QString &groupId, quint6
                   << ", error:" << file.errorString();
         return false;
     }
+    platform::restrictToOwner(file);
     const QByteArray h = header(static_cast<quint32>(pcm.size()));
     if (file.write(h) != h.size() || file.write(pcm) != pcm.size()) {
         warning() << "saveGroupCompareSpeakerVoiceprintWav write wav file failed:" << path

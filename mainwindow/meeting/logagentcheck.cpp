@@ -48,7 +48,7 @@ QString LogAgentCheck::scriptPath() const
 
 bool LogAgentCheck::isPlainArgument(const QString &value)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     return plain.match(value).hasMatch();
 }
 

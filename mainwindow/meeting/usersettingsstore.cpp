@@ -3,6 +3,7 @@
 #include "common.h"
 #include "config.h"
 #include "mylangcode.h"
+#include "privatefiles.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ const char *const kSpeakerStatus = "SpeakerStatusFlag";
 // inline storage reads wrongly under GCC 12 at -O2, so the few lines are our own.)
 bool parseVersion(const QString &text, QVector<int> &segments)
 {
-    static const QRegularExpression re("^\\d+(\\.\\d+)*$");
+    static const QRegularExpression re(QRegularExpression::anchoredPattern("\\d+(\\.\\d+)*"));
     if (!re.match(text).hasMatch())
         return false;
     for (const QString &part : text.split('.')) {
@@ -72,6 +73,7 @@ void UserSettingsStore::writeString(const QString &appName, const QString &key, 
 {
     QSettings settings(QString::fromLatin1(kOrganisation), appName);
     settings.setValue(key, value);
+    platform::keepSettingsPrivate(settings);
 }
 
 QString UserSettingsStore::loadLoginAccount()

@@ -216,7 +216,7 @@ int makePath(const char *path)
         if (buf[i] == '/' || buf[i] == '\0') {
             const char saved = buf[i];
             buf[i] = '\0';
-            if (mkdir(buf, 0755) != 0 && errno != EEXIST)
+            if (mkdir(buf, 0700) != 0 && errno != EEXIST)
                 return errno;
             buf[i] = saved;
         }
@@ -231,7 +231,7 @@ int writeCrashDump(const char *path, const CrashContext &context, bool *openFail
 {
     if (openFailed)
         *openFailed = false;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (openFailed)
             *openFailed = true;

@@ -38,7 +38,8 @@ void crashTimestamp(char out[18]);
 // whether the file could not be created at all. Async-signal-safe.
 int writeCrashDump(const char *path, const CrashContext &context, bool *openFailed);
 
-// Creates a folder and its missing parents (like mkdir -p). Async-signal-safe. 0 or errno.
+// Creates a folder and its missing parents (like mkdir -p), each new one for the owner alone (0700).
+// Async-signal-safe. 0 or errno.
 int makePath(const char *path);
 
 } // namespace platform

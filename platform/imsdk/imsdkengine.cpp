@@ -1,6 +1,7 @@
 #include "imsdkengine.h"
 
 #include "imsdkstate.h"
+#include "privatefiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,11 +30,14 @@ ImSdkEngine::~ImSdkEngine() = default;
 
 void ImSdkEngine::start()
 {
-    if (!m_settings.logFolder.isEmpty() && QDir().mkpath(m_settings.logFolder)) {
+    // The messaging log holds the class's texts: for the user alone.
+    if (!m_settings.logFolder.isEmpty() && platform::makePrivatePath(m_settings.logFolder)) {
         m_logFile = new QFile(m_settings.logFolder + "/imsdk_" + QDate::currentDate().toString("yyyyMMdd") + ".log", this);
         if (!m_logFile->open(QIODevice::Append | QIODevice::Text)) {
             delete m_logFile;
             m_logFile = nullptr;
+        } else {
+            platform::restrictToOwner(*m_logFile);
         }
     }
     m_reconnectTimer = new QTimer(this);

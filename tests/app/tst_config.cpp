@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 using Getter = std::function<QVariant()>;
@@ -225,6 +228,63 @@ private slots:
             QVERIFY2(keys.removeAll(key) == 1, qPrintable(key));
         QVERIFY2(keys.isEmpty(), qPrintable(keys.join(",")));
         QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/config.ini"));
+    }
+
+    // Why a config.ini cannot be used, as start-up's one line says it; a file that can be used says nothing.
+    void fileProblems_data()
+    {
+        QTest::addColumn<QString>("kind"); // what stands at the path: file, none, folder, link, locked
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason"); // empty: usable
+        QFile tpl(VARNOLT_CONFIG_TEMPLATE);
+        QVERIFY(tpl.open(QIODevice::ReadOnly));
+        const QString text = "[debug]\r\nlog=true\r\n";
+        const QByteArray utf16 = QByteArray("\xff\xfe", 2)
+                                 + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const QString noText = "not parsed (not text: it holds NUL bytes, as a UTF-16 file does)";
+        QTest::newRow("missing") << "none" << QByteArray() << "missing";
+        QTest::newRow("link to nothing") << "link" << QByteArray() << "missing";
+        QTest::newRow("a folder") << "folder" << QByteArray() << "unreadable (a folder, not a file)";
+        if (::geteuid() != 0) // the owner of every file reads it anyway
+            QTest::newRow("no read permission") << "locked" << QByteArray("[debug]\nlog=true\n")
+                                                << "unreadable (Permission denied)";
+        QTest::newRow("open section header") << "file" << QByteArray("[debug]\nlog=true\n[app\nversion=1\n")
+                                             << "not parsed (line 3: a section header without its closing \"]\")";
+        QTest::newRow("UTF-16") << "file" << utf16 << noText;
+        QTest::newRow("binary") << "file" << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 12) << noText;
+        QTest::newRow("words, no keys") << "file" << QByteArray("log on please\n") << "not parsed (no \"key=value\" line could be read)";
+        QTest::newRow("shipped template") << "file" << tpl.readAll() << "";
+        QTest::newRow("empty") << "file" << QByteArray() << "";
+        QTest::newRow("comments and sections only") << "file" << QByteArray("; note\n# note\n[app]\n\n") << "";
+    }
+    void fileProblems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        if (kind == "file" || kind == "locked")
+            writeIni(content);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(m_path));
+        else if (kind == "link")
+            QVERIFY(QFile::link(m_dir.filePath("nowhere.ini"), m_path));
+        if (kind == "locked")
+            QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+        auto cleanUp = qScopeGuard([this] {
+            QDir(m_path).removeRecursively();
+            QFile::remove(m_path);
+        });
+
+        // Start-up has read keys of the file before it asks.
+        Config::GetVersion();
+        QCOMPARE(Config::fileProblem(m_path), reason);
+        if (reason.isEmpty())
+            QCOMPARE(Config::fileProblemLine(), QString());
+        else
+            QCOMPARE(Config::fileProblemLine(), "config.ini cannot be used: " + m_path + " is " + reason
+                                                    + "; settings that cannot be read take their defaults");
+        // Only said: what the getters read stays as it was (the open header still gives the keys before it).
+        QCOMPARE(Config::GetLogEnable(), kind == "file" && content.contains("\nlog=true"));
     }
 
     // The fuzzer's seeds hold the shipped template as it is, so that they follow it when keys are added.

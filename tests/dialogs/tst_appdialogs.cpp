@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -29,6 +30,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using Mode = cd::PackageService::Mode;
 
@@ -38,6 +41,11 @@ QString status(AppDownloadDialog &d) { return d.statusText(); }
 QString percent(AppDownloadDialog &d) { return d.findChild<QLabel *>("labelProgress")->text(); }
 QPushButton *button(QWidget &d, const char *name) { return d.findChild<QPushButton *>(name); }
 bool isRed(AppDownloadDialog &d) { return d.findChild<QLabel *>("label")->styleSheet().contains("#F8232E"); }
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 const QString kNetworkFailure = QString::fromUtf8("下载失败，请检查网络连接，错误信息：");
 
@@ -129,6 +137,9 @@ private slots:
 
     void completesAndHandsOver()
     {
+        // However lax the umask, the package and its folder are the user's alone.
+        const mode_t umaskBefore = ::umask(022);
+        auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         AppDownloadDialog d;
         QSignalSpy success(&d, &AppDownloadDialog::s_success);
         d.setUpgradeInfo(offer());
@@ -145,7 +156,8 @@ private slots:
         QFile file(downloadDir() + "/2.0.0.deb");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == m_package->content());
-        QVERIFY(!(file.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+        QCOMPARE(modeOf(file.fileName()), 0600);
+        QCOMPARE(modeOf(downloadDir()), 0700);
         // The request as sent.
         const auto requests = m_package->requests();
         QCOMPARE(int(requests.size()), 1);
@@ -306,6 +318,13 @@ private slots:
         QTest::newRow("slash") << "2.0/0" << "a.deb" << noVersion;
         QTest::newRow("65 characters") << QString(65, 'a') << "a.deb" << noVersion;
         QTest::newRow("space") << "2.0 beta" << "a.deb" << noVersion;
+        // The version names a file: no control character anywhere, a final line feed included.
+        QTest::newRow("final line feed") << "9.9.9\n" << "a.deb" << noVersion;
+        QTest::newRow("leading line feed") << "\n9.9.9" << "a.deb" << noVersion;
+        QTest::newRow("carriage return") << "9.9.9\r" << "a.deb" << noVersion;
+        QTest::newRow("tab") << "9.9\t9" << "a.deb" << noVersion;
+        QTest::newRow("NUL") << QString::fromUtf8("9.9.9\0", 6) << "a.deb" << noVersion;
+        QTest::newRow("escape") << "9.9.9\x1b" << "a.deb" << noVersion;
         QTest::newRow("empty address") << "2.0.0" << "" << noAddress;
         QTest::newRow(".exe address") << "2.0.0" << "setup.exe" << noAddress;
         QTest::newRow("no suffix") << "2.0.0" << "varnolt" << noAddress;
@@ -328,26 +347,62 @@ private slots:
         QVERIFY(QDir(m_data->path()).entryList(QDir::Files).isEmpty());
     }
 
-    // Plain http outside this machine: warned about, still fetched.
-    void plainHttpElsewhereWarns()
+    // The package goes to the system's installer: plain http is taken only from this machine itself. Any
+    // other host is refused before a file is opened or a request sent, even when it would answer (here the
+    // double serves wrong bytes of the right length, which nothing after the transfer could tell).
+    void plainHttpElsewhereRefused_data()
     {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("name") << "updates.example.com";
+        QTest::newRow("private address") << "10.0.0.5";
+        QTest::newRow("documentation address") << "192.0.2.10";
+        QTest::newRow("any address") << "0.0.0.0";
+        QTest::newRow("ipv6") << "[2001:db8::1]";
+        QTest::newRow("name under localhost") << "updates.localhost";
+        QTest::newRow("name starting like loopback") << "127.0.0.1.example.com";
+    }
+    void plainHttpElsewhereRefused()
+    {
+        QFETCH(QString, host);
+        cd::PackageService::Settings s;
+        s.mode = Mode::Wrong;
+        m_package->setSettings(s);
+        const QUrl onDouble(url("varnolt_2.0.0_amd64.deb"));
+        const QString address = QString("http://%1:%2/download/varnolt_2.0.0_amd64.deb?key=s3cr3t")
+                                    .arg(host)
+                                    .arg(onDouble.port());
         AppDownloadDialog d;
+        QSignalSpy success(&d, &AppDownloadDialog::s_success);
         UserInfo u = offer();
-        u.packageUrl = "http://192.0.2.10:9/varnolt_2.0.0_amd64.deb";
+        u.packageUrl = address;
         d.setUpgradeInfo(u);
+        d.show();
         d.start();
-        QVERIFY(d.isDownloading());
-        const QStringList warned = m_log->matching("download over plain http from another host");
-        QCOMPARE(warned.size(), 1);
-        QVERIFY(warned.first().contains("read or replaced"));
-        d.stop();
-        QVERIFY(downloadFiles().isEmpty());
-
-        m_log->clear();
-        AppDownloadDialog local;
-        local.setUpgradeInfo(offer());
-        runDownload(local);
-        QVERIFY(m_log->matching("download over plain http").isEmpty());
+        // Refused at once: nothing open, nothing asked, nothing on disk.
+        QCOMPARE(status(d), QString::fromUtf8("下载失败，无法获取下载地址"));
+        verifyFailedWithNothingLeft(d);
+        QCOMPARE(percent(d), QString("0%"));
+        QCOMPARE(d.findChild<QProgressBar *>("progressBar")->value(), 0);
+        const QStringList refused = m_log->matching("packageUrl refused, version=2.0.0");
+        QCOMPARE(refused.size(), 1);
+        const QString shown =
+            QString("packageUrl=http://%1:%2/download/varnolt_2.0.0_amd64.deb,").arg(host).arg(onDouble.port());
+        QVERIFY2(refused.first().contains(shown), qPrintable(refused.first()));
+        QVERIFY2(refused.first().contains("https is required"), qPrintable(refused.first()));
+        QVERIFY2(!refused.first().contains("s3cr3t"), qPrintable(refused.first()));
+        QVERIFY(m_log->matching("start download").isEmpty());
+        // Another try is refused the same way; nothing is ever installed.
+        QTest::mouseClick(button(d, "pushButton1"), Qt::LeftButton);
+        verifyFailedWithNothingLeft(d);
+        QCOMPARE(m_log->matching("packageUrl refused, version=2.0.0").size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(int(m_package->requests().size()), 0);
+        QCOMPARE(success.size(), 0);
+        QVERIFY(m_handedOver.isEmpty());
+        if (QByteArray(QTest::currentDataTag()) == "name") {
+            QDir().mkpath(VARNOLT_SCREENSHOT_DIR);
+            QVERIFY(d.grab().save(QString(VARNOLT_SCREENSHOT_DIR) + "/appdownload_refused.png"));
+        }
     }
 
     // Progress reports of 9, 10, 10 and 20 % log two lines; 100 % is logged once reached.
@@ -582,8 +637,15 @@ private slots:
         QTest::newRow("rpm, https") << "https://example.com/v.rpm" << ".rpm" << true << false;
         QTest::newRow("tar.gz, upper case") << "https://example.com/V.TAR.GZ" << ".tar.gz" << true << false;
         QTest::newRow("tar.xz with a query") << "http://localhost/v.tar.xz?x=1.exe" << ".tar.xz" << true << false;
-        QTest::newRow("plain http elsewhere") << "http://example.com/v.deb" << ".deb" << true << true;
+        QTest::newRow("plain http elsewhere") << "http://example.com/v.deb" << ".deb" << false << true;
+        QTest::newRow("https elsewhere by address") << "https://10.0.0.1/v.deb" << ".deb" << true << false;
         QTest::newRow("ipv6 loopback") << "http://[::1]:80/v.deb" << ".deb" << true << false;
+        QTest::newRow("anywhere in 127/8") << "http://127.200.1.2/v.deb" << ".deb" << true << false;
+        QTest::newRow("localhost in capitals") << "http://LOCALHOST:8/v.deb" << ".deb" << true << false;
+        QTest::newRow("name under localhost") << "http://a.localhost/v.deb" << ".deb" << false << true;
+        QTest::newRow("any address") << "http://0.0.0.0/v.deb" << ".deb" << false << true;
+        QTest::newRow("ipv6 elsewhere") << "http://[2001:db8::1]/v.deb" << ".deb" << false << true;
+        QTest::newRow("loopback-looking name") << "http://127.0.0.1.example.com/v.deb" << ".deb" << false << true;
         QTest::newRow("exe") << "https://example.com/setup.exe" << "" << false << false;
         QTest::newRow("plain tar") << "https://example.com/v.tar" << "" << false << false;
         QTest::newRow("suffix only in the query") << "https://example.com/get?f=v.deb" << "" << false << false;

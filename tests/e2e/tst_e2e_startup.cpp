@@ -2,8 +2,10 @@
 // that was killed, and writes its start-up lines to the log.
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,6 +13,8 @@
 #include <QtTest>
 
 #include "x11probe.h"
+
+#include <sys/stat.h>
 
 class TstE2eStartup : public QObject
 {
@@ -42,7 +46,9 @@ private:
     }
 
     // program: the executable to run; without a config override it reads the config.ini beside itself.
-    QProcess *startClient(const QString &program = QString::fromUtf8(VARNOLT_BIN), bool configOverride = true)
+    // captureErrors: standard error is kept for the test to read instead of passed through.
+    QProcess *startClient(const QString &program = QString::fromUtf8(VARNOLT_BIN), bool configOverride = true,
+                          bool captureErrors = false)
     {
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,7 +65,7 @@ private:
             env.remove("VARNOLT_CONFIG");
         env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(captureErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedErrorChannel);
         p->start(program, QStringList());
         if (p->waitForStarted(5000))
             registerChild(p->processId());
@@ -224,6 +230,80 @@ private slots:
         QVERIFY2(log.contains("appDirPath: \"" + appDir + "\""), qPrintable(log));
         QVERIFY2(log.contains(disable ? "WebEngine GPU disabled." : "WebEngine GPU enabled."), qPrintable(log));
         QVERIFY(!log.contains(disable ? "WebEngine GPU enabled." : "WebEngine GPU disabled."));
+    }
+
+    // A config.ini that cannot be used is named, with why, in one line on standard error; when logging is
+    // on all the same (the keys before an open section header are still read) the log has the line too.
+    // Whatever the umask the client was started with, what it makes in the data home is the user's alone.
+    void unusableConfigIsSaid_data()
+    {
+        QTest::addColumn<QString>("kind"); // what stands at the config path: none, folder, file
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason"); // empty: the file is fine
+        QTest::addColumn<bool>("logged");
+        const QByteArray fine("[app]\nversion=9.8.7\n[debug]\nlog=true\nlogLevel=1\nwebEngineDisableGpu=true\n");
+        QTest::newRow("missing") << "none" << QByteArray() << "missing" << false;
+        QTest::newRow("a folder") << "folder" << QByteArray() << "unreadable (a folder, not a file)" << false;
+        QTest::newRow("open section header")
+            << "file" << QByteArray("[debug]\nlog=true\nlogLevel=1\nwebEngineDisableGpu=true\n[app\nversion=9.8.7\n")
+            << "not parsed (line 5: a section header without its closing \"]\")" << true;
+        QTest::newRow("fine") << "file" << fine << "" << true;
+    }
+    void unusableConfigIsSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QFETCH(bool, logged);
+        const QString path = m_tmp.filePath("config.ini");
+        auto cleanUp = qScopeGuard([path] { QDir(path).removeRecursively(); });
+        QFile::remove(path);
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        QDir(dataHome() + "/Varnolt").removeRecursively();
+        QDir(dataHome() + "/varnolt").removeRecursively();
+        const mode_t umaskBefore = ::umask(022);
+        XProbe x(m_display);
+        QProcess *client = startClient(QString::fromUtf8(VARNOLT_BIN), true, true);
+        ::umask(umaskBefore);
+        QVERIFY(client->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
+        x.requestClose(x.viewableWindowsOf(client->processId()).first());
+        QVERIFY(client->waitForFinished(15000));
+        QCOMPARE(client->exitCode(), 0);
+
+        const QString expected =
+            "config.ini cannot be used: " + path + " is " + reason + "; settings that cannot be read take their defaults";
+        const QStringList said = QString::fromLocal8Bit(client->readAllStandardError()).split('\n').filter("config.ini cannot be used");
+        QCOMPARE(said, reason.isEmpty() ? QStringList() : QStringList{expected});
+        const QString log = readLog();
+        QCOMPARE(QFile::exists(logFile()), logged);
+        if (logged) {
+            QVERIFY2(log.contains("appDirPath:"), qPrintable(log));
+            QCOMPARE(log.count("config.ini cannot be used"), reason.isEmpty() ? 0 : 1);
+            if (!reason.isEmpty())
+                QVERIFY2(log.contains(QRegularExpression("\\[warning\\] \\[startup\\.cpp:\\d+\\]\\} - "
+                                                         + QRegularExpression::escape(expected) + "\r\n")),
+                         qPrintable(log));
+        }
+
+        QStringList open;
+        QDirIterator it(dataHome(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            struct stat st;
+            QVERIFY(::lstat(QFile::encodeName(entry).constData(), &st) == 0);
+            if (!S_ISLNK(st.st_mode) && (st.st_mode & 077) != 0)
+                open << QString::number(st.st_mode & 07777, 8) + " " + entry;
+        }
+        QVERIFY2(QFileInfo(dataHome() + "/Varnolt").isDir(), "no data folder");
+        QVERIFY2(open.isEmpty(), qPrintable(open.join("\n")));
     }
 
     // Asked to end by a signal (logout, kill, Ctrl-C, a closed terminal), the program ends the normal way:

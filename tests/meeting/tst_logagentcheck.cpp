@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("path") << "cn" << "../u" << "g" << false;
         QTest::newRow("empty identity") << "cn" << "u1001" << "" << false;
         QTest::newRow("line break") << "cn" << "u1001\nx" << "g" << false;
+        QTest::newRow("final line feed") << "cn" << "u1001" << "g\n" << false;
     }
     void arguments()
     {

@@ -554,6 +554,7 @@ private slots:
         QTest::newRow("Guest-03") << "Guest-03" << 1 << false << "keep" << "keep";
         QTest::newRow("guest-3") << "guest-3" << 1 << false << "keep" << "keep";
         QTest::newRow("Guest-3a") << "Guest-3a" << 1 << false << "keep" << "keep";
+        QTest::newRow("Guest-3 and a line feed") << "Guest-3\n" << 1 << false << "keep" << "keep";
         QTest::newRow("Unknown") << "Unknown" << 1 << false << "keep" << "keep";
         QTest::newRow("empty") << "" << 1 << false << "keep" << "keep";
     }
