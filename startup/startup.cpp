@@ -90,6 +90,17 @@ void tightenOwnFolders()
 
 namespace {
 
+// The program's own folder before the application object exists (the folder applicationDirPath() gives
+// later). Not argv[0]'s: started through a link (/usr/bin/varnolt) or found on PATH, that names another
+// folder or none at all, and the settings beside the program would not be found.
+QString programDir(int argc, char *argv[])
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!self.isEmpty())
+        return QFileInfo(self).absolutePath();
+    return argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() : QString();
+}
+
 void disableWebEngineGpu()
 {
     // Keep flags the environment already carries (--no-sandbox when running as root).
@@ -118,8 +129,7 @@ int varnoltMain(int argc, char *argv[])
         height = 0;
     }
 
-    const QString appDirPath =
-        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() : QString();
+    const QString appDirPath = programDir(argc, argv);
     const bool highDpiEnabled = Config::GetHighDpiScalingEnable(appDirPath);
     const bool highDpiSupport = highDpiWanted(highDpiEnabled, width, height);
     if (highDpiSupport) {

@@ -199,20 +199,30 @@ private slots:
 
     // The web engine's GPU switch is read before the application object exists, from the config.ini beside
     // the program (found from the program's own path), not from a file at the root.
+    // Also when started through a link in another folder, as the installed package's /usr/bin/varnolt.
     void gpuSwitchFromTheConfigBesideTheProgram_data()
     {
         QTest::addColumn<bool>("disable");
-        QTest::newRow("disabled") << true;
-        QTest::newRow("enabled") << false;
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("disabled") << true << false;
+        QTest::newRow("enabled") << false << false;
+        QTest::newRow("disabled, started through a link") << true << true;
     }
     void gpuSwitchFromTheConfigBesideTheProgram()
     {
         QFETCH(bool, disable);
+        QFETCH(bool, throughLink);
         const QString appDir = m_tmp.filePath("app");
         const QString program = appDir + "/varnolt";
         if (!QFile::exists(program)) {
             QVERIFY(QDir().mkpath(appDir));
             QVERIFY(QFile::copy(QString::fromUtf8(VARNOLT_BIN), program));
+        }
+        const QString linkDir = m_tmp.filePath("bin");
+        const QString link = linkDir + "/varnolt";
+        if (throughLink && !QFileInfo(link).isSymLink()) {
+            QVERIFY(QDir().mkpath(linkDir));
+            QVERIFY(QFile::link("../app/varnolt", link));
         }
         QFile f(appDir + "/config.ini");
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -220,7 +230,7 @@ private slots:
         f.close();
         QDir(dataHome() + "/Varnolt/log").removeRecursively();
         XProbe x(m_display);
-        QProcess *client = startClient(program, false);
+        QProcess *client = startClient(throughLink ? link : program, false);
         QVERIFY(client->waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!x.viewableWindowsOf(client->processId()).isEmpty(), 20000);
         x.requestClose(x.viewableWindowsOf(client->processId()).first());
