@@ -247,21 +247,7 @@ private slots:
         screenshot(m_w.get(), "logsecrets_class_zh");
 
         // "结 束", the end choice and both dialogs; then the title bar's close signs out.
-        meetingtest::DialogHook hook([](QDialog *d) {
-            if (qobject_cast<ClassFinishDialog *>(d)) {
-                QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
-                return int(QDialog::Accepted);
-            }
-            if (qobject_cast<ClassFinishSaveDialog *>(d)) {
-                QTest::keyClicks(d->findChild<QLineEdit *>("lineEdit"), "host@school.example.org");
-                QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        });
-        QTest::mouseClick(child<QPushButton>("pushButtonT3B8"), Qt::LeftButton);
-        choose(0);
-        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000);
+        endClassThroughDialogs("host@school.example.org");
         QTRY_VERIFY_WITH_TIMEOUT(m_api->classState(groupId)->ended.has_value(), 20000);
         QTest::mouseClick(child<QPushButton>("pushButtonClose"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_api->journal("/v1/user/logout").empty(), 20000);

@@ -293,22 +293,7 @@ private slots:
         QVERIFY2(found.size() >= 2, qPrintable(m_heard.join(" | ")));
 
         // "结 束", the end choice and the two dialogs: the class is over at the double, the page is back.
-        meetingtest::DialogHook hook([](QDialog *d) {
-            if (qobject_cast<ClassFinishDialog *>(d)) {
-                QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
-                return int(QDialog::Accepted);
-            }
-            if (qobject_cast<ClassFinishSaveDialog *>(d)) {
-                QTest::keyClicks(d->findChild<QLineEdit *>("lineEdit"), "host@school.example.org");
-                QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        });
-        QTest::mouseClick(child<QPushButton>("pushButtonT3B8"), Qt::LeftButton);
-        choose(0);
-        QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000);
-        QCOMPARE(hook.seen.size(), 2);
+        QCOMPARE(endClassThroughDialogs("host@school.example.org"), 2);
         QTRY_VERIFY_WITH_TIMEOUT(m_api->classState(groupId)->ended.has_value(), 20000);
         QCOMPARE(m_api->classState(groupId)->ended->email, QString("host@school.example.org"));
         picture(m_w.get(), "class_ended");

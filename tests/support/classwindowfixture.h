@@ -13,6 +13,8 @@
 
 #include "../common/logcatcher.h"
 #include "casedouble.h"
+#include "classfinishdialog.h"
+#include "classfinishsavedialog.h"
 #include "clouddouble.h"
 #include "faketimesource.h"
 #include "groupservice.h"
@@ -251,6 +253,27 @@ protected:
         QVERIFY(chooser);
         QTRY_VERIFY(chooser->isVisible());
         QTest::mouseClick(chooser->findChild<QPushButton *>(QString("pushButtonItem%1").arg(index)), Qt::LeftButton);
+    }
+    // "结 束", the end choice, and both end dialogs answered by mouse and keys with the dialogs' own choices
+    // and the given address; the page tab is back. Returns how many dialogs came up.
+    int endClassThroughDialogs(const QString &email)
+    {
+        meetingtest::DialogHook hook([email](QDialog *d) {
+            if (qobject_cast<ClassFinishDialog *>(d)) {
+                QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+                return int(QDialog::Accepted);
+            }
+            if (qobject_cast<ClassFinishSaveDialog *>(d)) {
+                QTest::keyClicks(d->findChild<QLineEdit *>("lineEdit"), email);
+                QTest::mouseClick(d->findChild<QPushButton *>("pushButton1"), Qt::LeftButton);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(child<QPushButton>("pushButtonT3B8"), Qt::LeftButton);
+        choose(0);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 30000); }();
+        return hook.seen.size();
     }
     // Speech in stream mode: the client captures the sound server's microphone itself and pushes it to the
     // double's speech service, as on the road of a class. Set before the environment is made.

@@ -156,6 +156,19 @@ private slots:
         s_log.reset();
     }
 
+private:
+    // The main view with the bridge as the window wires it: answered for the double's meeting page only.
+    void showWithBridge(JsFunc &js, QWebChannel &channel, const QUrl &url)
+    {
+        channel.registerObject("js_func", &js);
+        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
+        const QList<QUrl> meetingPages{QUrl(pageUrl())};
+        PageSetup::connectBridgeCheck(&js, m_view->page(), [meetingPages] { return meetingPages; });
+        m_view->page()->setWebChannel(&channel);
+        m_view->load(url);
+    }
+
+private slots:
     // The page reaches the client only through "js_func"; the fifth value it passes stays behind. The bridge
     // answers only a document of the meeting page's origin: the same page under another host name is refused
     // (it still creates its class in the service, with the token it was given, but the client starts nothing).
@@ -181,12 +194,7 @@ private slots:
         const bool answered = host == "127.0.0.1";
         JsFunc js;
         QWebChannel channel;
-        channel.registerObject("js_func", &js);
-        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
-        const QList<QUrl> meetingPages{QUrl(pageUrl())};
-        PageSetup::connectBridgeCheck(&js, m_view->page(), [meetingPages] { return meetingPages; });
-        m_view->page()->setWebChannel(&channel);
-        m_view->load(QUrl(pageUrl(host)));
+        showWithBridge(js, channel, QUrl(pageUrl(host)));
         const QJsonObject ready = waitForEvent("bridge");
         QVERIFY(ready.value("ready").toBool());
         QCOMPARE(ready.value("name").toString(), QString("pelmo"));
@@ -228,12 +236,7 @@ private slots:
     {
         JsFunc js;
         QWebChannel channel;
-        channel.registerObject("js_func", &js);
-        m_view = std::make_unique<WebBrowser>(nullptr, WebBrowser::MainView);
-        const QList<QUrl> meetingPages{QUrl(pageUrl())};
-        PageSetup::connectBridgeCheck(&js, m_view->page(), [meetingPages] { return meetingPages; });
-        m_view->page()->setWebChannel(&channel);
-        m_view->load(QUrl(pageUrl("localhost") + "&doc=foreign"));
+        showWithBridge(js, channel, QUrl(pageUrl("localhost") + "&doc=foreign"));
         QVERIFY(waitForEvent("bridge").value("ready").toBool());
 
         // The meeting page's answer is held back while the foreign document acts.
