@@ -149,10 +149,15 @@ MainWindow::MainWindow(QWidget *parent)
     if (!account.isEmpty())
         ui->lineEditT1User->setText(account);
 
-    // 24. The log-in card is painted by the window itself.
+    // 24. The log-in card is painted by the window itself. These widgets are not polished yet, and their
+    // first polish would reuse what the style-sheet engine parsed of the form's sheets while the form was laid
+    // out in the application font: the form's white title bar over the card's picture until some later
+    // repolish. Polished first, they take the new sheet at once.
     for (QWidget *w : {static_cast<QWidget *>(ui->widgetTop2), static_cast<QWidget *>(ui->widgetTop),
-                       static_cast<QWidget *>(ui->tab1), static_cast<QWidget *>(ui->tabWidget)})
+                       static_cast<QWidget *>(ui->tab1), static_cast<QWidget *>(ui->tabWidget)}) {
+        w->ensurePolished();
         w->setStyleSheet("background: transparent;");
+    }
 
     // 25-27
     qInfo() << "TIMGetSDKVersion:" << TIMGetSDKVersion();

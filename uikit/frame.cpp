@@ -3,6 +3,7 @@
 #include "common.h"
 #include "dragmover.h"
 #include "framecomposition.h"
+#include "producttitle.h"
 #include "uikitstyle.h"
 
 #include <QDialog>
@@ -62,6 +63,7 @@ void setupPopupFrame(QWidget *popup)
     popup->setWindowFlags(popup->windowFlags() | popupWindowType() | Qt::FramelessWindowHint);
     popup->setAttribute(Qt::WA_TranslucentBackground);
     watchComposition(popup);
+    keepProductTitle(popup);
 }
 
 void setupDialogFrame(QDialog *dialog)
@@ -70,6 +72,7 @@ void setupDialogFrame(QDialog *dialog)
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     watchComposition(dialog);
+    keepProductTitle(dialog);
 }
 
 void setOpaqueFrameColors(QWidget *window, const QColor &fill, const QColor &border)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common.h"
+#include "producttitle.h"
 
 #include <QColor>
 #include <QFont>
@@ -42,13 +43,14 @@ QGraphicsDropShadowEffect *applyShadow(QWidget *panel, ShadowKind kind);
 // owner, kept above it and out of the task bar.
 Qt::WindowType popupWindowType();
 
-// A pop-up: frameless, translucent top-level over its owner (current flags kept). Not deleted on close:
-// its owner keeps it for reuse. Where no compositing manager runs when it is shown, it is painted opaque
-// with a one-pixel border and without its drop shadows (FrameComposition).
+// A pop-up: frameless, translucent top-level over its owner (current flags kept), with the product's name as
+// its title in window lists (keepProductTitle). Not deleted on close: its owner keeps it for reuse. Where no
+// compositing manager runs when it is shown, it is painted opaque with a one-pixel border and without its
+// drop shadows (FrameComposition).
 void setupPopupFrame(QWidget *popup);
 
-// A dialog: frameless, translucent tool window, deleted on close; opaque without a compositing manager as
-// a pop-up.
+// A dialog: frameless, translucent tool window titled with the product's name, deleted on close; opaque
+// without a compositing manager as a pop-up.
 void setupDialogFrame(QDialog *dialog);
 
 // The fill and border of a frame's opaque look, for frames that are not white cards; the default is white
@@ -72,6 +74,8 @@ QFont buildForm(Window *window, Form *form)
 {
     const QFont font = applyWindowFont(window);
     form->setupUi(window);
+    // A frame set up before the form (a toast's core) keeps the product's name over the form's placeholder.
+    refreshProductTitle(window);
     Common::setWidgetFont(window, font);
     return font;
 }

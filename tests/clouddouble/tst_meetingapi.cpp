@@ -13,7 +13,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -479,6 +481,60 @@ private slots:
         QVERIFY(!m_api->setAccountFields(QString(), QJsonObject{{"remainingDuration", 1}}));
         QVERIFY(m_api->setAccountFields("plain", QJsonObject{{"remainingDuration", 600}, {"name", "Plain User"}}));
         QCOMPARE(info().value("remainingDuration").toInt(), 600);
+    }
+
+    // Every address a reply hands out is on the port the double listens on (a free one here), never on a
+    // port named in its fixtures.
+    void addressesAreOnTheDoublesOwnPort_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("passwordForm");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("field"); // the address the reply must carry
+        QTest::newRow("log-in") << "demo" << QByteArray("demo") << "/v1/user/login" << "backendUrl";
+        QTest::newRow("log-in, second account") << "plain" << QByteArray("plain%20pass%26%3D%2B%25") << "/v1/user/login"
+                                                << "backendUrl";
+        QTest::newRow("user information") << "demo" << QByteArray("demo") << "/v1/user/getUserInfo" << "backendUrl";
+        QTest::newRow("version check") << "demo" << QByteArray("demo") << "/v1/app/version" << "packageUrl";
+    }
+    void addressesAreOnTheDoublesOwnPort()
+    {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, passwordForm);
+        QFETCH(QString, operation);
+        QFETCH(QString, field);
+        QVERIFY(m_double->httpPort() != 18080);
+        auto login = post("/v1/user/login", "username=" + user.toUtf8() + "&password=" + passwordForm + "&" + suffix(),
+                          QString());
+        QJsonObject data = obj(login).value("data").toObject();
+        const QString token = data.value("access_token").toString();
+        QVERIFY(!token.isEmpty());
+        if (operation != "/v1/user/login")
+            data = obj(get(operation.toStdString(), "access_token=" + token.toUtf8() + "&version=0.0.1&" + suffix(), token))
+                       .value("data")
+                       .toObject();
+
+        // Every string of the reply that is an address, at any depth.
+        QMap<QString, QString> addresses;
+        std::function<void(const QString &, const QJsonValue &)> walk = [&](const QString &key, const QJsonValue &v) {
+            if (v.isObject()) {
+                const QJsonObject o = v.toObject();
+                for (auto it = o.begin(); it != o.end(); ++it)
+                    walk(it.key(), it.value());
+            } else if (v.isArray()) {
+                for (const QJsonValue &x : v.toArray())
+                    walk(key, x);
+            } else if (v.isString() && v.toString().contains("://")) {
+                addresses.insert(key, v.toString());
+            }
+        };
+        walk(QString(), data);
+        QVERIFY2(addresses.contains(field), qPrintable(QJsonDocument(data).toJson(QJsonDocument::Compact)));
+        for (auto it = addresses.cbegin(); it != addresses.cend(); ++it) {
+            const QUrl url(it.value());
+            QVERIFY2(url.scheme() == "http" && url.host() == "127.0.0.1" && url.port() == m_double->httpPort(),
+                     qPrintable(it.key() + ": " + it.value()));
+        }
     }
 };
 

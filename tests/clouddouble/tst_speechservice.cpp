@@ -108,6 +108,67 @@ private slots:
         QCOMPARE(c.frames.first().value("errorCode").toInt(), 1); // authentication
     }
 
+    // What a target gets, in the final and in each partial: the script's translation where it has one, the
+    // text itself in the spoken language, a copy marked with the target's code where the script has none (as
+    // for all that PocketSphinx hears), and nothing where the script says the double cannot translate.
+    void translationOfEachTarget_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("final"); // null: left out and listed as untranslated
+        QTest::addColumn<bool>("markedPartials");
+        QTest::newRow("scripted") << "de" << "hallo welt wie geht es" << false;
+        QTest::newRow("not scripted") << "zh-Hans" << "[zh-Hans] hello world how are you" << true;
+        QTest::newRow("not scripted, another code") << "fr" << "[fr] hello world how are you" << true;
+        QTest::newRow("the spoken language") << "en" << "hello world how are you" << false;
+        QTest::newRow("cannot translate") << "ja" << QString() << false;
+    }
+    void translationOfEachTarget()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, final);
+        QFETCH(bool, markedPartials);
+        QCOMPARE(m_speech->setScript(QJsonArray{QJsonObject{
+                     {"begin", 0},
+                     {"end", 32000},
+                     {"text", "hello world how are you"},
+                     {"translations", QJsonObject{{"de", "hallo welt wie geht es"}, {"ja", QJsonValue::Null}}}}}),
+                 0);
+        Client c;
+        QVERIFY(c.open(m_double->wsBase() + "/speech/v1"));
+        QJsonObject cfg = config();
+        cfg["targets"] = QJsonArray{target};
+        c.ws.sendTextMessage(json(cfg));
+        c.ws.sendTextMessage(json({{"type", "start"}, {"position", 0}}));
+        QTRY_VERIFY_WITH_TIMEOUT(c.types().contains("started"), 2000);
+        for (int i = 0; i < 11; ++i)
+            c.ws.sendBinaryMessage(QByteArray(3200, '\0'));
+        QTRY_VERIFY_WITH_TIMEOUT(c.types().contains("recognized"), 5000);
+
+        int partials = 0;
+        for (const QJsonObject &f : c.frames) {
+            const QJsonObject translations = f.value("translations").toObject();
+            const QStringList untranslated = f.value("untranslated").toVariant().toStringList();
+            if (f.value("type") == "recognizing") {
+                ++partials;
+                QCOMPARE(translations.contains(target), !final.isNull());
+                if (markedPartials)
+                    QCOMPARE(translations.value(target).toString(), "[" + target + "] " + f.value("text").toString());
+            } else if (f.value("type") == "recognized") {
+                QCOMPARE(f.value("text").toString(), QString("hello world how are you"));
+                if (final.isNull()) {
+                    QVERIFY(!translations.contains(target));
+                    QCOMPARE(untranslated, QStringList{target});
+                    QCOMPARE(f.value("reason").toInt(), 3); // recognised speech
+                } else {
+                    QCOMPARE(translations.value(target).toString(), final);
+                    QVERIFY(untranslated.isEmpty());
+                    QCOMPARE(f.value("reason").toInt(), 7); // translated speech
+                }
+            }
+        }
+        QVERIFY(partials >= 3);
+    }
+
     void httpControls()
     {
         httplib::Client http("127.0.0.1", m_double->httpPort());

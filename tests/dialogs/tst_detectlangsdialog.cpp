@@ -135,7 +135,7 @@ private slots:
         DetectLangsDialog dialog(owner.get());
         QCOMPARE(dialog.objectName(), QString("DetectLangsDialog"));
         QCOMPARE(dialog.size(), QSize(540, 268));
-        QCOMPARE(dialog.windowTitle(), QString("Dialog"));
+        QCOMPARE(dialog.windowTitle(), language == LanguageTypeEn ? QString("Varnolt") : QString::fromUtf8("Quessant会议同传"));
         QVERIFY(dialog.windowFlags() & Qt::Tool);
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));

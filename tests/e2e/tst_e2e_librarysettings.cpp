@@ -138,7 +138,7 @@ private slots:
             QTest::mouseClick(dialog()->findChild<QPushButton *>("pushButtonSetting"), Qt::LeftButton);
             QCOMPARE(browser.urls.size(), 1);
             QCOMPARE(browser.urls.first().toString(),
-                     QString("http://127.0.0.1:18080/console/index.html?client=varnolt&path=effect/terminology"));
+                     m_double->httpBase() + "/console/index.html?client=varnolt&path=effect/terminology");
             QVERIFY(dialog()->isVisible());
         }
         MeetingSettingItemChoise *terms = openPicker(MeetingSettingDialog::Term);

@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(card()->findChild<QLabel *>("label_2")->text(), QString("Demo Teacher"));
         QCOMPARE(card()->findChild<QLabel *>("label")->text(), QString::fromUtf8("100小时"));
         QCOMPARE(card()->findChild<QLabel *>("label_6")->text(), QString("2030-12-31"));
-        QVERIFY(card()->usageUrlBase().startsWith("http://127.0.0.1:18080/console/index.html?"));
+        QVERIFY(card()->usageUrlBase().startsWith(m_double->httpBase() + "/console/index.html?"));
         screenshot(m_w.get(), "class_usercard_zh");
 
         // "明细" opens the account's usage page in the browser and the card goes.
@@ -160,7 +160,7 @@ private slots:
             QTest::mouseClick(card()->findChild<QPushButton *>("pushButtonUsageDetail"), Qt::LeftButton);
             QCOMPARE(browser.urls.size(), 1);
             QCOMPARE(browser.urls.first().toString(),
-                     QString("http://127.0.0.1:18080/console/index.html?client=varnolt&path=operation/usage"));
+                     m_double->httpBase() + "/console/index.html?client=varnolt&path=operation/usage");
             QVERIFY(!card()->isVisible());
         }
 

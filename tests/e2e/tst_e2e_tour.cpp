@@ -247,7 +247,7 @@ private slots:
         QVERIFY(first);
         QVERIFY2(!partials.isEmpty(), "no partial in the live box");
         const QString firstText = first->getItemInfo().text1;
-        QTRY_VERIFY_WITH_TIMEOUT(first->getItemInfo().text2.startsWith("[1] " + firstText), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->getItemInfo().text2.startsWith("[zh-Hans] " + firstText), 20000);
         QSet<int> posted;
         for (const cd::MeetingRequest &r : m_api->journal("/v1/group/sendMsg"))
             posted.insert(r.json.value("type").toInt());
@@ -268,6 +268,8 @@ private slots:
         QVERIFY(third);
         const _TransSentenceItemInfo thirdInfo = third->getItemInfo();
         QTRY_COMPARE_WITH_TIMEOUT(paneText(compact, 2, thirdInfo.offset), thirdInfo.text1, 10000);
+        // and its target line, the double's marked copy.
+        QTRY_VERIFY_WITH_TIMEOUT(paneText(compact, 1, thirdInfo.offset).startsWith("[zh-Hans] " + thirdInfo.text1), 10000);
         picture(compact, "compact_overlay");
 
         // Then the full-screen one, in its place.
@@ -279,6 +281,7 @@ private slots:
         QVERIFY(fourth);
         const _TransSentenceItemInfo fourthInfo = fourth->getItemInfo();
         QTRY_COMPARE_WITH_TIMEOUT(paneText(full, 2, fourthInfo.offset), fourthInfo.text1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneText(full, 1, fourthInfo.offset).startsWith("[zh-Hans] " + fourthInfo.text1), 10000);
         picture(full, "full_screen_overlay");
         // Put away with the close button of its tool bar, which the pointer at the top brings in.
         QTest::mouseMove(full->windowHandle(), QPoint(full->width() / 2, 24));

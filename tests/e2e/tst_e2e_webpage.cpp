@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(load.query.at(0).second, QString("u1001"));
         QCOMPARE(load.query.at(1).second, user.accessToken);
         // The account's console address, its own query included, arrives whole.
-        QCOMPARE(load.query.at(2).second, QString("http://127.0.0.1:18080/console/index.html?client=varnolt"));
+        QCOMPARE(load.query.at(2).second, m_double->httpBase() + "/console/index.html?client=varnolt");
         QCOMPARE(load.query.at(3).second, QString("1"));
         QCOMPARE(load.query.at(4).second, QString("中文"));
         QCOMPARE(load.query.at(5).second, QString(""));
@@ -138,7 +138,8 @@ private slots:
         QVERIFY(qAbs(load.query.at(7).second.toLongLong() - QDateTime::currentSecsSinceEpoch()) < 120);
         // The address is built with lower-case escapes (the page loads it through QUrl, which writes them in
         // capitals on the wire: the same octets).
-        QVERIFY2(logIndex("backendUrl=http%3a%2f%2f127.0.0.1%3a18080%2fconsole%2findex.html%3fclient%3dvarnolt&srcLang=1")
+        QVERIFY2(logIndex("backendUrl=http%3a%2f%2f127.0.0.1%3a" + QString::number(m_double->httpPort())
+                          + "%2fconsole%2findex.html%3fclient%3dvarnolt&srcLang=1")
                      >= 0,
                  qPrintable(m_log->matching("Loading URL").join("\n")));
 

@@ -811,6 +811,10 @@ const char *const kInsideWindows[] = {
     "DeskShow2BgSetting", "DeskShow2LogoSetting", "DeskShow2OtherSetting", "TransLangList", "TransLangItem",
 };
 
+// Windows whose title is not the product's name: the subtitle windows get theirs from the main window, the
+// choosers have their own; the transcript is a window only in its picture.
+const QSet<QString> kOwnTitles{"DeskShow2", "DeskShow2Full", "QColorDialog", "QFileDialog", "TransSentenceList"};
+
 // The toolkit's widget classes the window folders derive from.
 const char *const kToolkitWidgets[] = {"QWidget",     "QDialog",     "QMainWindow", "QFrame",        "QLabel",
                                        "QPushButton", "QToolButton", "QCheckBox",   "QRadioButton",  "QAbstractButton",
@@ -1010,6 +1014,13 @@ private slots:
         for (QWidget *widget : QApplication::allWidgets())
             classShown = classShown || (widget->isVisible() && widget->inherits(entry.windowClass));
         QVERIFY2(classShown, entry.windowClass);
+        // In the desktop's window list each window of the class bears the product's name, as the main window
+        // does; but for the windows with a title of their own.
+        if (!kOwnTitles.contains(QString::fromLatin1(entry.windowClass))) {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget->inherits(entry.windowClass))
+                    QCOMPARE(widget->windowTitle(), pick(english, "Quessant会议同传", "Varnolt"));
+        }
         QTest::qWait(150); // past the pop-ups' 100 ms placement animation
 
         const QImage shot = window->grab().toImage();

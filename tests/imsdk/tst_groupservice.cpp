@@ -179,9 +179,9 @@ private slots:
             }
         QCOMPARE(refined.size(), 2);
         QCOMPARE(refined.at(0).toObject().value("tarLang").toInt(), 3);
-        QCOMPARE(refined.at(0).toObject().value("tarContent").toString(), QString("[3] 你好 (refined)"));
+        QCOMPARE(refined.at(0).toObject().value("tarContent").toString(), QString("[ja] 你好 (refined)"));
         QCOMPARE(refined.at(1).toObject().value("tarLang").toInt(), 2);
-        QCOMPARE(refined.at(1).toObject().value("tarContent").toString(), QString("[2] 你好 (refined)"));
+        QCOMPARE(refined.at(1).toObject().value("tarContent").toString(), QString("[en] 你好 (refined)"));
         QCOMPARE(m_group->heldRefinedCount(), 2);
         // Letting go of the hold sends the rest, and later ones go out at once.
         QVERIFY(http.Post("/_control/im/refined", R"({"hold":false})", "application/json"));

@@ -35,9 +35,12 @@
 #include "serviced.h"
 #include "speechinputstype.h"
 #include "speechruncmd.h"
+#include "toastinfodialog.h"
+#include "toastinfodialog3.h"
 #include "translation.h"
 #include "userinfodialog.h"
 
+#include "../common/interfacelanguage.h"
 #include "../common/logcatcher.h"
 
 #include <QAbstractButton>
@@ -50,6 +53,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -61,10 +65,11 @@ Q_DECLARE_METATYPE(WindowFactory)
 
 namespace {
 
-// Every text a person can read on a window, each with the object that shows it.
+// Every text a person can read on a window, each with the object that shows it. Not its title, which is the
+// product's name and follows the interface language (productTitleFollowsTheLanguage).
 QStringList shownTexts(QWidget *window)
 {
-    QStringList out{"title=" + window->windowTitle()};
+    QStringList out;
     QList<QWidget *> all = window->findChildren<QWidget *>();
     all.prepend(window);
     for (QWidget *w : all) {
@@ -92,7 +97,7 @@ int translatableNow(QWidget *window, const QStringList &texts)
     int n = 0;
     for (const QString &line : texts) {
         const int colon = line.indexOf(": ");
-        const QString text = line.startsWith("title=") ? line.mid(6) : colon >= 0 ? line.mid(colon + 2) : QString();
+        const QString text = colon >= 0 ? line.mid(colon + 2) : QString();
         if (text.isEmpty())
             continue;
         const QByteArray source = text.toUtf8();
@@ -375,7 +380,61 @@ private slots:
 
     // ---- the pop-ups and dialogs keep the language they were built in ----
 
-    void keepTheirLanguage_data()
+    void keepTheirLanguage_data() { windowRows(false); }
+    void keepTheirLanguage()
+    {
+        QFETCH(WindowFactory, make);
+        g_languageType = LanguageTypeZh;
+        QVERIFY(Translation::apply(LanguageTypeZh));
+        QWidget owner;
+        QWidget *window = make(&owner);
+        QCoreApplication::processEvents();
+        const QStringList before = shownTexts(window);
+
+        g_languageType = LanguageTypeEn;
+        bool english = false;
+        QVERIFY(Translation::apply(LanguageTypeEn, &english));
+        QVERIFY(english);
+        QCoreApplication::processEvents();
+        const QStringList after = shownTexts(window);
+        // The English file has something for this window: had it retranslated, it would show.
+        const int wouldChange = translatableNow(window, before);
+        g_languageType = LanguageTypeZh;
+        Translation::apply(LanguageTypeZh);
+        QVERIFY2(wouldChange > 0, qPrintable(before.join('\n')));
+        QCOMPARE(after, before);
+    }
+
+    // ---- but in the desktop's window list each bears the product's name, as the main window does, in the
+    // ---- interface language in force: never a form's placeholder or a class name
+
+    void productTitleFollowsTheLanguage_data() { windowRows(true); }
+    void productTitleFollowsTheLanguage()
+    {
+        QFETCH(WindowFactory, make);
+        InterfaceLanguage chinese(LanguageTypeZh); // and back to Chinese whatever happens
+        QWidget owner;
+        QWidget *window = make(&owner);
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Quessant会议同传"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowHandle()->title(), QString::fromUtf8("Quessant会议同传"));
+
+        for (const auto &[language, title] : {std::make_pair(LanguageTypeEn, QString("Varnolt")),
+                                              std::make_pair(LanguageTypeZh, QString::fromUtf8("Quessant会议同传"))}) {
+            g_languageType = language;
+            QVERIFY(Translation::apply(language));
+            QCoreApplication::sendPostedEvents(); // the language change reaches the windows posted
+            QCOMPARE(window->windowTitle(), title);
+            QCOMPARE(window->windowHandle()->title(), title);
+        }
+    }
+
+private:
+    // The pop-ups and dialogs, each made over an owner as its owner makes it; with windowsOnly, without the
+    // panels that live inside the main window.
+    static void windowRows(bool windowsOnly)
     {
         QTest::addColumn<WindowFactory>("make");
         auto row = [](const char *name, WindowFactory f) { QTest::newRow(name) << f; };
@@ -402,36 +461,20 @@ private slots:
         row("QuotaPromptDialog", [](QWidget *o) { return new QuotaPromptDialog(o); });
         row("AppUpgradeDialog", [](QWidget *o) { return new AppUpgradeDialog(o, true); });
         row("AppDownloadDialog", [](QWidget *o) { return new AppDownloadDialog(o); });
-        row("UserInfoDialog", [](QWidget *o) { return new UserInfoDialog(o); });
+        if (!windowsOnly) {
+            row("UserInfoDialog", [](QWidget *o) { return new UserInfoDialog(o); });
+            row("AccurateTransExampleDialog", [](QWidget *o) { return new AccurateTransExampleDialog(o); });
+        }
         row("AccurateTransInfoDialog", [](QWidget *o) { return new AccurateTransInfoDialog(o); });
-        row("AccurateTransExampleDialog", [](QWidget *o) { return new AccurateTransExampleDialog(o); });
         row("MeetingCodeDialog", [](QWidget *o) { return new MeetingCodeDialog(o); });
         row("MeetingCodeQRCodeDialog", [](QWidget *o) { return new MeetingCodeQRCodeDialog(o); });
         row("MeetingSettingDialog", [](QWidget *o) { return new MeetingSettingDialog(o); });
         row("MeetingSettingItemChoise", [](QWidget *o) { return new MeetingSettingItemChoise(o, true); });
-    }
-    void keepTheirLanguage()
-    {
-        QFETCH(WindowFactory, make);
-        g_languageType = LanguageTypeZh;
-        QVERIFY(Translation::apply(LanguageTypeZh));
-        QWidget owner;
-        QWidget *window = make(&owner);
-        QCoreApplication::processEvents();
-        const QStringList before = shownTexts(window);
-
-        g_languageType = LanguageTypeEn;
-        bool english = false;
-        QVERIFY(Translation::apply(LanguageTypeEn, &english));
-        QVERIFY(english);
-        QCoreApplication::processEvents();
-        const QStringList after = shownTexts(window);
-        // The English file has something for this window: had it retranslated, it would show.
-        const int wouldChange = translatableNow(window, before);
-        g_languageType = LanguageTypeZh;
-        Translation::apply(LanguageTypeZh);
-        QVERIFY2(wouldChange > 0, qPrintable(before.join('\n')));
-        QCOMPARE(after, before);
+        if (windowsOnly) {
+            // No text of their own to keep, but windows all the same.
+            row("ToastInfoDialog", [](QWidget *o) { return new ToastInfoDialog(o); });
+            row("ToastInfoDialog3", [](QWidget *o) { return new ToastInfoDialog3(o, 205, 255); });
+        }
     }
 };
 

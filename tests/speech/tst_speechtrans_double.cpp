@@ -226,8 +226,11 @@ private slots:
 
     void streamRecognitionWithTranslations()
     {
-        m_speech->setScript({line(32000, 96000, "hello there world", "en-US", {{"de", "hallo da welt"}}, "Guest-1",
-                                  "translation")});
+        // The double cannot translate into Japanese here.
+        cd::SpeechLine spoken = line(32000, 96000, "hello there world", "en-US", {{"de", "hallo da welt"}}, "Guest-1",
+                                     "translation");
+        spoken.untranslatable << "ja";
+        m_speech->setScript({spoken});
         Owner owner;
         SpeechTrans *st = makeDriver(SpeechInputSType_STREAM, "", "", false, owner);
         QPointer<SpeechTrans> guard(st);

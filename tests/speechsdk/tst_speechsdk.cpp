@@ -179,7 +179,7 @@ private slots:
     void scriptedUtteranceGivesGrowingPartialsThenOneFinal()
     {
         m_speech->setScript(QJsonArray{line(16000, 16000 + 96000, "hello world this is a test", "en-US",
-                                            {{"de", "hallo welt das ist ein test"}})});
+                                            {{"de", "hallo welt das ist ein test"}, {"ja", QJsonValue::Null}})});
         auto stream = Audio::PushAudioInputStream::create();
         auto rec = makeRecognizer(stream);
         EventLog log;
@@ -761,8 +761,17 @@ private slots:
         qInfo() << "PocketSphinx heard:" << all;
         QVERIFY2(all.contains("hello") || all.contains("world"), qPrintable(all));
         QCOMPARE(log.of("recognized").front().language, std::string("en-US"));
-        // It cannot translate: the target is left out, never invented.
-        QVERIFY(!log.of("recognized").front().translations.count("de"));
+        // Nothing is scripted for what it hears: the target gets the text marked with its code.
+        int marked = 0;
+        for (const auto &r : log.of("recognized")) {
+            if (r.text.empty())
+                continue;
+            QVERIFY2(r.translations.count("de"), r.text.c_str());
+            QCOMPARE(r.translations.at("de"), "[de] " + r.text);
+            QCOMPARE(r.reason, int(ResultReason::TranslatedSpeech));
+            ++marked;
+        }
+        QVERIFY(marked >= 1);
 #endif
     }
 

@@ -26,6 +26,11 @@ static void initDoubleResources()
 
 namespace cd {
 
+QString markedCopy(const QString &languageCode, const QString &text)
+{
+    return QString("[%1] %2").arg(languageCode, text);
+}
+
 void setJsonReply(httplib::Response &res, const QJsonValue &value)
 {
     const QByteArray text = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)

@@ -44,6 +44,10 @@ struct Options
 
 class CloudDouble;
 
+// The double's stand-in for a translation, from its speech service and its messaging group alike: the
+// text marked with the target's language code, "[zh-Hans] text".
+QString markedCopy(const QString &languageCode, const QString &text);
+
 // The control API's JSON: an object or an array as the reply, a request's body as an object (empty when
 // it is not one).
 void setJsonReply(httplib::Response &res, const QJsonValue &value);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <cstdio>
+
 namespace cd {
 
 namespace {
@@ -365,7 +367,7 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
         // The double's "translation": the client's own quick text when it sent one, else a marked copy.
         QString text = t.value("tar_content").toString();
         if (text.isEmpty())
-            text = QString("[%1] %2").arg(lang, src);
+            text = markedCopy(languageCode(lang), src);
         if (type == 4)
             text += " (refined)";
         trans.append(QJsonObject{{"tarLang", t.value("tar_lang")}, {"tarContent", text}});
@@ -379,7 +381,7 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
             listed = listed || QString::number(t.toObject().value("tarLang").toInt()) == lang;
         if (!listed)
             trans.append(QJsonObject{{"tarLang", lang.toInt()},
-                                     {"tarContent", QString("[%1] %2%3").arg(lang, src, type == 4 ? " (refined)" : "")}});
+                                     {"tarContent", markedCopy(languageCode(lang), src) + (type == 4 ? " (refined)" : "")}});
     }
     const QJsonObject msg{{"userId", userId},
                           {"groupId", groupId},
@@ -401,6 +403,21 @@ void GroupService::sendTranslations(const QString &groupId, const QJsonObject &p
                                           {"srcContent", src},
                                           {"transLanguages", trans},
                                           {"sentAtMs", double(QDateTime::currentMSecsSinceEpoch())}});
+}
+
+QString GroupService::languageCode(const QString &languageId) const
+{
+    // The messages name languages by the service's ids; the marks name them by the text language code, as
+    // the speech service does.
+    for (const QJsonValue &v : m_cd->fixtures().value("meeting").toObject().value("languages").toArray()) {
+        const QJsonObject l = v.toObject();
+        if (l.value("languageId").toVariant().toString() == languageId && !l.value("textLanguageCode").toString().isEmpty())
+            return l.value("textLanguageCode").toString();
+    }
+    if (m_unknownLanguageIds.insert(languageId).second)
+        std::fprintf(stderr, "clouddouble group: no language code for language id '%s', marked with the id\n",
+                     qPrintable(languageId));
+    return languageId;
 }
 
 bool GroupService::refinedFor(const QString &userId) const

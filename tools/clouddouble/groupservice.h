@@ -4,7 +4,9 @@
 // talks to. It checks the user signatures that the meeting API issued, keeps groups and their members
 // (membership outlives a connection, a log-in does not), delivers batches of messages newest first, echoes
 // every recognition posted through the meeting API to its group and, after a final, sends the service's
-// machine translation (type 3) and, for accounts with refined translation, the refined one (type 4).
+// machine translation (type 3) and, for accounts with refined translation, the refined one (type 4). Each
+// translation is the client's own quick text when it posted one, else a marked copy of the source text
+// (markedCopy: "[zh-Hans] text", the language by its text code); refined ones end in " (refined)".
 //
 // Frames, client to double: {"op":"login"|"logout"|"join"|"quit"|"ping","seq":N,...}; double to client:
 // {"op":"hello"} when a connection is taken, {"op":"result","seq":N,"code":C,"desc":...}, {"op":"pong"},
@@ -119,6 +121,8 @@ private:
     void onPosted(const QString &groupId, const QJsonObject &posted, const QString &fromUserId);
     void sendTranslations(const QString &groupId, const QJsonObject &posted, const QString &userId, int type);
     bool refinedFor(const QString &userId) const;
+    // The text language code of a language id ("1" -> "zh-Hans"); the id itself when the fixtures lack it.
+    QString languageCode(const QString &languageId) const;
     void refinedDue(const QString &groupId, const QJsonObject &posted, const QString &userId);
     int releaseHeld(int count);
     void installControl(CloudDouble &cd);
@@ -154,6 +158,7 @@ private:
     QVector<HeldRefined> m_heldRefined; // oldest first
     QVector<QJsonObject> m_journal;
     QVector<QJsonObject> m_translationsSent;
+    mutable std::set<QString> m_unknownLanguageIds; // reported once each
 };
 
 } // namespace cd

@@ -588,6 +588,12 @@ bool MeetingApi::setAccountFields(const QString &username, const QJsonObject &fi
     return false;
 }
 
+QString MeetingApi::ownAddress(const QString &address) const
+{
+    // Fixtures name the double's own pages by path only: its port is known once it listens.
+    return address.startsWith('/') ? m_cd->httpBase() + address : address;
+}
+
 QJsonObject MeetingApi::accountData(const QJsonObject &acc) const
 {
     QJsonObject data;
@@ -595,6 +601,8 @@ QJsonObject MeetingApi::accountData(const QJsonObject &acc) const
                           "translationSwitch"})
         if (acc.contains(k))
             data.insert(k, acc.value(k));
+    if (data.contains("backendUrl"))
+        data.insert("backendUrl", ownAddress(data.value("backendUrl").toString()));
     data.insert("state", acc.value("state").toInt(1));
     data.insert("remainingDuration", acc.value("remainingDuration").toInt(36000));
     data.insert("speakerSwitch", acc.value("speakerSwitch").toInt(0));
@@ -1041,7 +1049,7 @@ QJsonObject MeetingApi::versionRecord() const
     }
     const QString url = up.value("packageUrl").toString();
     if (url.startsWith('/')) {
-        up.insert("packageUrl", m_cd->httpBase() + url);
+        up.insert("packageUrl", ownAddress(url));
         const auto *package = m_cd->module<PackageService>();
         if (package && !up.contains("packageSize"))
             up.insert("packageSize", QString::number(package->size()));

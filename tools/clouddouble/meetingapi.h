@@ -213,7 +213,11 @@ private:
     void installControl();
     // A copy: accounts can change while a request is served.
     std::optional<QJsonObject> account(const QString &key, const QString &value) const;
+    // The account as the service answers it: a "backendUrl" starting with "/" made absolute on the
+    // double's address.
     QJsonObject accountData(const QJsonObject &account) const;
+    // An address starting with "/" on the double's own HTTP address; any other as it is.
+    QString ownAddress(const QString &address) const;
     ClassState *findClass(const QString &groupId);
     ClassState &createClassLocked(const QJsonObject &account, const QString &groupId, const QString &srcLang);
     ClassState &createClassLocked(const QJsonObject &account, const ClassState &choices);

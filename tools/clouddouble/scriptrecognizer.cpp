@@ -64,6 +64,7 @@ Hypothesis ScriptRecognizer::make(const SpeechLine &line, qint64 heardEnd, bool 
     h.text = cut(line.text, h.progress, final && heardEnd >= line.end);
     h.language = line.language;
     h.translations = line.translations;
+    h.untranslatable = line.untranslatable;
     h.speaker = line.speaker;
     return h;
 }

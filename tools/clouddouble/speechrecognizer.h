@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ struct Hypothesis
     double progress = 1.0;               // share of the utterance heard, to cut the translations
     QString language;                    // empty: the session decides
     QMap<QString, QString> translations; // full texts; the session cuts them by progress
+    QStringList untranslatable;          // targets the double must not translate into
     QString speaker;
     bool final = false;
 };

@@ -28,8 +28,12 @@ SpeechScript SpeechScript::fromJson(const QJsonArray &array, int *bad)
         line.speaker = o.value("speaker").toString();
         line.mode = o.value("mode").toString();
         const QJsonObject tr = o.value("translations").toObject();
-        for (auto it = tr.begin(); it != tr.end(); ++it)
-            line.translations.insert(it.key(), it.value().toString());
+        for (auto it = tr.begin(); it != tr.end(); ++it) {
+            if (it.value().isNull())
+                line.untranslatable << it.key();
+            else
+                line.translations.insert(it.key(), it.value().toString());
+        }
         script.lines.push_back(line);
     }
     if (bad)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace cd {
@@ -17,6 +18,7 @@ struct SpeechLine
     QString text;
     QString language;                   // empty: the session's own language
     QMap<QString, QString> translations; // text code -> text
+    QStringList untranslatable;          // text codes given as null: left untranslated, not marked
     QString speaker;                    // "Guest-N"; empty: Guest-1
     QString mode;                       // empty: every session
 

@@ -24,9 +24,12 @@
 // cancels the recognition unless the client refreshed it with a token frame). Partials keep their offset
 // while duration and text grow; then one final. Languages: with candidates, the detected language is
 // picked from them; without, every result reports the recognition language. Translations go only to the
-// current targets; a target the double cannot translate is left out and listed in "untranslated"
-// (a final is then "recognised speech" (3) instead of "translated speech" (7)). Speakers: finals carry the
-// script's Guest-N (Guest-1 by default), partials "Unknown" until a second of the utterance is heard.
+// current targets: the script's text for a target it translates, the text itself for a target in the spoken
+// language, else a marked copy "[<target code>] <text>" (what PocketSphinx hears has no script, so every
+// target gets one). A target the script gives as null is one the double cannot translate: left out and
+// listed in "untranslated" (a final is then "recognised speech" (3) instead of "translated speech" (7)).
+// Speakers: finals carry the script's Guest-N (Guest-1 by default), partials "Unknown" until a second of the
+// utterance is heard.
 // Properties 14101 (longest utterance, ms) and 14102 (partials per second) steer the segmentation.
 //
 // GET /_control/speech/recognizer says which recogniser runs (recognizerInfo); GET /_control/speech/state

@@ -381,8 +381,15 @@ void SpeechSession::emitHypotheses(const std::vector<Hypothesis> &hyps)
                     translations[target] = h.text;
                     continue;
                 }
-                if (!have) {
+                if (!have && h.untranslatable.contains(target, Qt::CaseInsensitive)) {
                     untranslated.append(target);
+                    continue;
+                }
+                if (!have) {
+                    // No translation scripted (the offline recogniser has none at all): the double's stand-in
+                    // is the text marked with the target's code, as its messaging group marks its copies.
+                    if (!h.text.isEmpty())
+                        translations[target] = markedCopy(target, h.text);
                     continue;
                 }
                 translations[target] = ScriptRecognizer::cut(full, h.progress, complete);

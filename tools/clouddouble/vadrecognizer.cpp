@@ -133,6 +133,7 @@ Hypothesis VadRecognizer::make(qint64 end, bool final)
     h.text = ScriptRecognizer::cut(m_line.text, h.progress, final);
     h.language = m_line.language;
     h.translations = m_line.translations;
+    h.untranslatable = m_line.untranslatable;
     h.speaker = m_line.speaker;
     return h;
 }

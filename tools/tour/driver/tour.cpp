@@ -485,10 +485,18 @@ QString Tour::waitForFinal(int finalsBefore, const QString &overlayClass, qint64
         shownAt = m_clock.elapsed();
     }
     m_sentenceToOverlay << qMax<qint64>(0, shownAt - sentenceEnd);
+    // Its target line: the double's translation into Chinese, a copy marked with the language's code.
+    const QString targetLine = (kTargetMark + final).simplified();
+    waitUntil("target line \"" + targetLine + "\" on the " + overlayClass, 20000,
+              [&] { return overlayText().simplified().contains(targetLine, Qt::CaseInsensitive); });
     return final;
 }
 
 // ------------------------------------------------------------------------------------------ the steps
+
+// The class is spoken in English into Chinese; the double's translations are copies of the text marked
+// with the target's language code.
+const QString Tour::kTargetMark = QStringLiteral("[zh-Hans] ");
 
 void Tour::signIn()
 {

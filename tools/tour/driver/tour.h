@@ -81,8 +81,10 @@ private:
     QVector<QJsonObject> finalsPosted();
     bool rowShows(const QString &source);
     // Waits for the next final after `finalsBefore` posted finals, and for its row; returns its text. With an
-    // overlay class, also for the text on that overlay, and records how long after sentenceEnd it showed.
+    // overlay class, also for the text on that overlay, and records how long after sentenceEnd it showed,
+    // and then for its target line there.
     QString waitForFinal(int finalsBefore, const QString &overlayClass, qint64 sentenceEnd);
+    static const QString kTargetMark;
     int journalCount(const QString &path);
     QJsonObject currentClass();
     void readClientOutput();
