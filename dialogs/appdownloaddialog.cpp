@@ -5,6 +5,7 @@
 #include "appupdateframe.h"
 #include "common.h"
 #include "frame.h"
+#include "logmask.h"
 #include "packagehandover.h"
 #include "privatefiles.h"
 #include "timesource.h"
@@ -179,10 +180,10 @@ void AppDownloadDialog::start()
     // The version names a file: server text that could climb out of the folder is refused.
     if (const QString problem = AppDownloadRules::versionProblem(version); !problem.isEmpty()) {
         if (version.isEmpty())
-            qWarning().noquote() << "version is empty, packageUrl=" + packageUrl;
+            qWarning().noquote() << "version is empty, packageUrl=" + LogMask::maskParams(packageUrl);
         else
-            qWarning().noquote() << "version refused, version=" + visible(version) + ", packageUrl=" + packageUrl
-                                        + ", reason=" + problem;
+            qWarning().noquote() << "version refused, version=" + visible(version)
+                                        + ", packageUrl=" + LogMask::maskParams(packageUrl) + ", reason=" + problem;
         fail(QT_TR_NOOP("下载失败，无法获取版本号"));
         return;
     }
@@ -199,7 +200,7 @@ void AppDownloadDialog::start()
         fail(QT_TR_NOOP("下载失败，无法获取下载地址"));
         return;
     }
-    qInfo().noquote() << "start download, version=" + version + ", packageUrl=" + packageUrl;
+    qInfo().noquote() << "start download, version=" + version + ", packageUrl=" + LogMask::maskParams(packageUrl);
 
     const QString path = installFilePath();
     if (QFile::exists(path))
@@ -265,7 +266,8 @@ void AppDownloadDialog::onDownloadProgress(qlonglong bytesReceived, qlonglong by
     ui->labelProgress->setText(QString("%1%").arg(percent));
     if (percent % 10 == 0 && percent != m_lastProgress) {
         qInfo().noquote() << "download progress, version=" + m_upgradeInfo.version + ", packageUrl="
-                                 + m_upgradeInfo.packageUrl + ", bytesReceived=" + QString::number(bytesReceived)
+                                 + LogMask::maskParams(m_upgradeInfo.packageUrl)
+                                 + ", bytesReceived=" + QString::number(bytesReceived)
                                  + ", bytesTotal=" + QString::number(bytesTotal) + ", progress="
                                  + QString::number(percent);
         m_lastProgress = percent;
@@ -285,7 +287,8 @@ void AppDownloadDialog::onDownloadFinished()
         AppDownloadRules::finishedProblem(status, m_bytesWritten, m_bytesTotal, m_upgradeInfo.packageSize);
     if (!problem.isEmpty()) {
         qWarning().noquote() << "download check failed, version=" + m_upgradeInfo.version + ", packageUrl="
-                                    + m_upgradeInfo.packageUrl + ", bytesReceived=" + QString::number(m_bytesReceived)
+                                    + LogMask::maskParams(m_upgradeInfo.packageUrl)
+                                    + ", bytesReceived=" + QString::number(m_bytesReceived)
                                     + ", bytesTotal=" + QString::number(m_bytesTotal) + ", bytesWritten="
                                     + QString::number(m_bytesWritten) + ", reason=" + problem;
         fail(networkFailureText(problem));
@@ -316,14 +319,14 @@ void AppDownloadDialog::onDownloadFinished()
     showStatus(QT_TR_NOOP("下载完成"), false);
     ui->pushButton1->setEnabled(true);
     qInfo().noquote() << "download finished, version=" + m_upgradeInfo.version + ", packageUrl="
-                             + m_upgradeInfo.packageUrl;
+                             + LogMask::maskParams(m_upgradeInfo.packageUrl);
 }
 
 void AppDownloadDialog::onDownloadTimeout()
 {
     stopWatchdog();
     qWarning().noquote() << "download timeout, version=" + m_upgradeInfo.version + ", packageUrl="
-                                + m_upgradeInfo.packageUrl;
+                                + LogMask::maskParams(m_upgradeInfo.packageUrl);
     fail(QT_TR_NOOP("下载超时，请检查网络连接"));
 }
 
@@ -333,7 +336,8 @@ void AppDownloadDialog::onDownloadError(QNetworkReply::NetworkError error)
     const QString errorString = m_reply ? m_reply->errorString() : QString::fromUtf8("未知错误");
     const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
     qWarning().noquote() << "download error, version=" + m_upgradeInfo.version + ", packageUrl="
-                                + m_upgradeInfo.packageUrl + ", errorString=" + errorString
+                                + LogMask::maskParams(m_upgradeInfo.packageUrl)
+                                + ", errorString=" + LogMask::maskParams(errorString)
                                 + QString::fromUtf8(" (错误代码：") + QString::fromLatin1(name ? name : "?") + ")";
     fail(networkFailureText(errorString));
 }
@@ -345,8 +349,8 @@ void AppDownloadDialog::stop()
     QDebug(&replyText) << m_reply;
     QDebug(&fileText) << m_file;
     qInfo().noquote() << "stop download, version=" + m_upgradeInfo.version + ", packageUrl="
-                             + m_upgradeInfo.packageUrl + ", m_reply=" + replyText.trimmed() + ", m_file="
-                             + fileText.trimmed();
+                             + LogMask::maskParams(m_upgradeInfo.packageUrl) + ", m_reply=" + replyText.trimmed()
+                             + ", m_file=" + fileText.trimmed();
     stopWatchdog();
     releaseTransfer(true);
     showStatus(QT_TR_NOOP("下载已停止"), false);

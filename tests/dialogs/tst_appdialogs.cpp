@@ -135,6 +135,26 @@ private slots:
 
     // ---- download against the double ----
 
+    // A key in the package's address (a signed download link) stays out of every line the download logs.
+    void addressKeysStayOutOfTheLog()
+    {
+        const QString key = "k7Q2mZ9xW4pL8vN3";
+        UserInfo u = offer();
+        u.packageUrl += "?sig=" + key + "&Expires=1999999999";
+        AppDownloadDialog d;
+        d.setUpgradeInfo(u);
+        d.show();
+        const int before = m_log->lines().size();
+        runDownload(d);
+        QCOMPARE(status(d), QString::fromUtf8("下载完成"));
+        const QStringList lines = m_log->lines().mid(before);
+        QVERIFY(!lines.filter("start download, version=2.0.0").isEmpty());
+        QVERIFY(!lines.filter("download finished, version=2.0.0").isEmpty());
+        for (const QString &line : lines)
+            if (line.contains("packageUrl="))
+                QVERIFY2(!line.contains(key.left(8)) && !line.contains(key.right(8)), qPrintable(line));
+    }
+
     void completesAndHandsOver()
     {
         // However lax the umask, the package and its folder are the user's alone.
