@@ -202,11 +202,17 @@ private slots:
                 QVERIFY2(!m_sink.paramText(i).contains(QRegularExpression("group_id=[^&]")),
                          qPrintable(m_sink.paramText(i)));
         }
-        QString created;
-        for (const QJsonObject &e : m_page->events())
-            if (e.value("type").toString() == "classCreated")
-                created = e.value("groupId").toString();
-        QVERIFY(!created.isEmpty());
+        // The page reports its class without waiting for the report, while it goes on to the bridge calls:
+        // the report may reach the double after them.
+        const auto createdByPage = [this] {
+            QString id;
+            for (const QJsonObject &e : m_page->events())
+                if (e.value("type").toString() == "classCreated")
+                    id = e.value("groupId").toString();
+            return id;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!createdByPage().isEmpty(), 20000);
+        const QString created = createdByPage();
         QCOMPARE(m_api->classState(created)->hostLastHeartbeatMs, qint64(0));
         QVERIFY(m_group->members(created).isEmpty());
         screenshot(m_w.get(), "class_start_without_id_page_stays");

@@ -300,12 +300,24 @@ private slots:
         QVERIFY(m_api->setAccountFields("demo", QJsonObject{{"remainingDuration", 0}}));
         m_api->script("/v1/group/endGroup", lateReply());
         const int endsBefore = int(m_api->journal("/v1/group/endGroup").size());
+        // The polls are fired by hand; the running timer would add one of its own whenever its 10 s come
+        // round during the loop, so it rests until the count is read.
+        QTimer *poll = A::timer10s(*m_w);
+        const bool polling = poll->isActive();
+        poll->stop();
+        auto resumePoll = qScopeGuard([poll, polling] {
+            if (polling)
+                poll->start();
+        });
         const int pollsBefore = m_sink.ops().count(API_UserInfo_GetUserInfo);
         for (int i = 1; i <= 5; ++i) {
             QVERIFY(QMetaObject::invokeMethod(A::timer10s(*m_w), "timeout"));
             QTRY_COMPARE_WITH_TIMEOUT(m_log->matching("processUserInfo, remainingTimeInSeconds:0").size(), i, 20000);
         }
         QCOMPARE(m_sink.ops().count(API_UserInfo_GetUserInfo), pollsBefore + 5);
+        resumePoll.dismiss();
+        if (polling)
+            poll->start();
         QTRY_COMPARE_WITH_TIMEOUT(currentTab(), QString("tab2"), 20000);
         QCOMPARE(int(m_api->journal("/v1/group/endGroup").size()), endsBefore + 1);
         QCOMPARE(m_api->classState(groupId)->ended->fileType, QString("1"));

@@ -121,7 +121,11 @@ private slots:
         const cd::MeetingRequest update = m_api->journal("/v1/group/updateLibraryConfig").front();
         QCOMPARE(update.params("library_ids[]"), (QStringList{"L1", "L5", "L2", "L3"}));
         QCOMPARE(update.param("group_id"), groupId);
-        QTRY_VERIFY_WITH_TIMEOUT(int(m_api->journal("/v1/group/libraryOptions").size()) > optionsBefore, 20000);
+        // The heartbeat's replies ask for the options too, on their own time: the one that matters is the
+        // one after the update.
+        QTRY_VERIFY_WITH_TIMEOUT(int(m_api->journal("/v1/group/libraryOptions").size()) > optionsBefore
+                                     && m_api->journal("/v1/group/libraryOptions").back().seq > update.seq,
+                                 20000);
         QVERIFY(m_api->journal("/v1/group/libraryOptions").back().seq > update.seq);
         QTRY_COMPARE_WITH_TIMEOUT(chosenHotWords(), (QStringList{"L1", "L5"}), 20000);
 

@@ -110,7 +110,10 @@ private slots:
             {"/v1/common/getLangList", true},   {"/v1/user/getSpeechToken", true}, {"/v1/im/info", true},
             {"/v1/user/heartbeat", true},       {"/v1/group/getActiveGroup", true}};
         for (const auto &e : expected) {
-            QTRY_VERIFY_WITH_TIMEOUT(!m_api->journal(e.first).empty(), 10000);
+            // The double journals a request as it arrives and fills in its answer after; the heartbeat, the
+            // speech token and the messaging info may still be on their way when the page tab shows.
+            QTRY_VERIFY_WITH_TIMEOUT(!m_api->journal(e.first).empty() && m_api->journal(e.first).front().status != 0,
+                                     10000);
             const cd::MeetingRequest r = m_api->journal(e.first).front();
             QVERIFY2(r.status == 200, qPrintable(e.first));
             QCOMPARE(r.signatureChecked, e.second);

@@ -117,7 +117,10 @@ private slots:
         QCOMPARE(x.title(window), written == "2" ? QString("Varnolt") : QString::fromUtf8("Quessant会议同传"));
 
         // The first request of the run, signed, reaches the double.
-        QTRY_VERIFY_WITH_TIMEOUT(!api->journal("/v1/log/info").empty(), 10000);
+        // Journalled as it arrives, its signature check filled in with the answer after.
+        QTRY_VERIFY_WITH_TIMEOUT(!api->journal("/v1/log/info").empty()
+                                     && api->journal("/v1/log/info").front().status != 0,
+                                 10000);
         const std::vector<cd::MeetingRequest> requests = api->journal("/v1/log/info");
         QCOMPARE(int(requests.size()), 1);
         QCOMPARE(requests.front().method, QString("GET"));
