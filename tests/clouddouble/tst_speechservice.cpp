@@ -214,7 +214,8 @@ private slots:
         res = http.Post("/_control/speech/cancel", R"({"errorCode":8,"details":"maintenance"})", "application/json");
         QCOMPARE(res->status, 200);
         QTRY_VERIFY_WITH_TIMEOUT(c.types().contains("canceled"), 2000);
-        QCOMPARE(c.frames.last().value("type").toString(), QString("sessionStopped"));
+        // A frame of its own, sent after the cancellation.
+        QTRY_COMPARE_WITH_TIMEOUT(c.frames.last().value("type").toString(), QString("sessionStopped"), 2000);
         res = http.Get("/_control/speech/journal?event=canceled");
         QVERIFY(res);
         const QJsonArray j = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).array();

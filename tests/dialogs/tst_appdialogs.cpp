@@ -316,7 +316,10 @@ private slots:
         d.setWatchdogInterval(300);
         d.setUpgradeInfo(offer());
         d.start();
+        QSignalSpy received(d.findChild<QNetworkReply *>(), &QNetworkReply::readyRead);
         QVERIFY(m_package->waitForSent(1000, 10000));
+        // Taken in before the clock moves: the progress report that comes with the bytes restarts the watchdog.
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() > 0, 10000);
         m_time->time.advance(299);
         QVERIFY(d.isDownloading());
         m_time->time.advance(1);

@@ -9,6 +9,7 @@
 #include "meetingsetting_dialog.h"
 #include "meetingsettingitem.h"
 #include "meetingsettingitemchoise.h"
+#include "pickertestkit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,7 +50,9 @@ class TstMeetingSettingEvents : public QObject
         auto *search = picker->findChild<QLineEdit *>("lineEdit_search");
         if (!QTest::qWaitFor([&] { return picker->isVisible() && search->hasFocus(); }))
             qWarning() << "openHotWords, the picker is not up with the focus";
-        QTest::qWait(150); // the slide-in ends
+        // Measured and pressed where the slide-in leaves it.
+        if (!QTest::qWaitFor([&] { return !pickertest::sliding(picker); }, 10000))
+            qWarning() << "openHotWords, the picker is still sliding in";
         return picker;
     }
 

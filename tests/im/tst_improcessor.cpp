@@ -1,6 +1,7 @@
 // IMProcessor with the SDK stand-in against the double's group service: log-in and join, message order,
 // recovery from a lost network, an expired signature, a kick and a refused join, and a clean shutdown.
 
+#include "../common/logcatcher.h"
 #include "clouddouble.h"
 #include "groupservice.h"
 #include "improcessor.h"
@@ -95,6 +96,15 @@ class TestIMProcessor : public QObject
         if (join)
             c.im->joinGroup(c.user, c.group);
         return c;
+    }
+
+    // Whatever the SDK thread is running now has finished once a result posted to it behind that comes back.
+    static bool sdkCaughtUp()
+    {
+        static std::atomic<bool> back{false};
+        back = false;
+        TIMSetConfig("{}", [](int32_t, const char *, const char *, const void *) { back = true; }, nullptr);
+        return QTest::qWaitFor([] { return back.load(); }, 10000);
     }
 
     int logins(const QString &user, const QString &sig = QString())
@@ -310,9 +320,13 @@ private slots:
 
     void refusedJoinIsRetriedByTheHeartbeat()
     {
+        LogCatcher log;
         m_group->failJoins(1, 10010);
         Client c = start();
         QTRY_VERIFY_WITH_TIMEOUT(c.im->isLogin(), 5000);
+        // The heartbeat joins again only once the refusal has reached the wrapper (its join no longer pending).
+        QTRY_VERIFY_WITH_TIMEOUT(!log.matching("IM doJoinGroup Failure, code=10010").isEmpty(), 10000);
+        QVERIFY(sdkCaughtUp());
         QTest::qWait(50);
         QVERIFY(!c.im->isJoinedGroup());
         QVERIFY(m_group->members(c.group).isEmpty());

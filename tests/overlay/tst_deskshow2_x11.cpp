@@ -97,7 +97,8 @@ private slots:
         QVERIFY(pane->rect().contains(pane->mapFrom(m_win.get(), onPane)));
         mouse.drag(onPane, QPoint(-300, -400), 5);
         QTRY_COMPARE(m_x.rootPosition(xid()), QPoint(-300, 427));
-        QCOMPARE(m_win->geometry().topLeft(), QPoint(-300, 427));
+        // The server's notices of the drag's moves come in behind it: an older one may still be on its way.
+        QTRY_COMPARE(m_win->geometry().topLeft(), QPoint(-300, 427));
     }
 };
 
