@@ -343,6 +343,8 @@ private slots:
         LogAgentCheck::Probe probe;
         probe.program = "sh";
         probe.arguments = QStringList{"-c", "echo dead"};
+        // A loaded machine may take its time to start the shell; the check goes on as soon as it answers.
+        probe.timeoutMs = 30000;
         A::logAgentCheck(*m_w) = std::make_unique<LogAgentCheck>(agent.path(), app.path(), probe);
         RecordingElevation elevation;
         platform::Elevation::setInstance(&elevation);

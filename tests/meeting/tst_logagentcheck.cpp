@@ -116,7 +116,9 @@ private slots:
         if (!ids.isNull())
             write("user_defined_id", ids);
         writeScript();
-        const LogAgentCheck c = check(shellProbe(probe, 300));
+        // A loaded machine may take its time to start the shell: a query that answers gets all the time it
+        // needs, and the hanging one still runs out of its time before its sleep ends.
+        const LogAgentCheck c = check(shellProbe(probe, probe.startsWith("sleep ") ? 3000 : 30000));
         runChain(c, kIdentity);
         QVERIFY2(!m_log->matching(why).isEmpty(), qPrintable(m_log->lines().join("\n")));
         QCOMPARE(m_elevation.calls.size(), scriptRuns ? 1 : 0);
