@@ -1,5 +1,7 @@
 #include "mainloop.h"
 
+#include "refusedretry.h"
+
 namespace pulse {
 
 Mainloop::Mainloop()
@@ -40,6 +42,21 @@ bool Mainloop::connect(const std::string &clientName, std::string *error)
     }
     if (m_context)
         return isConnected();
+    RefusedRetry retry;
+    for (;;) {
+        int reason = PA_OK;
+        if (connectOnce(clientName, error, &reason))
+            return true;
+        if (!retry.again(reason))
+            return false;
+        lock();
+        releaseContext(m_context);
+        unlock();
+    }
+}
+
+bool Mainloop::connectOnce(const std::string &clientName, std::string *error, int *reason)
+{
     pa_threaded_mainloop_lock(m_loop);
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), clientName.c_str());
     if (!m_context) {
@@ -50,8 +67,9 @@ bool Mainloop::connect(const std::string &clientName, std::string *error)
     }
     pa_context_set_state_callback(m_context, &Mainloop::onContextState, this);
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        *reason = pa_context_errno(m_context);
         if (error)
-            *error = pa_strerror(pa_context_errno(m_context));
+            *error = pa_strerror(*reason);
         pa_threaded_mainloop_unlock(m_loop);
         return false;
     }
@@ -75,8 +93,11 @@ bool Mainloop::connect(const std::string &clientName, std::string *error)
             break;
         pa_threaded_mainloop_wait(m_loop);
     }
-    if (!ok && error)
-        *error = pa_strerror(pa_context_errno(m_context));
+    if (!ok) {
+        *reason = pa_context_errno(m_context);
+        if (error)
+            *error = pa_strerror(*reason);
+    }
     pa_threaded_mainloop_unlock(m_loop);
     return ok;
 }

@@ -20,7 +20,8 @@ public:
     Mainloop &operator=(const Mainloop &) = delete;
 
     // Starts the loop thread and connects (PULSE_SERVER or the user's server; never autospawns).
-    // Returns false with a reason when the server cannot be reached.
+    // Returns false with a reason when the server cannot be reached. A server that refuses while the
+    // endpoint directory reaches it is busy or still starting: it is tried again for up to 3 s.
     bool connect(const std::string &clientName, std::string *error = nullptr);
     bool isConnected() const;
 
@@ -46,6 +47,8 @@ public:
     std::string lastError() const;
 
 private:
+    // One attempt; reason is libpulse's error code when it fails.
+    bool connectOnce(const std::string &clientName, std::string *error, int *reason);
     static void onContextState(pa_context *c, void *self);
     static void onSubscribe(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *self);
 

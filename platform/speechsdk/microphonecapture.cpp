@@ -1,5 +1,7 @@
 #include "microphonecapture.h"
 
+#include "refusedretry.h"
+
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -28,9 +30,13 @@ MicrophoneCapture::MicrophoneCapture(std::shared_ptr<Audio::PushAudioInputStream
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = 640; // 20 ms, so results are not delayed by capture buffering
     int error = 0;
-    // NULL, not "", names the default source.
-    m_pa = pa_simple_new(nullptr, "varnolt-speech", PA_STREAM_RECORD, nullptr, "speech", &spec, nullptr, &attr,
-                         &error);
+    // A busy server refuses a connection for a moment: tried again while the server is there.
+    pulse::RefusedRetry retry;
+    do {
+        // NULL, not "", names the default source.
+        m_pa = pa_simple_new(nullptr, "varnolt-speech", PA_STREAM_RECORD, nullptr, "speech", &spec, nullptr, &attr,
+                             &error);
+    } while (!m_pa && retry.again(error));
     if (!m_pa)
         throw std::runtime_error(std::string("microphone: cannot open the default source: ") + pa_strerror(error));
     m_thread = std::thread([this] { loop(); });

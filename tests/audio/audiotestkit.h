@@ -2,6 +2,8 @@
 
 // Helpers of the capture tests: tones, playback into the private PulseAudio's sinks, tone detection.
 
+#include "pulsetestkit.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -28,21 +30,18 @@ inline QByteArray tone(double hz, double seconds, int rate, int channels, double
     return out;
 }
 
-// Plays raw PCM into a sink with pacat; playback ends by itself, the destructor ends it early.
+// Plays raw PCM into a sink with pacat, once pacat has its stream (see pulsetest::startPlayer); playback
+// ends by itself, the destructor ends it early.
 class Player
 {
 public:
     Player(const QString &sink, const QByteArray &pcm, int rate, int channels)
     {
         m_proc = std::make_unique<QProcess>();
-        m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc->start("pacat", {"--playback", "-d", sink, "--raw", "--format=s16le",
-                                QString("--rate=%1").arg(rate), QString("--channels=%1").arg(channels),
-                                "--latency-msec=20"});
-        if (m_proc->waitForStarted(5000)) {
-            m_proc->write(pcm);
-            m_proc->closeWriteChannel();
-        }
+        pulsetest::startPlayer(*m_proc, "pacat",
+                               {"--playback", "-d", sink, "--raw", "--format=s16le", QString("--rate=%1").arg(rate),
+                                QString("--channels=%1").arg(channels), "--latency-msec=20"},
+                               pcm);
     }
     ~Player()
     {

@@ -94,6 +94,37 @@ struct TestMic
     }
 };
 
+// Starts a client that plays into the server (pacat or paplay, given -v here so that it says when it has its
+// stream; input, if any, goes to its standard input) and waits until it has its stream. A busy server
+// refuses a client for a moment (it queues only five connections it has not accepted yet) and these give
+// up at once: a refused one is started anew. False, with the test failed, when none got a stream.
+inline bool startPlayer(QProcess &p, const QString &program, const QStringList &args,
+                        const QByteArray &input = QByteArray())
+{
+    QByteArray said;
+    const auto start = [&] {
+        said.clear();
+        p.start(program, QStringList{"-v"} + args);
+        if (p.waitForStarted(10000) && !input.isNull()) {
+            p.write(input);
+            p.closeWriteChannel();
+        }
+    };
+    const auto settled = [&] {
+        said += p.readAllStandardError();
+        if (said.contains("Stream successfully created") || p.state() != QProcess::NotRunning)
+            return said.contains("Stream successfully created");
+        if (!said.contains("Connection refused"))
+            return true; // ended for another reason: nothing to wait for
+        start();
+        return false;
+    };
+    start();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000); }();
+    [&] { QVERIFY2(said.contains("Stream successfully created"), qPrintable(program + ": " + said)); }();
+    return !QTest::currentTestFailed();
+}
+
 // A 1 kHz tone of the given amplitude played into a sink for some seconds (48 kHz stereo float, through
 // pacat); the player is stopped when the object goes.
 class TonePlayer
@@ -107,11 +138,10 @@ public:
         float *p = reinterpret_cast<float *>(pcm.data());
         for (int i = 0; i < n; ++i)
             p[2 * i] = p[2 * i + 1] = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
-        m_proc.start("pacat", {"--playback", "-d", sink, "--format=float32le", "--rate=48000", "--channels=2",
-                               "--latency-msec=20"});
-        m_proc.waitForStarted(3000);
-        m_proc.write(pcm);
-        m_proc.closeWriteChannel();
+        startPlayer(m_proc, "pacat",
+                    {"--playback", "-d", sink, "--format=float32le", "--rate=48000", "--channels=2",
+                     "--latency-msec=20"},
+                    pcm);
     }
     ~TonePlayer()
     {

@@ -1,6 +1,7 @@
 #include "../common/environmentskip.h"
 #include "device_audios.h"
 #include "device_watcher.h"
+#include "devicedirectory.h"
 #include "error_code.h"
 #include "record_audio.h"
 #include "pulsetestkit.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -175,6 +177,8 @@ private slots:
     void watcherReportsAddedAndRemoved();
     void noMicrophoneMeansNoCapture();
     void defaultFollowsServer();
+    void recorderWaitsForAServerStillStarting_data();
+    void recorderWaitsForAServerStillStarting();
     void peakIsTheEndpointsCurrentLevel_data();
     void peakIsTheEndpointsCurrentLevel();
     void failedEndpointReadKeepsTheLastState();
@@ -428,7 +432,8 @@ void TstAmRecorder::microphoneDeliversSpeech()
     QCOMPARE(r->_sample_fmt, int(AV_SAMPLE_FMT_S16));
     QCOMPARE(r->start(), 0);
     QProcess play;
-    play.start("paplay", {"-d", feed, wav});
+    if (!pulsetest::startPlayer(play, "paplay", {"-d", feed, wav}))
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(c.maxPeak() > 0.05f, 5000);
     play.kill();
     play.waitForFinished(2000);
@@ -909,6 +914,38 @@ void TstAmRecorder::defaultFollowsServer()
     QTRY_COMPARE_WITH_TIMEOUT(int(ci.errorsSnapshot().size()), 1, 3000);
     QCOMPARE(ci.errorsSnapshot().front(), 26);
     QCOMPARE(in->stop(), 0);
+}
+
+void TstAmRecorder::recorderWaitsForAServerStillStarting_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("recorder") << 2;
+    QTest::newRow("FFmpeg's pulse input") << 3;
+}
+
+// A server that refuses a recorder's connection may only be starting (or too busy to take it yet): the
+// recorder waits for it instead of failing, and FFmpeg's input still gets the endpoint's own format.
+void TstAmRecorder::recorderWaitsForAServerStillStarting()
+{
+    QFETCH(int, type);
+    PULSETEST_OWN_SERVER(server);
+    server.stop(); // PULSE_SERVER names it, and nothing listens there yet
+    pulse::DeviceDirectory::setStartingServerGraceMs(60000); // however slowly the machine starts it
+    struct Restore
+    {
+        ~Restore() { pulse::DeviceDirectory::setStartingServerGraceMs(0); }
+    } restore;
+    auto opened = std::async(std::launch::async, [type] {
+        auto r = makeRecorder(type);
+        const int ret = r->init("two", "two", false);
+        return std::make_pair(ret, std::move(r));
+    });
+    QVERIFY(server.start());
+    QVERIFY(opened.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+    const auto result = opened.get();
+    QCOMPARE(result.first, 0);
+    QCOMPARE(result.second->_sample_rate, 44100); // "two", not FFmpeg's 48 kHz default
+    QCOMPARE(result.second->_channel_num, 2);
 }
 
 void TstAmRecorder::ffmpegPulseInput_data()

@@ -140,10 +140,14 @@ private slots:
         connect(media, &MediaBase::media_data, st, &SpeechTrans::slot_pushStream, Qt::QueuedConnection);
         QCOMPARE(media->start(InputSoundSourceBoth, "", ""), 0);
 
-        // Speech into the microphone, then, after a pause, into the speakers.
-        QProcess::startDetached("paplay", {"-d", "micfeed", first});
+        // Speech into the microphone, then, after a pause, into the speakers, each once paplay has its stream.
+        QProcess toMicrophone;
+        if (!pulsetest::startPlayer(toMicrophone, "paplay", {"-d", "micfeed", first}))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(owner.finals().size() >= 1, 15000);
-        QProcess::startDetached("paplay", {"-d", "speakers", second});
+        QProcess toSpeakers;
+        if (!pulsetest::startPlayer(toSpeakers, "paplay", {"-d", "speakers", second}))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(owner.finals().size() >= 2, 15000);
         QCOMPARE(owner.finals().mid(0, 2), (QStringList{"microphone utterance", "computer sound utterance"}));
         QVERIFY(owner.cancels.isEmpty());
@@ -157,7 +161,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(st->pcmReceivedBytes(), qint64(pcm.size()), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(speech->audioBytes() >= qint64(pcm.size()) * 9 / 10, 5000);
 
-        // The upload endpoint: frames in order, each well formed, a prefix of what was captured.
+        // The upload endpoint: frames in order, each well formed, a prefix of what was captured. The double
+        // takes them on its own thread: the last ones sent before the stop may still be on their way.
+        const auto uploadedBytes = [upload] {
+            qint64 n = 0;
+            for (const auto &f : upload->frames("road"))
+                n += f.pcm.size();
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(uploadedBytes() > pcm.size() / 2, 10000);
         QByteArray uploaded;
         qint64 last = 0;
         for (const auto &f : upload->frames("road")) {

@@ -287,14 +287,17 @@ private slots:
         QFETCH(bool, unplug);
         SKIP_UNLESS(testenv::Need::PulseAudio, havePulse(), "needs the private PulseAudio of scripts/test");
         const QString micName = QString("cp_lostmic_%1").arg(QCoreApplication::applicationPid());
-        QProcess load;
-        load.start("pactl", {"load-module", "module-remap-source", "source_name=" + micName, "master=micfeed.monitor",
-                             "source_properties=device.description=LostMic"});
-        QVERIFY(load.waitForFinished(5000) && load.exitCode() == 0);
-        const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        // Through the kit's pactl: a busy server may refuse a client for a moment, and loading a module on a
+        // loaded machine can take seconds.
+        bool loaded = false;
+        const QString module = pulsetest::pactl({"load-module", "module-remap-source", "source_name=" + micName,
+                                                 "master=micfeed.monitor",
+                                                 "source_properties=device.description=LostMic"},
+                                                &loaded);
+        QVERIFY(loaded);
         auto unload = [&module] {
             if (!module.isEmpty())
-                QProcess::execute("pactl", {"unload-module", module});
+                pulsetest::pactl({"unload-module", module});
         };
         MediaWas w(false);
         w.setGroupId("glost");

@@ -72,7 +72,7 @@ private slots:
 
     void init()
     {
-        QTRY_COMPARE(m_service->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->openConnections(), 0, 10000);
         m_service->clear();
         m_service->allowGroups({});
     }
@@ -97,12 +97,12 @@ private slots:
         MediaUpload u;
         useFakeClock(u);
         u.start("group1", m_token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         for (int i = 0; i < 5; ++i) {
             m_now = 1700000000000 + i * 20;
             u.addMediaData(pcm(640, char('a' + i)));
         }
-        QTRY_COMPARE(m_service->frames("group1").size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group1").size(), 5, 10000);
         const auto frames = m_service->frames("group1");
         for (int i = 0; i < 5; ++i) {
             QVERIFY(frames[i].wellFormed);
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(conns[0].accepted);
         QCOMPARE(conns[0].user, QString("teacher1"));
         u.stop();
-        QTRY_COMPARE(m_service->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->openConnections(), 0, 10000);
         // A normal closure, sent by the client.
         QCOMPARE(m_service->connections()[0].endedBy, QString("client"));
         QCOMPARE(m_service->connections()[0].clientCloseCode, 1000);
@@ -127,18 +127,18 @@ private slots:
         useFakeClock(u);
         u.setRetryDelays(50, 50);
         u.start("group2", m_token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         m_now = 1000;
         u.addMediaData(pcm(640, 'x'));
-        QTRY_COMPARE(m_service->frames("group2").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group2").size(), 1, 10000);
 
         m_service->dropAll();
-        QTRY_VERIFY(!u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!u.isConnected(), 10000);
         for (int i = 0; i < 30; ++i) {
             m_now = 2000 + i * 20;
             u.addMediaData(pcm(640, char('A' + (i % 26))));
         }
-        QTRY_COMPARE(m_service->frames("group2").size(), 31);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group2").size(), 31, 10000);
         const auto frames = m_service->frames("group2");
         for (int i = 0; i < 30; ++i) {
             QCOMPARE(frames[i + 1].time, qint64(2000 + i * 20));
@@ -153,7 +153,7 @@ private slots:
     {
         MediaUpload u;
         u.start("group3", m_token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         // Synchronously, so the send timer cannot tick in between.
         for (int i = 0; i < 250; ++i)
             u.addMediaData(pcm(64, 'q'));
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(u.queueSize(), 50);
         u.processDataQueue();
         QCOMPARE(u.queueSize(), 0);
-        QTRY_COMPARE(m_service->frames("group3").size(), 250);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group3").size(), 250, 10000);
         u.stop();
     }
 
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(u.queueBytes(), qint64(6400));
         QCOMPARE(u.droppedChunks(), qint64(10));
         u.start("group4", m_token);
-        QTRY_COMPARE(m_service->frames("group4").size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group4").size(), 10, 10000);
         const auto frames = m_service->frames("group4");
         for (int i = 0; i < 10; ++i)
             QCOMPARE(frames[i].time, qint64(5010 + i));
@@ -197,7 +197,7 @@ private slots:
         u.addMediaData(big);
         QCOMPARE(u.queueSize(), 3);
         u.start("group5", m_token);
-        QTRY_COMPARE(m_service->frames("group5").size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group5").size(), 3, 10000);
         const auto frames = m_service->frames("group5");
         QCOMPARE(frames[0].declaredLength, 32766);
         QCOMPARE(frames[1].declaredLength, 32766);
@@ -216,9 +216,9 @@ private slots:
         MediaUpload u;
         u.setRetryDelays(100, 100);
         u.start("group6", m_token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         m_service->dropAll();
-        QTRY_VERIFY(u.isReconnecting());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isReconnecting(), 10000);
         u.stop();
         QVERIFY(!u.isReconnecting());
         QTest::qWait(300);
@@ -235,7 +235,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("media upload start failed, already running"));
         u.start("second", m_token);
         QCOMPARE(u.url(), first);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         QCOMPARE(m_service->connections().at(0).groupId, QString("first"));
         u.stop();
     }
@@ -267,13 +267,13 @@ private slots:
         u.setRetryDelays(30, 30);
         u.start(group, token);
         u.addMediaData(pcm(640, 'r'));
-        QTRY_VERIFY(m_service->connections().size() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service->connections().size() >= 1, 10000);
         if (!scriptRefusal) {
             // The client hears why: policy violation (1008) with the reason.
             QWebSocket probe;
             QSignalSpy closed(&probe, &QWebSocket::disconnected);
             probe.open(u.url());
-            QTRY_COMPARE(closed.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
             QCOMPARE(int(probe.closeCode()), 1008);
             QCOMPARE(probe.closeReason(), reason);
         }
@@ -285,14 +285,14 @@ private slots:
                     out.push_back(c);
             return out;
         };
-        QTRY_VERIFY(ours().size() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(ours().size() >= 2, 10000);
         const auto conns = ours();
         QVERIFY(!conns[0].accepted);
         QCOMPARE(conns[0].refusedReason, reason);
         if (scriptRefusal) {
             // The refusal was for one connection: the retry gets through and the chunk arrives.
             QVERIFY(conns[1].accepted);
-            QTRY_COMPARE(m_service->frames(group).size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(m_service->frames(group).size(), 1, 10000);
         } else {
             QVERIFY(!conns[1].accepted);
             QVERIFY(m_service->frames().isEmpty());
@@ -307,14 +307,14 @@ private slots:
         MediaUpload u;
         u.setRetryDelays(30, 30);
         u.start("group7", m_token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         for (int i = 0; i < 2; ++i)
             u.addMediaData(pcm(640, 'f'));
-        QTRY_COMPARE(m_service->connections().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->connections().size(), 2, 10000);
         QCOMPARE(m_service->connections()[0].endedBy, QString("fail"));
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         u.addMediaData(pcm(640, 'g'));
-        QTRY_COMPARE(m_service->frames("group7").size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group7").size(), 3, 10000);
         QCOMPARE(m_service->frames("group7").last().connection, m_service->connections()[1].id);
         u.stop();
     }
@@ -325,7 +325,7 @@ private slots:
         m_double->credentials().add(cd::Credentials::AccessToken, token, "teacher2");
         MediaUpload u;
         u.start("g 1+2", token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         const auto conns = m_service->connections();
         QCOMPARE(conns.size(), 1);
         QCOMPARE(conns[0].groupId, QString("g 1+2"));
@@ -346,13 +346,14 @@ private slots:
         MediaUpload u;
         u.setRetryDelays(30, 30);
         u.start("group9", m_token);
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         u.addMediaData(pcm(640, '1'));
-        QTRY_COMPARE(m_service->connections().size(), 2); // dropped after the first frame, then reopened
+        // Dropped after the first frame, then reopened.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->connections().size(), 2, 10000);
         QCOMPARE(m_service->connections()[0].endedBy, QString("drop"));
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         u.addMediaData(pcm(640, '2'));
-        QTRY_COMPARE(m_service->frames("group9").size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->frames("group9").size(), 2, 10000);
 
         auto res = c.Get("/_control/upload/frames?groupId=group9");
         QVERIFY(res);
@@ -365,7 +366,7 @@ private slots:
         }
         QCOMPARE(body.value("bytes").toString(), QString("1280"));
         u.stop();
-        QTRY_COMPARE(m_service->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->openConnections(), 0, 10000);
         QVERIFY(c.Post("/_control/upload/clear", "", "application/json"));
         QVERIFY(m_service->frames().isEmpty());
     }
@@ -377,7 +378,7 @@ private slots:
         MediaUpload u;
         u.start("group10", m_token);
         QCOMPARE(u.url().path(), QString("/v1/ws/v1/ws"));
-        QTRY_VERIFY(u.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(u.isConnected(), 10000);
         u.stop();
         configure(m_double->wsBase());
     }

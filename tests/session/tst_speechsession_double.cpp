@@ -5,6 +5,7 @@
 // the session a second later with the offsets moved on; pause and resume and a change to computer sound
 // keep it going.
 
+#include "../audio/pulsetestkit.h"
 #include "../common/environmentskip.h"
 #include "sessiontestkit.h"
 
@@ -94,7 +95,13 @@ class TstSpeechSessionDouble : public QObject
             n += p.value("type").toInt() == 2 ? 1 : 0;
         return n;
     }
-    static void play(const QString &sink, const QString &wav) { QProcess::startDetached("paplay", {"-d", sink, wav}); }
+    // The speech plays once paplay has its stream: a busy server may refuse it for a moment.
+    std::vector<std::unique_ptr<QProcess>> m_players;
+    bool play(const QString &sink, const QString &wav)
+    {
+        m_players.push_back(std::make_unique<QProcess>());
+        return pulsetest::startPlayer(*m_players.back(), "paplay", {"-d", sink, wav});
+    }
 
     // Every recognition seen so far has been posted.
     void waitUntilPostsSettle(const SpeechRunState &state)
@@ -226,7 +233,8 @@ private slots:
         QCOMPARE(state.m_speechRunStat, 1);
         QVERIFY(state.m_media && state.m_media->isStarted());
         QTRY_VERIFY_WITH_TIMEOUT(speech->runningSessions() > 0, 10000);
-        play("micfeed", wav1);
+        if (!play("micfeed", wav1))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(finalsPosted() >= 1, 30000);
 
         waitUntilPostsSettle(state);
@@ -255,7 +263,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(speech->runningSessions() > 0, 10000);
         const size_t before = posts().size();
         const int finalsBefore = finalsPosted();
-        play("micfeed", wav2);
+        if (!play("micfeed", wav2))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(finalsPosted() > finalsBefore, 30000);
         QVERIFY(offsetOf(posts().at(before)) >= lastSeen + 1000000001ULL);
         waitUntilPostsSettle(state);
@@ -270,7 +279,8 @@ private slots:
         QCOMPARE(state.m_speechRunStat, 1);
         QVERIFY(state.m_media->isStarted());
         const int finalsBeforeResume = finalsPosted();
-        play("micfeed", wav3);
+        if (!play("micfeed", wav3))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(finalsPosted() > finalsBeforeResume, 30000);
         waitUntilPostsSettle(state);
         QVERIFY(lastPostedOffset() > beforePause);
@@ -290,7 +300,8 @@ private slots:
         QVERIFY(report.form.contains(qMakePair(QString("audio_channel"), QString())));
         const quint64 beforeSpeakers = lastPostedOffset();
         const int finalsBeforeSpeakers = finalsPosted();
-        play("speakers", wav4);
+        if (!play("speakers", wav4))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(finalsPosted() > finalsBeforeSpeakers, 30000);
         waitUntilPostsSettle(state);
         QVERIFY(lastPostedOffset() > beforeSpeakers);

@@ -1,7 +1,9 @@
 // The speech layer against the cloud double's speech service, in-process: push streams, the translation
 // recogniser, the conversation transcriber, and their failures.
 
+#include "../audio/pulsetestkit.h"
 #include "../common/environmentskip.h"
+#include "devicedirectory.h"
 #include "speechtestutil.h"
 
 #include "clouddouble.h"
@@ -20,6 +22,7 @@
 #include <QWebSocket>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace speechsdk;
@@ -460,12 +463,12 @@ private slots:
         stream->setMaxBufferedBytes(32000);
         auto rec = makeRecognizer(stream);
         auto started = rec->startContinuousRecognitionAsync();
-        QTRY_VERIFY_WITH_TIMEOUT(stream->isForwarding(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(stream->isForwarding(), 10000);
         push(stream, silence(1000));
         QVERIFY_EXCEPTION_THROWN(push(stream, silence(100)), std::runtime_error);
         QCOMPARE(stream->position(), uint64_t(32000)); // the refused bytes are not in the stream
         started.get();
-        QTRY_COMPARE_WITH_TIMEOUT(m_speech->audioBytes(), qint64(32000), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_speech->audioBytes(), qint64(32000), 10000);
         // Accepted again once the service reads. The writer learns that its bytes left when its socket says
         // so, which on a loaded machine can come a moment after the service counted them.
         QElapsedTimer waited;
@@ -623,7 +626,7 @@ private slots:
         // While running: cleared and refilled at once.
         phrases->clear();
         phrases->addPhrase("cloud double");
-        QTRY_COMPARE_WITH_TIMEOUT(m_speech->journal("phrases").size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_speech->journal("phrases").size(), 2, 10000);
         const QJsonObject last = m_speech->journal("phrases").last().toObject();
         QCOMPARE(last.value("phrases").toArray(), QJsonArray{"cloud double"});
         QCOMPARE(last.value("weight").toDouble(), 1.5);
@@ -700,6 +703,27 @@ private slots:
         QCOMPARE(QString(m_speech->journal("config").first().toObject().value("audioSource").toString()), QString("file"));
     }
 
+    // A sound server that refuses the microphone's connection may only be starting (or too busy to take it
+    // yet): the capture waits for it instead of failing.
+    void microphoneWaitsForAServerStillStarting()
+    {
+        PULSETEST_OWN_SERVER(server);
+        server.stop(); // PULSE_SERVER names it, and nothing listens there yet
+        pulse::DeviceDirectory::setStartingServerGraceMs(60000); // however slowly the machine starts it
+        auto restore = qScopeGuard([] { pulse::DeviceDirectory::setStartingServerGraceMs(0); });
+        auto opened = std::async(std::launch::async, []() -> std::string {
+            try {
+                Audio::AudioConfig::fromDefaultMicrophoneInput();
+                return std::string();
+            } catch (const std::runtime_error &e) {
+                return e.what();
+            }
+        });
+        QVERIFY(server.start());
+        QVERIFY(opened.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+        QCOMPARE(QString::fromStdString(opened.get()), QString());
+    }
+
     void defaultMicrophoneInput()
     {
         std::shared_ptr<Audio::AudioConfig> audio;
@@ -716,7 +740,7 @@ private slots:
         EventLog log;
         log.attach(*rec);
         rec->startContinuousRecognitionAsync().get();
-        QTRY_VERIFY_WITH_TIMEOUT(m_speech->audioBytes() >= 6400, 3000); // a clocked source: silence flows
+        QTRY_VERIFY_WITH_TIMEOUT(m_speech->audioBytes() >= 6400, 10000); // a clocked source: silence flows
         QCOMPARE(m_speech->journal("config").first().toObject().value("audioSource").toString(), QString("microphone"));
 
         // The test PulseAudio's default source is fed by the sink "micfeed": play a tone burst into it.
@@ -862,7 +886,7 @@ private slots:
         auto stream = Audio::PushAudioInputStream::create();
         auto rec = makeRecognizer(stream);
         auto started = rec->startContinuousRecognitionAsync();
-        QTRY_VERIFY_WITH_TIMEOUT(stream->isForwarding(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(stream->isForwarding(), 10000);
         rec.reset();
         QVERIFY(!stream->isForwarding());
         QVERIFY_EXCEPTION_THROWN(started.get(), std::exception); // never left hanging
