@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -97,12 +98,22 @@ inline bool privatePulseAnswers()
         return *it;
     bool ok = false;
     if (hasPrograms({"pactl"})) {
-        QProcess pactl;
-        pactl.start("pactl", {"info"});
-        ok = pactl.waitForFinished(20000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-        if (pactl.state() != QProcess::NotRunning) {
-            pactl.kill();
-            pactl.waitForFinished(2000);
+        // A server busy with other tests refuses a client for a moment (it queues only a few connections it
+        // has not accepted yet): asked again while it refuses, for up to 20 s. Any other failure is the
+        // answer.
+        QElapsedTimer asking;
+        asking.start();
+        for (;;) {
+            QProcess pactl;
+            pactl.start("pactl", {"info"});
+            ok = pactl.waitForFinished(20000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+            if (pactl.state() != QProcess::NotRunning) {
+                pactl.kill();
+                pactl.waitForFinished(2000);
+            }
+            if (ok || asking.elapsed() > 20000 || !pactl.readAllStandardError().contains("Connection refused"))
+                break;
+            QTest::qWait(100);
         }
     }
     answers.insert(server, ok);
