@@ -104,10 +104,20 @@ private slots:
         const quint64 p1 = lane.reserve();
         const quint64 p2 = lane.reserve();
         const quint64 fin = lane.reserve();
-        lane.submit(head, job("head", "h", false, 80)); // holds the only query thread
+        // The head's query holds the only query thread until the other three wait for it, however long the
+        // submits take on a busy machine.
+        QSemaphore held;
+        GroupPostLane::Job headJob = job("head", "h", false);
+        const auto query = headJob.query;
+        headJob.query = [&held, query] {
+            held.acquire();
+            query();
+        };
+        lane.submit(head, std::move(headJob));
         lane.submit(p1, job("p1", "s", true));
         lane.submit(p2, job("p2", "s", true));
         lane.submit(fin, job("final", "s", false));
+        held.release();
         QVERIFY(GroupPostLane::waitForAllIdle(3000));
         QCOMPARE(m_queried, QStringList({"head", "final", "p1", "p2"}));
         QCOMPARE(m_posted, QStringList({"head", "final"}));
