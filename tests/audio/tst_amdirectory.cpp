@@ -6,6 +6,7 @@
 #include "devicedirectory.h"
 #include "device_watcher.h"
 #include "pulsetestkit.h"
+#include "startingservertestkit.h"
 
 #include <QtTest>
 
@@ -299,13 +300,7 @@ void TstAmDirectory::recoversAfterServerRestart()
 // failing, though the first connection was refused.
 void TstAmDirectory::firstReadWaitsForAServerStillStarting()
 {
-    PULSETEST_OWN_SERVER(server);
-    server.stop(); // PULSE_SERVER names it, and nothing listens there yet
-    pulse::DeviceDirectory::setStartingServerGraceMs(60000); // however slowly the machine starts it
-    struct Restore
-    {
-        ~Restore() { pulse::DeviceDirectory::setStartingServerGraceMs(0); }
-    } restore;
+    PULSETEST_SERVER_STILL_STARTING(server);
     auto reads = std::async(std::launch::async, [] { return renderIds(); });
     QTest::qWait(300); // refused meanwhile, and retried
     QVERIFY(reads.wait_for(std::chrono::seconds(0)) != std::future_status::ready);

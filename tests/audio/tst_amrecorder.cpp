@@ -5,6 +5,7 @@
 #include "error_code.h"
 #include "record_audio.h"
 #include "pulsetestkit.h"
+#include "startingservertestkit.h"
 #include "record_audio_pulse.h"
 #include "../common/logcatcher.h"
 
@@ -928,13 +929,7 @@ void TstAmRecorder::recorderWaitsForAServerStillStarting_data()
 void TstAmRecorder::recorderWaitsForAServerStillStarting()
 {
     QFETCH(int, type);
-    PULSETEST_OWN_SERVER(server);
-    server.stop(); // PULSE_SERVER names it, and nothing listens there yet
-    pulse::DeviceDirectory::setStartingServerGraceMs(60000); // however slowly the machine starts it
-    struct Restore
-    {
-        ~Restore() { pulse::DeviceDirectory::setStartingServerGraceMs(0); }
-    } restore;
+    PULSETEST_SERVER_STILL_STARTING(server);
     auto opened = std::async(std::launch::async, [type] {
         auto r = makeRecorder(type);
         const int ret = r->init("two", "two", false);

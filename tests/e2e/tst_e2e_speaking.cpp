@@ -398,13 +398,7 @@ private slots:
 
         // The double saw partials and finals posted to the class. The posts go out on their own lane and may
         // reach the double after the row shows (a sentence's partials can all give way to its final).
-        const auto postedTypes = [this] {
-            QSet<int> posted;
-            for (const cd::MeetingRequest &r : m_api->journal("/v1/group/sendMsg"))
-                posted.insert(r.json.value("type").toInt());
-            return posted;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(postedTypes().contains(1) && postedTypes().contains(2), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(postedMessageTypes().contains(1) && postedMessageTypes().contains(2), 20000);
         QSet<int> types;
         for (const cd::MeetingRequest &r : m_api->journal("/v1/group/sendMsg")) {
             QCOMPARE(r.json.value("group_id").toString(), m_groupId);

@@ -250,13 +250,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first->getItemInfo().text2.startsWith("[zh-Hans] " + firstText), 20000);
         // The row's target line comes with the final (the speech double's marked copy); the posts of the
         // partial and the final go out on their own lane and may reach the double later.
-        const auto postedTypes = [this] {
-            QSet<int> types;
-            for (const cd::MeetingRequest &r : m_api->journal("/v1/group/sendMsg"))
-                types.insert(r.json.value("type").toInt());
-            return types;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(postedTypes().contains(1) && postedTypes().contains(2), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(postedMessageTypes().contains(1) && postedMessageTypes().contains(2), 20000);
         // The next sentence's partial under the first one's row.
         const int rowsBefore = finalRows().size();
         say(1);

@@ -1,9 +1,8 @@
 // The speech layer against the cloud double's speech service, in-process: push streams, the translation
 // recogniser, the conversation transcriber, and their failures.
 
-#include "../audio/pulsetestkit.h"
+#include "../audio/startingservertestkit.h"
 #include "../common/environmentskip.h"
-#include "devicedirectory.h"
 #include "speechtestutil.h"
 
 #include "clouddouble.h"
@@ -707,10 +706,7 @@ private slots:
     // yet): the capture waits for it instead of failing.
     void microphoneWaitsForAServerStillStarting()
     {
-        PULSETEST_OWN_SERVER(server);
-        server.stop(); // PULSE_SERVER names it, and nothing listens there yet
-        pulse::DeviceDirectory::setStartingServerGraceMs(60000); // however slowly the machine starts it
-        auto restore = qScopeGuard([] { pulse::DeviceDirectory::setStartingServerGraceMs(0); });
+        PULSETEST_SERVER_STILL_STARTING(server);
         auto opened = std::async(std::launch::async, []() -> std::string {
             try {
                 Audio::AudioConfig::fromDefaultMicrophoneInput();

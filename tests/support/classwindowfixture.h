@@ -33,6 +33,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -187,6 +188,16 @@ protected:
             if (m.host)
                 return m.tarLangs;
         return {};
+    }
+
+    // The types of the messages the client posted to its classes so far (1 a partial, 2 a final). Posts go
+    // out on their own lane and reach the double on their own time, after the row they come from shows.
+    QSet<int> postedMessageTypes() const
+    {
+        QSet<int> types;
+        for (const cd::MeetingRequest &r : m_api->journal("/v1/group/sendMsg"))
+            types.insert(r.json.value("type").toInt());
+        return types;
     }
 
     // The demo account typed into the log-in form (with another password when the case gave the account
