@@ -21,32 +21,8 @@
 
 namespace pulsetest {
 
-inline QString pactl(const QStringList &args, bool *ok = nullptr)
-{
-    // A client refused or dropped while the shared server is busy with many tests at once is worth another
-    // try; a command the server itself rejects ("Failure: ...") is not, since trying again cannot help and
-    // a load may already have happened.
-    QString out;
-    bool done = false;
-    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
-        QProcess p;
-        p.start("pactl", args);
-        // Generous: on a loaded machine starting pactl and loading a module can take seconds, and a change
-        // given up on here may still happen later, behind the test's back.
-        done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        if (done)
-            break;
-        const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-        qWarning().noquote() << "pactl" << args.join(' ') << "failed (attempt" << attempt << "):" << err;
-        if (!err.contains("Connection") || attempt == 3)
-            break;
-        QTest::qWait(200 * attempt);
-    }
-    if (ok)
-        *ok = done;
-    return done ? out : QString();
-}
+// pactl, asked again while a busy server refuses it (see testenv::pactl).
+using testenv::pactl;
 
 // A sink of the test's own (other tests share the server), removed when the object goes.
 struct TestSink

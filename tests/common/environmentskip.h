@@ -17,7 +17,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -85,6 +84,34 @@ inline bool hasPrograms(std::initializer_list<const char *> names)
     return true;
 }
 
+// Runs pactl with these arguments; its standard output, trimmed, and in ok whether it succeeded.
+inline QString pactl(const QStringList &args, bool *ok = nullptr)
+{
+    // A client refused or dropped while the shared server is busy with many tests at once is worth another
+    // try; a command the server itself rejects ("Failure: ...") is not, since trying again cannot help and
+    // a load may already have happened.
+    QString out;
+    bool done = false;
+    for (int attempt = 1; attempt <= 3 && !done; ++attempt) {
+        QProcess p;
+        p.start("pactl", args);
+        // Generous: on a loaded machine starting pactl and loading a module can take seconds, and a change
+        // given up on here may still happen later, behind the test's back.
+        done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        if (done)
+            break;
+        const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        qWarning().noquote() << "pactl" << args.join(' ') << "failed (attempt" << attempt << "):" << err;
+        if (!err.contains("Connection") || attempt == 3)
+            break;
+        QTest::qWait(200 * attempt);
+    }
+    if (ok)
+        *ok = done;
+    return done ? out : QString();
+}
+
 // The private sound server of scripts/test: PULSE_SERVER names it and it answers `pactl info`. Asked once
 // per server address in a process.
 inline bool privatePulseAnswers()
@@ -97,25 +124,8 @@ inline bool privatePulseAnswers()
     if (it != answers.constEnd())
         return *it;
     bool ok = false;
-    if (hasPrograms({"pactl"})) {
-        // A server busy with other tests refuses a client for a moment (it queues only a few connections it
-        // has not accepted yet): asked again while it refuses, for up to 20 s. Any other failure is the
-        // answer.
-        QElapsedTimer asking;
-        asking.start();
-        for (;;) {
-            QProcess pactl;
-            pactl.start("pactl", {"info"});
-            ok = pactl.waitForFinished(20000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-            if (pactl.state() != QProcess::NotRunning) {
-                pactl.kill();
-                pactl.waitForFinished(2000);
-            }
-            if (ok || asking.elapsed() > 20000 || !pactl.readAllStandardError().contains("Connection refused"))
-                break;
-            QTest::qWait(100);
-        }
-    }
+    if (hasPrograms({"pactl"}))
+        pactl({"info"}, &ok);
     answers.insert(server, ok);
     return ok;
 }
